@@ -1,0 +1,60 @@
+#include "app/CommandLine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace romp {
+
+std::optional<std::int32_t> parseInt32(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(begin, &end, 10);
+    if (end == begin || errno == ERANGE) return std::nullopt;
+    if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine cl;
+    const std::size_t count = args.size();
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < count;
+        if (arg == "--fullscreen") {
+            cl.fullscreen = true;
+            continue;
+        }
+        const bool takesValue = arg == "--data-dir" || arg == "--dump-screens" || arg == "--episode" ||
+                                arg == "--level" || arg == "--smoke-frames";
+        if (!takesValue || !hasValue) continue;
+        const std::string& value = args[++i];
+        if (arg == "--data-dir") {
+            cl.dataDir = value;
+        } else if (arg == "--dump-screens") {
+            cl.dumpDir = value;
+        } else if (auto n = parseInt32(value)) {
+            if (arg == "--episode") cl.episode = std::clamp(*n, 1, 3);
+            else if (arg == "--level") cl.level = std::clamp(*n, 1, 10);
+            else cl.smokeFrames = std::max(*n, 1);
+        }
+    }
+    return cl;
+}
+
+CommandLine parseCommandLine(int argc, char** argv) {
+    std::vector<std::string> args;
+    args.reserve(static_cast<std::size_t>(std::max(argc, 0)));
+    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    return parseCommandLine(args);
+}
+
+const Episode* selectEpisode(const std::vector<Episode>& installed, std::int32_t wanted) {
+    for (const Episode& e : installed)
+        if (e.number == wanted) return &e;
+    return installed.empty() ? nullptr : &installed.front();
+}
+
+} // namespace romp

@@ -1,0 +1,75 @@
+#pragma once
+// An episode archive held in memory: a plain sequence of 37-byte entry headers, each followed by
+// its payload. Entries are found by kind and case-insensitive name; packed ones come out unpacked.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace romp {
+
+// Entry kinds the program reads.
+namespace DatKind {
+inline constexpr std::uint16_t MapInfo = 0;
+inline constexpr std::uint16_t Background = 1;
+inline constexpr std::uint16_t Foreground = 2;
+inline constexpr std::uint16_t BackgroundTiles = 3;
+inline constexpr std::uint16_t ForegroundTilesHigh = 4; // foreground bytes with bit 7 set
+inline constexpr std::uint16_t ForegroundTilesLow = 5;  // foreground bytes with bit 7 clear
+inline constexpr std::uint16_t SpriteList = 6;
+inline constexpr std::uint16_t Placements = 7;
+inline constexpr std::uint16_t SpeakerBank = 8;
+inline constexpr std::uint16_t BackgroundAttributes = 12;
+inline constexpr std::uint16_t ForegroundHighAttributes = 13;
+inline constexpr std::uint16_t Palette = 14;
+inline constexpr std::uint16_t ForegroundLowAttributes = 16;
+inline constexpr std::uint16_t Resource = 32; // music, samples, texts, demos
+inline constexpr std::uint16_t Sprite = 64;
+} // namespace DatKind
+
+inline constexpr std::size_t kDatHeaderSize = 37;
+inline constexpr std::size_t kDatNameWidth = 31;
+
+struct DatEntry {
+    std::uint16_t kind = 0;
+    std::string name;
+    std::uint32_t offset = 0; // position of the payload in the file
+    std::uint16_t size = 0;   // stored size
+    std::uint16_t unpackedSize = 0;
+};
+
+// The lookup key of an entry: the kind in decimal, a colon and the name in lower case.
+std::string datKey(std::uint16_t kind, std::string_view name);
+
+class DatArchive {
+public:
+    // Reads and indexes the whole file. On failure `error` (when given) receives the reason.
+    bool open(const std::filesystem::path& path, std::string* error = nullptr);
+
+    // Indexes bytes already in memory as if they were the file's content (`path` becomes empty).
+    bool openBytes(std::vector<std::uint8_t> bytes, std::string* error = nullptr);
+
+    std::optional<std::vector<std::uint8_t>> read(std::uint16_t kind, std::string_view name) const;
+    std::optional<std::string> readText(std::uint16_t kind, std::string_view name) const;
+
+    const std::filesystem::path& path() const { return path_; }
+    const std::vector<DatEntry>& entries() const { return entries_; }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+    // The entry that a lookup of this kind and name finds, or null.
+    const DatEntry* find(std::uint16_t kind, std::string_view name) const;
+
+private:
+    bool indexEntries(std::string* error);
+
+    std::filesystem::path path_;
+    std::vector<std::uint8_t> bytes_;
+    std::vector<DatEntry> entries_;
+    std::unordered_map<std::string, std::size_t> index_;
+};
+
+} // namespace romp

@@ -1,0 +1,112 @@
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace romptest {
+
+TempDir::TempDir() {
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path candidate = fs::temp_directory_path() / ("romp_test_" + std::to_string(rd()) + std::to_string(attempt));
+        std::error_code ec;
+        if (fs::create_directory(candidate, ec)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    writeFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<std::uint8_t> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+namespace {
+
+std::string quote(const std::string& s) {
+    std::string q = "\"";
+    for (char c : s) {
+#ifdef _WIN32
+        if (c == '"') q.push_back('\\');
+#else
+        if (c == '"' || c == '\\' || c == '$' || c == '`') q.push_back('\\');
+#endif
+        q.push_back(c);
+    }
+    q.push_back('"');
+    return q;
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+} // namespace
+
+ProcessResult runProcess(const fs::path& program, const std::vector<std::string>& args, const fs::path& workingDir) {
+    TempDir capture;
+    const fs::path outFile = capture / "stdout";
+    const fs::path errFile = capture / "stderr";
+    std::string command;
+#ifdef _WIN32
+    command = "cd /d " + quote(workingDir.string()) + " && " + quote(program.string());
+#else
+    command = "cd " + quote(workingDir.string()) + " && " + quote(program.string());
+#endif
+    for (const std::string& a : args) command += " " + quote(a);
+    command += " >" + quote(outFile.string()) + " 2>" + quote(errFile.string());
+#ifdef _WIN32
+    // cmd.exe strips one pair of quotes around the whole line.
+    command = "\"" + command + "\"";
+#endif
+    const int status = std::system(command.c_str());
+    ProcessResult result;
+#ifdef _WIN32
+    result.exitCode = status;
+#else
+    result.exitCode = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+#endif
+    result.out = slurp(outFile);
+    result.err = slurp(errFile);
+    return result;
+}
+
+std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> out(count);
+    for (auto& b : out) b = static_cast<std::uint8_t>(rng() & 0xFF);
+    return out;
+}
+
+} // namespace romptest

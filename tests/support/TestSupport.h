@@ -1,0 +1,42 @@
+#pragma once
+// Helpers shared by the tests: temporary folders, files and running the real executables.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace romptest {
+
+// A fresh folder under the system's temporary folder, removed again when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+void writeText(const std::filesystem::path& path, const std::string& text);
+std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program with arguments in the given working folder, capturing both output streams.
+ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& workingDir);
+
+// Deterministic pseudo-random bytes for fixtures.
+std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed);
+
+} // namespace romptest

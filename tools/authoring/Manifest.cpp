@@ -1,0 +1,122 @@
+#include "authoring/Manifest.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace romp::authoring {
+namespace {
+
+std::vector<std::string> splitFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    std::string field;
+    while (in >> field) {
+        if (field[0] == '#') break;
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+std::optional<std::uint16_t> parseKind(const std::string& text) {
+    if (text.empty() || text.size() > 5) return std::nullopt;
+    unsigned value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value > 0xFFFF) return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+std::vector<ManifestLine> parseManifest(const std::string& text, const fs::path& baseFolder,
+                                        std::vector<std::string>& errors) {
+    std::vector<ManifestLine> lines;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::vector<std::string> fields = splitFields(line);
+        if (fields.empty()) continue;
+        const std::string where = "line " + std::to_string(number) + ": ";
+        if (fields.size() != 4) {
+            errors.push_back(where + "expected KIND NAME PATH raw|packed, found " + std::to_string(fields.size()) +
+                             " field(s)");
+            continue;
+        }
+        ManifestLine entry;
+        entry.lineNumber = number;
+        const auto kind = parseKind(fields[0]);
+        if (!kind) {
+            errors.push_back(where + "kind '" + fields[0] + "' is not a number from 0 to 65535");
+            continue;
+        }
+        entry.kind = *kind;
+        entry.name = fields[1];
+        if (entry.name.size() > 31) {
+            errors.push_back(where + "name '" + entry.name + "' is " + std::to_string(entry.name.size()) +
+                             " bytes long; at most 31 fit");
+            continue;
+        }
+        if (fields[3] == "raw") {
+            entry.packed = false;
+        } else if (fields[3] == "packed") {
+            entry.packed = true;
+        } else {
+            errors.push_back(where + "storage '" + fields[3] + "' must be raw or packed");
+            continue;
+        }
+        entry.file = baseFolder / fs::path(fields[2]);
+        lines.push_back(std::move(entry));
+    }
+    return lines;
+}
+
+std::optional<std::vector<std::uint8_t>> buildFromManifest(const fs::path& manifestPath,
+                                                           std::vector<std::string>& errors) {
+    const auto text = readFile(manifestPath);
+    if (!text) {
+        errors.push_back("cannot read manifest " + manifestPath.string());
+        return std::nullopt;
+    }
+    const std::vector<ManifestLine> lines =
+        parseManifest(std::string(text->begin(), text->end()), manifestPath.parent_path(), errors);
+
+    std::vector<std::uint8_t> archive;
+    for (const ManifestLine& line : lines) {
+        const std::string where = "line " + std::to_string(line.lineNumber) + ": ";
+        auto payload = readFile(line.file);
+        if (!payload) {
+            errors.push_back(where + "cannot read " + line.file.string());
+            continue;
+        }
+        std::string reason;
+        auto bytes = encodeDatEntry({line.kind, line.name, std::move(*payload), line.packed}, &reason);
+        if (!bytes) {
+            errors.push_back(where + reason);
+            continue;
+        }
+        archive.insert(archive.end(), bytes->begin(), bytes->end());
+    }
+    if (!errors.empty()) return std::nullopt;
+    if (lines.empty()) {
+        errors.push_back("the manifest names no entries");
+        return std::nullopt;
+    }
+    return archive;
+}
+
+} // namespace romp::authoring

@@ -1,0 +1,39 @@
+#pragma once
+// The commands of romp-dat. Each takes the arguments after its own name and returns the exit
+// code: 0 on success, 1 for bad or missing data, 2 for a usage error.
+
+#include <string>
+#include <vector>
+
+namespace rompdat {
+
+using Args = std::vector<std::string>;
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitData = 1;
+inline constexpr int kExitUsage = 2;
+
+int cmdList(const Args& args);
+int cmdExtract(const Args& args);
+int cmdPack(const Args& args);
+int cmdRenderMap(const Args& args);
+int cmdRenderMusic(const Args& args);
+int cmdRenderSpeaker(const Args& args);
+int cmdDecodeVoc(const Args& args);
+
+// True when the arguments ask for help ("--help" or "-h" anywhere).
+bool wantsHelp(const Args& args);
+
+// Prints "romp-dat: <message>" and the usage line on standard error; returns kExitUsage.
+int usageError(const std::string& message, const char* usage);
+
+// Prints "romp-dat: <message>" on standard error; returns kExitData.
+int dataError(const std::string& message);
+
+// Parses a decimal integer that must use the whole text.
+bool parseWholeInt(const std::string& text, long long& value);
+
+// Writes bytes to standard output in binary mode.
+bool writeStdout(const void* data, std::size_t size);
+
+} // namespace rompdat

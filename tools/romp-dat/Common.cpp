@@ -1,0 +1,46 @@
+#include "Commands.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace rompdat {
+
+bool wantsHelp(const Args& args) {
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h") return true;
+    return false;
+}
+
+int usageError(const std::string& message, const char* usage) {
+    std::fprintf(stderr, "romp-dat: %s\nUsage: %s\n", message.c_str(), usage);
+    return kExitUsage;
+}
+
+int dataError(const std::string& message) {
+    std::fprintf(stderr, "romp-dat: %s\n", message.c_str());
+    return kExitData;
+}
+
+bool parseWholeInt(const std::string& text, long long& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && end && *end == '\0';
+}
+
+bool writeStdout(const void* data, std::size_t size) {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    if (size > 0 && std::fwrite(data, 1, size, stdout) != size) return false;
+    return std::fflush(stdout) == 0;
+}
+
+} // namespace rompdat

@@ -1,0 +1,51 @@
+// romp-dat: inspect, extract and build episode archives, and render their contents for checking.
+
+#include "Commands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(const rompdat::Args&);
+    const char* summary;
+};
+
+constexpr Command kCommands[] = {
+    {"list", rompdat::cmdList, "list the entries of an archive"},
+    {"extract", rompdat::cmdExtract, "write one entry's unpacked bytes"},
+    {"pack", rompdat::cmdPack, "build an archive from a manifest"},
+    {"render-map", rompdat::cmdRenderMap, "draw a map into a BMP (one view) or PNG (whole map)"},
+    {"render-music", rompdat::cmdRenderMusic, "render an IMF music entry to WAV"},
+    {"render-speaker", rompdat::cmdRenderSpeaker, "render a PC-speaker effect to WAV"},
+    {"decode-voc", rompdat::cmdDecodeVoc, "decode a digitised sample to WAV"},
+};
+
+void printHelp(std::FILE* out) {
+    std::fputs("Usage: romp-dat COMMAND [ARGS...]\n\nCommands:\n", out);
+    for (const Command& c : kCommands) std::fprintf(out, "  %-15s %s\n", c.name, c.summary);
+    std::fputs("\nRun 'romp-dat COMMAND --help' for the arguments of a command.\n", out);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        printHelp(stderr);
+        return rompdat::kExitUsage;
+    }
+    const std::string_view name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        printHelp(stdout);
+        return rompdat::kExitOk;
+    }
+    rompdat::Args args(argv + 2, argv + argc);
+    for (const Command& c : kCommands)
+        if (name == c.name) return c.run(args);
+    std::fprintf(stderr, "romp-dat: unknown command '%s'\n", argv[1]);
+    printHelp(stderr);
+    return rompdat::kExitUsage;
+}

@@ -1,0 +1,223 @@
+#include "settings/Settings.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <system_error>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
+namespace romp {
+
+namespace {
+
+// clang-format off
+constexpr std::array<const char*, kActionCount> kActionNames{
+    "left", "right", "up", "down", "jump", "fire", "special", "pause", "status", "confirm", "back"};
+// clang-format on
+
+constexpr const char* kHeaderComment = "# Ghoul Romp! Windows 11 Native Port Configuration";
+constexpr const char* kBindingsComment = "# Keyboard and Gamepad Bindings";
+
+// Field ranges accepted from the file.
+constexpr std::int32_t kMinWindowScale = 1, kMaxWindowScale = 8;
+constexpr std::int32_t kMinVolume = 0, kMaxVolume = 100;
+constexpr std::int32_t kMinDeadzone = 1000, kMaxDeadzone = 30000;
+
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool parseBool(const std::string& value) { return value == "1" || value == "true" || value == "yes"; }
+
+// Reads a decimal integer as the standard string-to-int conversion does: leading white space and a
+// sign are accepted and trailing characters ignored; no digits or an int overflow give nothing.
+std::optional<std::int32_t> parseInt(const std::string& value) {
+    const char* begin = value.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(begin, &end, 10);
+    if (end == begin || errno == ERANGE || n < INT32_MIN || n > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(n);
+}
+
+void setClamped(std::int32_t& field, const std::string& value, std::int32_t lo, std::int32_t hi) {
+    if (auto n = parseInt(value)) field = std::clamp(*n, lo, hi);
+}
+
+void setKey(std::int32_t& field, const std::string& value) {
+    const SDL_Scancode code = SDL_GetScancodeFromName(value.c_str());
+    if (code != SDL_SCANCODE_UNKNOWN) field = static_cast<std::int32_t>(code);
+}
+
+void setButton(std::int32_t& field, const std::string& value) {
+    const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(value.c_str());
+    if (button != SDL_CONTROLLER_BUTTON_INVALID) field = static_cast<std::int32_t>(button);
+}
+
+// Binding keys are a prefix followed by an action name: "key_jump", "pad_left".
+bool applyBinding(ActionBindings& table, std::string_view prefix, std::string_view key, const std::string& value,
+                  bool button) {
+    if (key.substr(0, prefix.size()) != prefix) return false;
+    const std::string_view rest = key.substr(prefix.size());
+    for (std::size_t a = 0; a < kActionCount; ++a) {
+        if (rest == kActionNames[a]) {
+            if (button)
+                setButton(table[a], value);
+            else
+                setKey(table[a], value);
+            return true;
+        }
+    }
+    return false;
+}
+
+void applyLine(Settings& s, std::string_view line) {
+    if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) return;
+    const std::string_view key = trim(line.substr(0, eq));
+    const std::string value(trim(line.substr(eq + 1)));
+    if (key.empty() || value.empty()) return;
+
+    // clang-format off
+    if (key == "fullscreen") s.fullscreen = parseBool(value);
+    else if (key == "aspect_4_3") s.aspect43 = parseBool(value);
+    else if (key == "scale_mode") s.scaleMode = (value == "fit" || value == "1") ? ScaleMode::Fit : ScaleMode::Integer;
+    else if (key == "window_scale") setClamped(s.windowScale, value, kMinWindowScale, kMaxWindowScale);
+    else if (key == "vsync") s.vsync = parseBool(value);
+    else if (key == "music_enabled") s.musicEnabled = parseBool(value);
+    else if (key == "sfx_enabled") s.sfxEnabled = parseBool(value);
+    else if (key == "sound_blaster") s.soundBlaster = parseBool(value);
+    else if (key == "music_volume") setClamped(s.musicVolume, value, kMinVolume, kMaxVolume);
+    else if (key == "sfx_volume") setClamped(s.sfxVolume, value, kMinVolume, kMaxVolume);
+    else if (key == "stick_deadzone") setClamped(s.stickDeadzone, value, kMinDeadzone, kMaxDeadzone);
+    else if (applyBinding(s.keys, "key_", key, value, false)) {}
+    else if (applyBinding(s.keys2, "key2_", key, value, false)) {}
+    else applyBinding(s.padButtons, "pad_", key, value, true);
+    // clang-format on
+}
+
+const char* boolText(bool b) { return b ? "true" : "false"; }
+
+void appendLine(std::string& out, std::string_view key, std::string_view value) {
+    out.append(key).append(" = ").append(value).push_back('\n');
+}
+
+// SDL's name of a scancode, empty for none or an unknown one.
+std::string_view keyName(std::int32_t code) {
+    if (code <= SDL_SCANCODE_UNKNOWN || code >= SDL_NUM_SCANCODES) return {};
+    const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(code));
+    return name ? std::string_view(name) : std::string_view();
+}
+
+// SDL's name of a controller button, empty for none or an unknown one.
+std::string_view buttonName(std::int32_t button) {
+    if (button <= SDL_CONTROLLER_BUTTON_INVALID || button >= SDL_CONTROLLER_BUTTON_MAX) return {};
+    const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
+    return name ? std::string_view(name) : std::string_view();
+}
+
+// Moves the finished new file over the old one in one step, so that the old file stays whole until
+// the new one takes its place.
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef _WIN32
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    return !ec;
+#endif
+}
+
+} // namespace
+
+const char* actionName(Action action) {
+    const auto i = actionIndex(action);
+    return i < kActionCount ? kActionNames[i] : "unknown";
+}
+
+Settings defaultSettings() { return Settings{}; }
+
+void applySettingsText(Settings& settings, std::string_view text) {
+    while (!text.empty()) {
+        const auto nl = text.find('\n');
+        applyLine(settings, text.substr(0, nl));
+        if (nl == std::string_view::npos) break;
+        text.remove_prefix(nl + 1);
+    }
+}
+
+std::string formatSettings(const Settings& s) {
+    std::string out;
+    out.append(kHeaderComment).push_back('\n');
+    appendLine(out, "fullscreen", boolText(s.fullscreen));
+    appendLine(out, "aspect_4_3", boolText(s.aspect43));
+    appendLine(out, "scale_mode", s.scaleMode == ScaleMode::Fit ? "fit" : "integer");
+    appendLine(out, "window_scale", std::to_string(s.windowScale));
+    appendLine(out, "vsync", boolText(s.vsync));
+    appendLine(out, "music_enabled", boolText(s.musicEnabled));
+    appendLine(out, "sfx_enabled", boolText(s.sfxEnabled));
+    appendLine(out, "sound_blaster", boolText(s.soundBlaster));
+    appendLine(out, "music_volume", std::to_string(s.musicVolume));
+    appendLine(out, "sfx_volume", std::to_string(s.sfxVolume));
+    appendLine(out, "stick_deadzone", std::to_string(s.stickDeadzone));
+    out.push_back('\n');
+    out.append(kBindingsComment).push_back('\n');
+    for (std::size_t a = 0; a < kActionCount; ++a) {
+        const std::string name = kActionNames[a];
+        if (auto k = keyName(s.keys[a]); !k.empty()) appendLine(out, "key_" + name, k);
+        if (auto k = keyName(s.keys2[a]); !k.empty()) appendLine(out, "key2_" + name, k);
+        if (auto b = buttonName(s.padButtons[a]); !b.empty()) appendLine(out, "pad_" + name, b);
+    }
+    return out;
+}
+
+bool loadSettings(Settings& settings, const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    applySettingsText(settings, text);
+    return true;
+}
+
+bool saveSettings(const Settings& settings, const std::filesystem::path& path) {
+    std::filesystem::path temp = path;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::out | std::ios::trunc);
+        if (!out) return false;
+        const std::string text = formatSettings(settings);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            return false;
+        }
+    }
+    if (!replaceFile(temp, path)) {
+        std::error_code ec;
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+} // namespace romp

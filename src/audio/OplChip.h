@@ -1,0 +1,127 @@
+#pragma once
+// The OPL2 FM synthesiser: the register model of the AdLib chip (18 operators in 9 channels,
+// envelopes, waveforms, vibrato, tremolo, noise and rhythm mode) computed per output sample in
+// double precision with sines and decibel arithmetic. It does not know the time: the owner writes
+// registers and pulls blocks of samples with `render`.
+
+#include <array>
+#include <cstdint>
+
+namespace romp {
+
+// Envelope states of an operator.
+namespace OplEnvelope {
+inline constexpr std::uint8_t Off = 0;
+inline constexpr std::uint8_t Attack = 1;
+inline constexpr std::uint8_t Decay = 2;
+inline constexpr std::uint8_t Sustain = 3;
+inline constexpr std::uint8_t Release = 4;
+} // namespace OplEnvelope
+
+inline constexpr int kOplOperatorCount = 18;
+inline constexpr int kOplChannelCount = 9;
+
+struct OplOperator {
+    // Registers.
+    bool am = false;        // 0x20 bit 7: tremolo
+    bool vib = false;       // 0x20 bit 6: vibrato
+    bool sustainOn = false; // 0x20 bit 5: hold at the sustain level while keyed
+    bool ksr = false;       // 0x20 bit 4: envelope speeds scale with the note
+    std::uint8_t mult = 0;  // 0x20 bits 0..3: frequency multiplier index
+    std::uint8_t ksl = 0;   // 0x40 bits 6..7: key-scale level
+    std::uint8_t tl = 0;    // 0x40 bits 0..5: total level, 0.75 dB steps
+    std::uint8_t ar = 0;    // 0x60 bits 4..7: attack rate
+    std::uint8_t dr = 0;    // 0x60 bits 0..3: decay rate
+    std::uint8_t sl = 0;    // 0x80 bits 4..7: sustain level
+    std::uint8_t rr = 0;    // 0x80 bits 0..3: release rate
+    std::uint8_t ws = 0;    // 0xE0 bits 0..1: waveform
+
+    // Running state.
+    bool keyOn = false;
+    double phase = 0.0;  // position in the wave, 0 <= phase < 1024
+    double level = 96.0; // envelope attenuation in dB: 0 loudest, 96 silent
+    std::uint8_t state = OplEnvelope::Off;
+    double out = 0.0;     // last output
+    double prevOut = 0.0; // the output before it
+};
+
+struct OplChannel {
+    std::uint16_t fnum = 0;    // 10 bits
+    std::uint8_t block = 0;    // 0..7
+    bool keyOn = false;        // 0xB0 bit 5 as last written
+    std::uint8_t feedback = 0; // 0..7
+    bool additive = false;     // true: both operators are heard; false: the first modulates the second
+};
+
+class OplChip {
+  public:
+    // `rate` below 1 becomes 44 100.
+    explicit OplChip(std::int32_t rate = 44100);
+
+    // Silences the chip: every register, flag, phase and envelope back to its start value.
+    void reset();
+
+    void writeRegister(std::uint8_t reg, std::uint8_t value);
+
+    // Writes `frames` stereo frames (left and right equal) into `stereo` (2 × frames values).
+    // `volume` is clamped to 0..2.
+    void render(std::int16_t* stereo, int frames, float volume);
+
+    std::int32_t rate() const { return rate_; }
+    double dt() const { return dt_; }
+    bool waveformSelectEnable() const { return waveformSelectEnable_; }
+    bool rhythmMode() const { return rhythmMode_; }
+    std::uint8_t drumBits() const { return drumBits_; }
+    bool amDepth() const { return amDepth_; }
+    bool vibDepth() const { return vibDepth_; }
+    double tremoloPhase() const { return tremoloPhase_; }
+    double vibratoPhase() const { return vibratoPhase_; }
+    std::uint32_t noise() const { return noise_; }
+    const OplOperator& op(int index) const { return ops_[static_cast<std::size_t>(index)]; }
+    const OplChannel& channel(int index) const { return channels_[static_cast<std::size_t>(index)]; }
+
+  private:
+    // Values that depend only on register contents, kept up to date by `writeRegister` so the
+    // per-sample work does not recompute them. Each is computed exactly as the per-sample formula
+    // would, so the output is the same to the last bit.
+    struct OperatorCache {
+        double frequency = 0.0;   // Hz before vibrato
+        double phaseStep = 0.0;   // phase advance per sample without vibrato
+        double attackStep = 0.0;  // dB per sample in attack
+        double decayStep = 0.0;   // dB per sample in decay
+        double releaseStep = 0.0; // dB per sample in release
+        double sustainTarget = 0.0;
+        double tlAttenuation = 0.0;  // 0.75 × tl
+        double kslAttenuation = 0.0; // key-scale attenuation
+        int channel = 0;
+        double lastTotal = -1.0; // last total attenuation and its amplitude
+        double lastAmplitude = 0.0;
+    };
+
+    void keyOperator(int index, bool on);
+    void updateOperatorCache(int index);
+    void updateChannelCache(int channel);
+    double computeOperator(int index, double modulation, double vibrato, double tremolo);
+    double channelFeedback(int modulator) const;
+
+    std::int32_t rate_ = 44100;
+    double dt_ = 1.0 / 44100.0;
+    bool waveformSelectEnable_ = false;
+    bool rhythmMode_ = false;
+    std::uint8_t drumBits_ = 0;
+    bool amDepth_ = false;
+    bool vibDepth_ = false;
+    double tremoloPhase_ = 0.0;
+    double vibratoPhase_ = 0.0;
+    std::uint32_t noise_ = 1;
+    std::array<OplOperator, kOplOperatorCount> ops_{};
+    std::array<OplChannel, kOplChannelCount> channels_{};
+
+    std::array<OperatorCache, kOplOperatorCount> cache_{};
+    std::array<double, 64> attackSteps_{};   // by effective rate
+    std::array<double, 64> envelopeSteps_{}; // decay and release, by effective rate
+    double tremoloAdvance_ = 0.0;
+    double vibratoAdvance_ = 0.0;
+};
+
+} // namespace romp

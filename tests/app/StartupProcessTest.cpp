@@ -1,0 +1,46 @@
+// Runs the real game executable in temporary folders.
+
+#include "authoring/DatWriter.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kGame = ROMP_GAME_EXE;
+
+const char* const kNoArchive = "Error: Could not locate ROMP1.DAT (or ROMP2.DAT / ROMP3.DAT).\n"
+                               "Place ROMP1.DAT in the game folder (or ./assets/) or pass --data-dir <folder>.\n";
+
+void writeTinyArchive(const fs::path& path) {
+    auto bytes = romp::authoring::buildDatArchive(std::vector{romp::authoring::rawEntry(32, "a.txt", {1})});
+    romptest::writeFile(path, *bytes);
+}
+
+} // namespace
+
+TEST(StartupProcess, EmptyFolderPrintsTheTwoLinesAndFails) {
+    romptest::TempDir dir;
+    // A copy of the program in the empty folder, so its own folder holds nothing either.
+    const fs::path game = dir / kGame.filename().string();
+    fs::copy_file(kGame, game);
+    const auto result = romptest::runProcess(game, {"--episode", "2", "-x"}, dir.path());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, kNoArchive);
+    EXPECT_EQ(result.out, "");
+}
+
+TEST(StartupProcess, DataDirWithLowerCaseArchiveIsFound) {
+    romptest::TempDir dir;
+    const fs::path game = dir / kGame.filename().string();
+    fs::copy_file(kGame, game);
+    writeTinyArchive(dir / "episodes" / "romp1.dat");
+    const auto found = romptest::runProcess(game, {"--data-dir", "episodes"}, dir.path());
+    EXPECT_EQ(found.exitCode, 0) << found.err;
+    EXPECT_EQ(found.err, "");
+    // "--data-dir" standing last is ignored, and then nothing is found.
+    const auto ignored = romptest::runProcess(game, {"--data-dir"}, dir.path());
+    EXPECT_EQ(ignored.exitCode, 1);
+}

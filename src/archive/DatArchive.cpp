@@ -12,6 +12,17 @@ void setError(std::string* error, std::string message) {
     if (error) *error = std::move(message);
 }
 
+// The path in the narrow character set, as messages show it. A name that the narrow set cannot
+// hold comes out as UTF-8 instead of failing.
+std::string narrowPath(const std::filesystem::path& path) {
+    try {
+        return path.string();
+    } catch (...) {
+        const std::u8string utf8 = path.u8string();
+        return std::string(utf8.begin(), utf8.end());
+    }
+}
+
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 } // namespace
@@ -30,7 +41,7 @@ bool DatArchive::open(const std::filesystem::path& path, std::string* error) {
     bytes_.clear();
     path_ = path;
 
-    const std::string shownPath = path.string();
+    const std::string shownPath = narrowPath(path);
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) {
         setError(error, "Unable to open DAT archive: " + shownPath);

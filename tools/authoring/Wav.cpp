@@ -32,21 +32,13 @@ std::optional<T> fail(std::string* error, std::string message) {
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> encodeWav(std::span<const std::int16_t> samples, int channels, int rate,
-                                                   std::string* error) {
-    using Bytes = std::vector<std::uint8_t>;
-    if (channels < 1 || channels > 16)
-        return fail<Bytes>(error, "WAV channel count " + std::to_string(channels) + " is not 1..16");
-    if (rate < 1) return fail<Bytes>(error, "WAV sample rate " + std::to_string(rate) + " is not positive");
-    if (samples.size() % static_cast<std::size_t>(channels) != 0)
-        return fail<Bytes>(error,
-                           "WAV sample count " + std::to_string(samples.size()) + " is not a whole number of frames");
-    const std::uint64_t dataBytes = static_cast<std::uint64_t>(samples.size()) * 2;
-    if (dataBytes + kHeaderSize - 8 > 0xFFFFFFFFull) return fail<Bytes>(error, "WAV data does not fit 4 GiB");
-
+std::vector<std::uint8_t> wavHeader(int channels, int rate, std::uint64_t frames) {
+    if (channels < 1 || channels > 16 || rate < 1) return {};
     const std::uint32_t blockAlign = static_cast<std::uint32_t>(channels) * (kBitsPerSample / 8);
-    Bytes out;
-    out.reserve(kHeaderSize + static_cast<std::size_t>(dataBytes));
+    if (frames > (0xFFFFFFFFull - (kHeaderSize - 8)) / blockAlign) return {};
+    const auto dataBytes = static_cast<std::uint32_t>(frames * blockAlign);
+    std::vector<std::uint8_t> out;
+    out.reserve(kHeaderSize);
     putTag(out, "RIFF");
     put32(out, static_cast<std::uint32_t>(dataBytes + kHeaderSize - 8));
     putTag(out, "WAVE");
@@ -59,7 +51,24 @@ std::optional<std::vector<std::uint8_t>> encodeWav(std::span<const std::int16_t>
     put16(out, blockAlign);
     put16(out, kBitsPerSample);
     putTag(out, "data");
-    put32(out, static_cast<std::uint32_t>(dataBytes));
+    put32(out, dataBytes);
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> encodeWav(std::span<const std::int16_t> samples, int channels, int rate,
+                                                   std::string* error) {
+    using Bytes = std::vector<std::uint8_t>;
+    if (channels < 1 || channels > 16)
+        return fail<Bytes>(error, "WAV channel count " + std::to_string(channels) + " is not 1..16");
+    if (rate < 1) return fail<Bytes>(error, "WAV sample rate " + std::to_string(rate) + " is not positive");
+    if (samples.size() % static_cast<std::size_t>(channels) != 0)
+        return fail<Bytes>(error,
+                           "WAV sample count " + std::to_string(samples.size()) + " is not a whole number of frames");
+    const std::uint64_t dataBytes = static_cast<std::uint64_t>(samples.size()) * 2;
+    if (dataBytes + kHeaderSize - 8 > 0xFFFFFFFFull) return fail<Bytes>(error, "WAV data does not fit 4 GiB");
+
+    Bytes out = wavHeader(channels, rate, samples.size() / static_cast<std::size_t>(channels));
+    out.reserve(kHeaderSize + static_cast<std::size_t>(dataBytes));
     for (std::int16_t s : samples) put16(out, static_cast<std::uint16_t>(s));
     return out;
 }

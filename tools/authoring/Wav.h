@@ -23,6 +23,10 @@ struct WavData {
 std::optional<std::vector<std::uint8_t>> encodeWav(std::span<const std::int16_t> samples, int channels, int rate,
                                                    std::string* error = nullptr);
 
+// The 44-byte header alone, for writers that stream the samples after it: `frames` frames of
+// `channels` 16-bit samples. Empty when the values are out of range (as for encodeWav).
+std::vector<std::uint8_t> wavHeader(int channels, int rate, std::uint64_t frames);
+
 // encodeWav written to a file.
 bool writeWavFile(const std::filesystem::path& path, std::span<const std::int16_t> samples, int channels, int rate,
                   std::string* error = nullptr);

@@ -1,9 +1,109 @@
-// romp-dat render-music. Filled in with the IMF player.
+// romp-dat render-music: an IMF music entry through the game's player into a WAV file.
 
 #include "Commands.h"
 
-namespace rompdat {
+#include "archive/DatArchive.h"
+#include "audio/ImfPlayer.h"
+#include "authoring/Wav.h"
 
-int cmdRenderMusic(const Args&) { return dataError("render-music is not available in this build yet"); }
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+namespace rompdat {
+namespace {
+
+constexpr const char* kUsage = "romp-dat render-music ARCHIVE NAME OUT.wav --seconds S [--loop]";
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+constexpr int kBlockFrames = 4096; // frames rendered and written at a time
+// A 16-bit stereo WAV holds at most this many frames (its sizes are 32-bit).
+constexpr double kMaxFrames = (4294967295.0 - 36.0) / 4.0;
+
+bool parseSeconds(const std::string& text, double& seconds) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    seconds = std::strtod(text.c_str(), &end);
+    return errno == 0 && end && *end == '\0' && std::isfinite(seconds);
+}
+
+} // namespace
+
+int cmdRenderMusic(const Args& args) {
+    if (wantsHelp(args)) {
+        std::printf("Usage: %s\n\n"
+                    "Plays the IMF music entry NAME (kind 32) of ARCHIVE through the game's OPL2\n"
+                    "synthesiser at full volume and writes exactly round(S x 44100) frames of 44 100 Hz\n"
+                    "16-bit stereo to OUT.wav. S may have decimals. With --loop the tune starts again\n"
+                    "after its last command; otherwise silence follows its end.\n",
+                    kUsage);
+        return kExitOk;
+    }
+    Args positional;
+    bool loop = false;
+    bool haveSeconds = false;
+    double seconds = 0.0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--loop") {
+            loop = true;
+        } else if (args[i] == "--seconds") {
+            if (i + 1 >= args.size()) return usageError("--seconds needs a number", kUsage);
+            if (!parseSeconds(args[++i], seconds) || seconds < 0.0)
+                return usageError("--seconds must be a number of seconds, 0 or more", kUsage);
+            haveSeconds = true;
+        } else if (args[i].size() > 2 && args[i].compare(0, 2, "--") == 0) {
+            return usageError("unknown option '" + args[i] + "'", kUsage);
+        } else {
+            positional.push_back(args[i]);
+        }
+    }
+    if (positional.size() != 3) return usageError("render-music takes ARCHIVE NAME OUT.wav", kUsage);
+    if (!haveSeconds) return usageError("--seconds is required", kUsage);
+    const double frameCount = std::round(seconds * kRate);
+    if (frameCount > kMaxFrames) return usageError("--seconds is too long for one WAV file", kUsage);
+    const auto frames = static_cast<std::uint64_t>(frameCount);
+
+    romp::DatArchive archive;
+    std::string error;
+    if (!archive.open(positional[0], &error)) return dataError(error.empty() ? "archive holds no entries" : error);
+    const std::string& name = positional[1];
+    const std::string what = "music entry '" + name + "'";
+    if (!archive.find(romp::DatKind::Resource, name)) return dataError(what + " is not in the archive");
+    auto bytes = archive.read(romp::DatKind::Resource, name);
+    if (!bytes) return dataError(what + " cannot be unpacked");
+    if (bytes->size() < 4)
+        return dataError(what + " holds no IMF commands (" + std::to_string(bytes->size()) + " bytes)");
+
+    romp::ImfPlayer player(kRate);
+    player.load(*bytes, loop);
+
+    const std::string& outPath = positional[2];
+    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
+    if (!out) return dataError("cannot create " + outPath);
+    const std::vector<std::uint8_t> header = romp::authoring::wavHeader(kChannels, kRate, frames);
+    out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+
+    std::vector<std::int16_t> block(static_cast<std::size_t>(kBlockFrames) * kChannels);
+    std::vector<char> blockBytes(block.size() * 2);
+    for (std::uint64_t done = 0; done < frames && out;) {
+        const int n = static_cast<int>(std::min<std::uint64_t>(kBlockFrames, frames - done));
+        player.render(block.data(), n, 1.0f);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(n) * kChannels; ++i) {
+            const auto v = static_cast<std::uint16_t>(block[i]);
+            blockBytes[2 * i] = static_cast<char>(v & 0xFF);
+            blockBytes[2 * i + 1] = static_cast<char>(v >> 8);
+        }
+        out.write(blockBytes.data(), static_cast<std::streamsize>(n) * kChannels * 2);
+        done += static_cast<std::uint64_t>(n);
+    }
+    out.close();
+    if (!out) return dataError("cannot write " + outPath);
+    return kExitOk;
+}
 
 } // namespace rompdat

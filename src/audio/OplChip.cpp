@@ -1,0 +1,415 @@
+#include "audio/OplChip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace romp {
+namespace {
+
+// Master clock of the chip divided by 72: the rate at which its phase generators step.
+constexpr double kChipRate = 49715.90277777778;
+// One period of every wave in phase units.
+constexpr double kPhaseRange = 1024.0;
+// Envelope attenuation of a silent operator, in dB.
+constexpr double kSilence = 96.0;
+// An operator in the off state at or below this level is not computed at all.
+constexpr double kOffCut = 95.5;
+// Attenuation of one total-level step, in dB.
+constexpr double kTotalLevelStep = 0.75;
+// Sustain level of sl = 15 (the other values are 3 dB per step).
+constexpr double kLowestSustain = 93.0;
+// Tremolo: 3.7 Hz, 1.0 dB deep or 4.8 dB with register 0xBD bit 7.
+constexpr double kTremoloRate = 3.7;
+constexpr double kTremoloDepthLow = 1.0;
+constexpr double kTremoloDepthHigh = 4.8;
+// Vibrato: 6.1 Hz, ±7 cents or ±14 cents with register 0xBD bit 6.
+constexpr double kVibratoRate = 6.1;
+constexpr double kVibratoCentsLow = 7.0;
+constexpr double kVibratoCentsHigh = 14.0;
+// Attack speed factor in dB/s at effective rate 4, and the speed from rate 60 on.
+constexpr double kAttackSpeed = 67.60563380281691;
+constexpr double kAttackSpeedMax = 200000.0;
+// Decay and release speed factor in dB/s at effective rate 4, and the speed from rate 60 on.
+constexpr double kDecaySpeed = 4.873096446700508;
+constexpr double kDecaySpeedMax = 96000.0;
+// How far the noise moves the phase of the hi-hat, snare and cymbal, in cycles.
+constexpr double kHiHatNoise = 0.5;
+constexpr double kSnareNoise = 0.85;
+constexpr double kCymbalNoise = 0.65;
+// Gain of the five rhythm voices together, and of the whole output into 16-bit samples.
+constexpr double kRhythmGain = 1.4;
+constexpr double kOutputGain = 5200.0;
+constexpr double kMaxSample = 32767.0;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// clang-format off
+// Frequency multiplier by `mult`.
+constexpr double kMultiplier[16] = {0.5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 12, 12, 15, 15};
+// Key-scale base attenuation in dB, by the top four bits of fnum.
+constexpr double kKeyScaleBase[16] = {0,    18,    24,    27.75, 30,   32.25, 33.75, 35.25,
+                                      36,   37.5,  38.25, 39,    39.75, 40.5, 41.25, 42};
+// Key-scale factor by `ksl`.
+constexpr double kKeyScaleFactor[4] = {0, 0.5, 1, 2};
+// Feedback factor by the channel's `feedback`.
+constexpr double kFeedbackFactor[8] = {0, 0.0625, 0.125, 0.25, 0.5, 1, 2, 4};
+
+// Operator number of the low five bits of an operator register; -1 names no operator.
+constexpr int kSlotOperator[32] = {
+     0,  1,  2,  3,  4,  5, -1, -1,
+     6,  7,  8,  9, 10, 11, -1, -1,
+    12, 13, 14, 15, 16, 17, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1};
+// Channel of each operator, and the (modulator, carrier) pair of each channel.
+constexpr int kOperatorChannel[kOplOperatorCount] = {0, 1, 2, 0, 1, 2, 3, 4, 5, 3, 4, 5, 6, 7, 8, 6, 7, 8};
+constexpr int kModulator[kOplChannelCount] = {0, 1, 2, 6, 7, 8, 12, 13, 14};
+constexpr int kCarrier[kOplChannelCount] = {3, 4, 5, 9, 10, 11, 15, 16, 17};
+// clang-format on
+
+// Rhythm-mode operators.
+constexpr int kBassDrumModulator = 12;
+constexpr int kBassDrumCarrier = 15;
+constexpr int kHiHat = 13;
+constexpr int kSnare = 16;
+constexpr int kTomTom = 14;
+constexpr int kCymbal = 17;
+constexpr int kBassDrumChannel = 6;
+
+// fmod(x, 1024) to the last bit, without the call for |x| < 2048: there a single subtraction or
+// addition of 1024 is exact.
+inline double modPhase(double x) {
+    if (x >= 0.0) {
+        if (x < kPhaseRange) return x;
+        if (x < 2.0 * kPhaseRange) return x - kPhaseRange;
+    } else {
+        if (x > -kPhaseRange) return x;
+        if (x > -2.0 * kPhaseRange) return x + kPhaseRange;
+    }
+    return std::fmod(x, kPhaseRange);
+}
+
+} // namespace
+
+OplChip::OplChip(std::int32_t rate) {
+    rate_ = rate < 1 ? 44100 : rate;
+    dt_ = 1.0 / static_cast<double>(rate_);
+    tremoloAdvance_ = kTremoloRate * dt_;
+    vibratoAdvance_ = kVibratoRate * dt_;
+    for (int r = 0; r < 64; ++r) {
+        double attack = 0.0;
+        if (r >= 60)
+            attack = kAttackSpeedMax;
+        else if (r > 0)
+            attack = std::pow(2.0, (r - 4) / 4.0) * kAttackSpeed;
+        attackSteps_[static_cast<std::size_t>(r)] = attack * dt_;
+
+        double decay = 0.0;
+        if (r >= 60)
+            decay = kDecaySpeedMax;
+        else if (r > 0)
+            decay = std::pow(2.0, (r - 4) / 4.0) * kDecaySpeed;
+        envelopeSteps_[static_cast<std::size_t>(r)] = decay * dt_;
+    }
+    reset();
+}
+
+void OplChip::reset() {
+    waveformSelectEnable_ = false;
+    rhythmMode_ = false;
+    drumBits_ = 0;
+    amDepth_ = false;
+    vibDepth_ = false;
+    tremoloPhase_ = 0.0;
+    vibratoPhase_ = 0.0;
+    noise_ = 1;
+    ops_.fill(OplOperator{});
+    channels_.fill(OplChannel{});
+    for (int i = 0; i < kOplOperatorCount; ++i) {
+        cache_[static_cast<std::size_t>(i)] = OperatorCache{};
+        cache_[static_cast<std::size_t>(i)].channel = kOperatorChannel[i];
+        updateOperatorCache(i);
+    }
+}
+
+void OplChip::updateOperatorCache(int index) {
+    const OplOperator& o = ops_[static_cast<std::size_t>(index)];
+    OperatorCache& c = cache_[static_cast<std::size_t>(index)];
+    const OplChannel& ch = channels_[static_cast<std::size_t>(c.channel)];
+
+    c.frequency = kChipRate / std::ldexp(1.0, 20 - ch.block) * ch.fnum * kMultiplier[o.mult];
+    c.phaseStep = c.frequency * kPhaseRange * dt_;
+
+    // Envelope speeds grow with the note: the rate offset is the block and the top fnum bit,
+    // divided by four unless key-scale rate is on.
+    int k = 2 * ch.block + ((ch.fnum >> 9) & 1);
+    if (!o.ksr) k >>= 2;
+    auto effective = [k](int r) { return r == 0 ? 0 : std::min(63, k + 4 * r); };
+    c.attackStep = attackSteps_[static_cast<std::size_t>(effective(o.ar))];
+    c.decayStep = envelopeSteps_[static_cast<std::size_t>(effective(o.dr))];
+    c.releaseStep = envelopeSteps_[static_cast<std::size_t>(effective(o.rr))];
+    c.sustainTarget = o.sl == 15 ? kLowestSustain : 3.0 * o.sl;
+
+    c.tlAttenuation = kTotalLevelStep * o.tl;
+    c.kslAttenuation = 0.0;
+    if (o.ksl != 0) {
+        const double base = kKeyScaleBase[(ch.fnum >> 6) & 0x0F] - 6 * (7 - ch.block);
+        if (base > 0.0) c.kslAttenuation = base * kKeyScaleFactor[o.ksl];
+    }
+}
+
+void OplChip::updateChannelCache(int channel) {
+    updateOperatorCache(kModulator[channel]);
+    updateOperatorCache(kCarrier[channel]);
+}
+
+void OplChip::keyOperator(int index, bool on) {
+    OplOperator& o = ops_[static_cast<std::size_t>(index)];
+    if (on) {
+        if (o.keyOn) return;
+        o.keyOn = true;
+        o.phase = 0.0;
+        if (o.ar == 15) {
+            o.level = 0.0;
+            o.state = OplEnvelope::Decay;
+        } else if (o.ar == 0) {
+            o.state = OplEnvelope::Off;
+            o.level = kSilence;
+        } else {
+            o.state = OplEnvelope::Attack; // from the present level
+        }
+    } else if (o.keyOn) {
+        o.keyOn = false;
+        if (o.state != OplEnvelope::Off) o.state = OplEnvelope::Release;
+    }
+}
+
+void OplChip::writeRegister(std::uint8_t reg, std::uint8_t value) {
+    // Operator registers 0x20..0x9F and 0xE0..0xFF: the low five bits name the operator.
+    if ((reg >= 0x20 && reg <= 0x9F) || reg >= 0xE0) {
+        const int index = kSlotOperator[reg & 0x1F];
+        if (index < 0) return;
+        OplOperator& o = ops_[static_cast<std::size_t>(index)];
+        switch (reg & 0xE0) {
+        case 0x20:
+            o.am = (value & 0x80) != 0;
+            o.vib = (value & 0x40) != 0;
+            o.sustainOn = (value & 0x20) != 0;
+            o.ksr = (value & 0x10) != 0;
+            o.mult = value & 0x0F;
+            break;
+        case 0x40:
+            o.ksl = static_cast<std::uint8_t>(value >> 6);
+            o.tl = value & 0x3F;
+            break;
+        case 0x60:
+            o.ar = static_cast<std::uint8_t>(value >> 4);
+            o.dr = value & 0x0F;
+            break;
+        case 0x80:
+            o.sl = static_cast<std::uint8_t>(value >> 4);
+            o.rr = value & 0x0F;
+            break;
+        default: // 0xE0
+            o.ws = value & 0x03;
+            break;
+        }
+        updateOperatorCache(index);
+        return;
+    }
+
+    if (reg == 0x01) {
+        waveformSelectEnable_ = (value & 0x20) != 0;
+        return;
+    }
+
+    if (reg == 0xBD) {
+        amDepth_ = (value & 0x80) != 0;
+        vibDepth_ = (value & 0x40) != 0;
+        rhythmMode_ = (value & 0x20) != 0;
+        drumBits_ = value & 0x1F;
+        if (rhythmMode_) {
+            keyOperator(kBassDrumModulator, (value & 0x10) != 0);
+            keyOperator(kBassDrumCarrier, (value & 0x10) != 0);
+            keyOperator(kSnare, (value & 0x08) != 0);
+            keyOperator(kTomTom, (value & 0x04) != 0);
+            keyOperator(kCymbal, (value & 0x02) != 0);
+            keyOperator(kHiHat, (value & 0x01) != 0);
+        }
+        return;
+    }
+
+    const int channel = reg & 0x0F;
+    if (channel > 8) return;
+    OplChannel& ch = channels_[static_cast<std::size_t>(channel)];
+    switch (reg & 0xF0) {
+    case 0xA0:
+        ch.fnum = static_cast<std::uint16_t>((ch.fnum & 0x300) | value);
+        updateChannelCache(channel);
+        break;
+    case 0xB0:
+        ch.fnum = static_cast<std::uint16_t>((ch.fnum & 0xFF) | ((value & 0x03) << 8));
+        ch.block = (value >> 2) & 0x07;
+        ch.keyOn = (value & 0x20) != 0;
+        updateChannelCache(channel);
+        // In rhythm mode channels 6..8 are keyed through register 0xBD only.
+        if (!(rhythmMode_ && channel >= 6)) {
+            keyOperator(kModulator[channel], ch.keyOn);
+            keyOperator(kCarrier[channel], ch.keyOn);
+        }
+        break;
+    case 0xC0:
+        ch.feedback = (value >> 1) & 0x07;
+        ch.additive = (value & 0x01) != 0;
+        break;
+    default: // timers, note select, 0xD0..0xDF
+        break;
+    }
+}
+
+double OplChip::channelFeedback(int modulator) const {
+    const OplChannel& ch = channels_[static_cast<std::size_t>(kOperatorChannel[modulator])];
+    if (ch.feedback == 0) return 0.0;
+    const OplOperator& m = ops_[static_cast<std::size_t>(modulator)];
+    return (m.out + m.prevOut) * 0.5 * kFeedbackFactor[ch.feedback];
+}
+
+// One operator's next output. `vibrato` and `tremolo` are this sample's oscillator values.
+inline double OplChip::computeOperator(int index, double modulation, double vibrato, double tremolo) {
+    OplOperator& o = ops_[static_cast<std::size_t>(index)];
+    OperatorCache& c = cache_[static_cast<std::size_t>(index)];
+
+    // Envelope.
+    switch (o.state) {
+    case OplEnvelope::Attack:
+        o.level -= c.attackStep;
+        if (o.level <= 0.0) {
+            o.level = 0.0;
+            o.state = OplEnvelope::Decay;
+        }
+        break;
+    case OplEnvelope::Decay:
+        o.level += c.decayStep;
+        if (o.level >= c.sustainTarget) {
+            o.level = c.sustainTarget;
+            o.state = o.sustainOn ? OplEnvelope::Sustain : OplEnvelope::Release;
+        }
+        break;
+    case OplEnvelope::Sustain:
+        if (!o.sustainOn) o.state = OplEnvelope::Release; // the level moves from the next sample on
+        break;
+    case OplEnvelope::Release:
+        o.level += c.releaseStep;
+        if (o.level >= kSilence) {
+            o.state = OplEnvelope::Off;
+            o.level = kSilence;
+        }
+        break;
+    default:
+        // Off: the level stays at silence and nothing is heard. The phase is not advanced: the
+        // operator only leaves this state through a key-on, which restarts the phase at 0.
+        o.level = kSilence;
+        o.prevOut = o.out;
+        o.out = 0.0;
+        return 0.0;
+    }
+
+    // Phase.
+    if (o.vib) {
+        const double frequency = c.frequency * vibrato;
+        o.phase = modPhase(o.phase + frequency * kPhaseRange * dt_);
+    } else {
+        o.phase = modPhase(o.phase + c.phaseStep);
+    }
+
+    // Output.
+    double output = 0.0;
+    double total = c.tlAttenuation + o.level + c.kslAttenuation;
+    if (o.am) total += tremolo;
+    if (total < kSilence) {
+        if (total != c.lastTotal) {
+            c.lastTotal = total;
+            c.lastAmplitude = std::pow(10.0, -total / 20.0);
+        }
+        const double amplitude = c.lastAmplitude;
+        // Position in the wave: modulo 1024, made non-negative by adding 1024 and taking the
+        // modulus again.
+        const double p = modPhase(modPhase(modulation * kPhaseRange + o.phase) + kPhaseRange);
+        const int w = waveformSelectEnable_ ? o.ws : 0;
+        double wave = 0.0;
+        switch (w) {
+        case 0:
+            wave = std::sin(p / kPhaseRange * kTwoPi);
+            break;
+        case 1:
+            if (p < 512.0) wave = std::sin(p / kPhaseRange * kTwoPi);
+            break;
+        case 2:
+            wave = std::fabs(std::sin(p / kPhaseRange * kTwoPi));
+            break;
+        default:
+            if (p < 256.0 || (p >= 512.0 && p < 768.0)) wave = std::fabs(std::sin(p / kPhaseRange * kTwoPi));
+            break;
+        }
+        output = wave * amplitude;
+    }
+    o.prevOut = o.out;
+    o.out = output;
+    return output;
+}
+
+void OplChip::render(std::int16_t* stereo, int frames, float volume) {
+    if (!stereo || frames <= 0) return;
+    double v = static_cast<double>(volume);
+    if (!(v >= 0.0)) v = 0.0; // also NaN
+    if (v > 2.0) v = 2.0;
+    const double volumeFactor = v * kOutputGain;
+
+    for (int f = 0; f < frames; ++f) {
+        // Low-frequency oscillators.
+        tremoloPhase_ += tremoloAdvance_;
+        if (tremoloPhase_ >= 1.0) tremoloPhase_ = std::fmod(tremoloPhase_, 1.0);
+        vibratoPhase_ += vibratoAdvance_;
+        if (vibratoPhase_ >= 1.0) vibratoPhase_ = std::fmod(vibratoPhase_, 1.0);
+        const double tremolo =
+            (amDepth_ ? kTremoloDepthHigh : kTremoloDepthLow) * (0.5 - 0.5 * std::cos(kTwoPi * tremoloPhase_));
+        const double vibrato = std::pow(2.0, std::sin(kTwoPi * vibratoPhase_) *
+                                                 (vibDepth_ ? kVibratoCentsHigh : kVibratoCentsLow) / 1200.0);
+
+        // Noise: a 23-bit shift register.
+        const std::uint32_t n = noise_;
+        const std::uint32_t bit = (n ^ (n >> 14) ^ (n >> 15) ^ (n >> 22)) & 1u;
+        noise_ = (n >> 1) | (bit << 22);
+        const double noiseValue = bit ? 1.0 : -1.0;
+
+        double sum = 0.0;
+        const int melodic = rhythmMode_ ? 6 : kOplChannelCount;
+        for (int ch = 0; ch < melodic; ++ch) {
+            const int mod = kModulator[ch];
+            const int car = kCarrier[ch];
+            const double m = computeOperator(mod, channelFeedback(mod), vibrato, tremolo);
+            if (channels_[static_cast<std::size_t>(ch)].additive)
+                sum += computeOperator(car, 0.0, vibrato, tremolo) + m;
+            else
+                sum += computeOperator(car, m, vibrato, tremolo);
+        }
+
+        if (rhythmMode_) {
+            const double t = computeOperator(kBassDrumModulator, channelFeedback(kBassDrumModulator), vibrato, tremolo);
+            const bool additive = channels_[kBassDrumChannel].additive;
+            const double bd = computeOperator(kBassDrumCarrier, additive ? 0.0 : t, vibrato, tremolo);
+            const double hh = computeOperator(kHiHat, noiseValue * kHiHatNoise, vibrato, tremolo);
+            const double sd = computeOperator(kSnare, noiseValue * kSnareNoise, vibrato, tremolo);
+            const double tom = computeOperator(kTomTom, 0.0, vibrato, tremolo);
+            const double cym = computeOperator(kCymbal, noiseValue * kCymbalNoise, vibrato, tremolo);
+            sum += (hh + bd + sd + tom + cym) * kRhythmGain;
+        }
+
+        double sample = std::trunc(sum * volumeFactor);
+        sample = std::clamp(sample, -kMaxSample, kMaxSample);
+        const auto s = static_cast<std::int16_t>(sample);
+        stereo[2 * f] = s;
+        stereo[2 * f + 1] = s;
+    }
+}
+
+} // namespace romp

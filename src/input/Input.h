@@ -1,0 +1,82 @@
+#pragma once
+// The keyboard and any number of game controllers turned into the eleven logical actions each tick:
+// held, pressed and released, plus the last key, button and printable character for menus and text
+// entry, the program-wide display toggles, the quit request and the rebinding step of the controls
+// screen. The keyboard is read as a whole snapshot per update; events are used only for edges that
+// must not be missed (presses, device arrival and removal, window close).
+
+#include "settings/Settings.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace romp {
+
+using ActionFlags = std::array<bool, kActionCount>;
+
+class Input {
+  public:
+    Input() = default;
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    // Attaches the settings (read live), enables controller events and opens every controller present.
+    bool open(Settings* settings);
+
+    // Starts a frame of input: remembers what is held and clears the per-frame facts and requests.
+    void beginFrame();
+
+    void handleEvent(const SDL_Event& event);
+
+    // Recomputes held, pressed and released from SDL's keyboard state and the open controllers.
+    void update();
+    // The same from a given keyboard snapshot of `count` scancodes (as SDL_GetKeyboardState gives).
+    void update(const std::uint8_t* keyboard, int count);
+
+    bool anyPressed() const;
+
+    bool isHeld(Action a) const { return get(held, a); }
+    bool isPressed(Action a) const { return get(pressed, a); }
+    bool isReleased(Action a) const { return get(released, a); }
+
+    // The next key press becomes the binding of `action` (in `keys2` when `secondary`); Escape cancels.
+    void beginKeyRebind(Action action, bool secondary);
+    // The next controller button press becomes the binding of `action`.
+    void beginButtonRebind(Action action);
+
+    void closeControllers();
+
+    Settings* settings = nullptr; // not owned
+    std::vector<SDL_GameController*> controllers;
+    ActionFlags held{};
+    ActionFlags pressed{};
+    ActionFlags released{};
+    ActionFlags previous{};
+    bool quitRequested = false; // the window was closed; never cleared
+    bool toggleFullscreenRequested = false;
+    bool toggleScaleModeRequested = false;
+    bool toggleAspectRequested = false;
+    std::int32_t lastScancode = 0; // 0 = none
+    std::int32_t lastButton = -1;  // -1 = none
+    char typedChar = 0;            // 0 = none
+    bool rebindPending = false;
+    bool rebindController = false;
+    bool rebindSecondary = false;
+    Action rebindAction = Action::Left;
+
+  private:
+    static bool get(const ActionFlags& flags, Action a) {
+        const auto i = actionIndex(a);
+        return i < kActionCount && flags[i];
+    }
+    void openController(int deviceIndex);
+    void removeController(SDL_JoystickID instance);
+    void keyDown(const SDL_KeyboardEvent& key);
+    void buttonDown(const SDL_ControllerButtonEvent& button);
+};
+
+} // namespace romp

@@ -1,0 +1,317 @@
+#include "settings/Settings.h"
+#include "support/TestSupport.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+using romp::Action;
+using romp::Settings;
+
+namespace {
+
+// The file the program writes for the default settings, byte for byte.
+const char* const kDefaultFile = "# Ghoul Romp! Windows 11 Native Port Configuration\n"
+                                 "fullscreen = false\n"
+                                 "aspect_4_3 = true\n"
+                                 "scale_mode = integer\n"
+                                 "window_scale = 4\n"
+                                 "vsync = true\n"
+                                 "music_enabled = true\n"
+                                 "sfx_enabled = true\n"
+                                 "sound_blaster = true\n"
+                                 "music_volume = 85\n"
+                                 "sfx_volume = 100\n"
+                                 "stick_deadzone = 8000\n"
+                                 "\n"
+                                 "# Keyboard and Gamepad Bindings\n"
+                                 "key_left = Left\n"
+                                 "key2_left = A\n"
+                                 "pad_left = dpleft\n"
+                                 "key_right = Right\n"
+                                 "key2_right = D\n"
+                                 "pad_right = dpright\n"
+                                 "key_up = Up\n"
+                                 "key2_up = W\n"
+                                 "pad_up = dpup\n"
+                                 "key_down = Down\n"
+                                 "key2_down = S\n"
+                                 "pad_down = dpdown\n"
+                                 "key_jump = Left Ctrl\n"
+                                 "key2_jump = Z\n"
+                                 "pad_jump = a\n"
+                                 "key_fire = Left Alt\n"
+                                 "key2_fire = X\n"
+                                 "pad_fire = x\n"
+                                 "key_special = Space\n"
+                                 "key2_special = C\n"
+                                 "pad_special = b\n"
+                                 "key_pause = P\n"
+                                 "key2_pause = Escape\n"
+                                 "pad_pause = start\n"
+                                 "key_status = Tab\n"
+                                 "key2_status = F1\n"
+                                 "pad_status = back\n"
+                                 "key_confirm = Return\n"
+                                 "key2_confirm = Space\n"
+                                 "pad_confirm = a\n"
+                                 "key_back = Escape\n"
+                                 "key2_back = Backspace\n"
+                                 "pad_back = b\n";
+
+std::string readText(const fs::path& p) {
+    auto bytes = romptest::readFile(p);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+Settings fromText(const std::string& text) {
+    Settings s = romp::defaultSettings();
+    romp::applySettingsText(s, text);
+    return s;
+}
+
+std::int32_t key(const Settings& s, Action a) { return s.keys[romp::actionIndex(a)]; }
+
+} // namespace
+
+TEST(Settings, ActionNames) {
+    EXPECT_STREQ(romp::actionName(Action::Left), "left");
+    EXPECT_STREQ(romp::actionName(Action::Special), "special");
+    EXPECT_STREQ(romp::actionName(Action::Back), "back");
+    EXPECT_STREQ(romp::actionName(static_cast<Action>(11)), "unknown");
+    EXPECT_STREQ(romp::actionName(static_cast<Action>(255)), "unknown");
+}
+
+TEST(Settings, DefaultsMatchTheirSdlMeaning) {
+    const Settings s = romp::defaultSettings();
+    EXPECT_FALSE(s.fullscreen);
+    EXPECT_TRUE(s.aspect43);
+    EXPECT_EQ(s.scaleMode, romp::ScaleMode::Integer);
+    EXPECT_EQ(s.windowScale, 4);
+    EXPECT_EQ(s.musicVolume, 85);
+    EXPECT_EQ(s.sfxVolume, 100);
+    EXPECT_EQ(s.stickDeadzone, 8000);
+    EXPECT_EQ(key(s, Action::Jump), SDL_SCANCODE_LCTRL);
+    EXPECT_EQ(s.keys2[romp::actionIndex(Action::Back)], SDL_SCANCODE_BACKSPACE);
+    EXPECT_EQ(s.padButtons[romp::actionIndex(Action::Status)], SDL_CONTROLLER_BUTTON_BACK);
+    EXPECT_EQ(s.padButtons[romp::actionIndex(Action::Right)], SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+}
+
+TEST(Settings, DefaultFileIsExact) {
+    romptest::TempDir dir;
+    const fs::path file = dir / romp::kSettingsFileName;
+    ASSERT_TRUE(romp::saveSettings(romp::defaultSettings(), file));
+#ifdef _WIN32
+    // Written as text: the line ends are the platform's own.
+    std::string expected;
+    for (const char* p = kDefaultFile; *p; ++p) {
+        if (*p == '\n') expected.push_back('\r');
+        expected.push_back(*p);
+    }
+    EXPECT_EQ(readText(file), expected);
+#else
+    EXPECT_EQ(readText(file), kDefaultFile);
+#endif
+    EXPECT_FALSE(fs::exists(dir / "ghoul_romp.cfg.tmp"));
+
+    Settings back = romp::defaultSettings();
+    back.windowScale = 1;
+    back.keys.fill(0);
+    back.padButtons.fill(-1);
+    ASSERT_TRUE(romp::loadSettings(back, file));
+    EXPECT_EQ(back, romp::defaultSettings());
+}
+
+TEST(Settings, ChangedSettingsRoundTrip) {
+    Settings s;
+    s.fullscreen = true;
+    s.aspect43 = false;
+    s.scaleMode = romp::ScaleMode::Fit;
+    s.windowScale = 7;
+    s.vsync = false;
+    s.musicEnabled = false;
+    s.sfxEnabled = false;
+    s.soundBlaster = false;
+    s.musicVolume = 0;
+    s.sfxVolume = 33;
+    s.stickDeadzone = 30000;
+    s.keys[romp::actionIndex(Action::Jump)] = SDL_SCANCODE_RCTRL;
+    s.keys2[romp::actionIndex(Action::Fire)] = SDL_SCANCODE_KP_ENTER;
+    s.padButtons[romp::actionIndex(Action::Pause)] = SDL_CONTROLLER_BUTTON_GUIDE;
+    EXPECT_EQ(fromText(romp::formatSettings(s)), s);
+}
+
+TEST(Settings, UnboundEntriesAreLeftOut) {
+    Settings s;
+    s.keys[romp::actionIndex(Action::Left)] = 0;
+    s.keys2[romp::actionIndex(Action::Left)] = 9999; // no such scancode
+    s.padButtons[romp::actionIndex(Action::Left)] = -1;
+    s.padButtons[romp::actionIndex(Action::Right)] = 99; // no such button
+    const std::string text = romp::formatSettings(s);
+    EXPECT_EQ(text.find("_left ="), std::string::npos);
+    EXPECT_EQ(text.find("pad_right"), std::string::npos);
+    EXPECT_NE(text.find("key_right = Right\n"), std::string::npos);
+}
+
+TEST(Settings, NumbersAreClampedOrIgnored) {
+    struct Case {
+        const char* line;
+        std::int32_t Settings::*field;
+        std::int32_t expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"window_scale = 12", &Settings::windowScale, 8},
+        {"window_scale = 0", &Settings::windowScale, 1},
+        {"window_scale = big", &Settings::windowScale, 4},
+        {"window_scale = 3x", &Settings::windowScale, 3},
+        {"window_scale = +2", &Settings::windowScale, 2},
+        {"window_scale = -", &Settings::windowScale, 4},
+        {"window_scale = 99999999999", &Settings::windowScale, 4},      // overflows an int
+        {"window_scale = 2147483647", &Settings::windowScale, 8},
+        {"music_volume = 85%", &Settings::musicVolume, 85},
+        {"music_volume = 101", &Settings::musicVolume, 100},
+        {"sfx_volume = -20", &Settings::sfxVolume, 0},
+        {"sfx_volume = 0x40", &Settings::sfxVolume, 0},                 // decimal only: reads 0
+        {"stick_deadzone = 50", &Settings::stickDeadzone, 1000},
+        {"stick_deadzone = 40000", &Settings::stickDeadzone, 30000},
+        {"stick_deadzone = 12345", &Settings::stickDeadzone, 12345},
+    };
+    // clang-format on
+    for (const Case& c : cases) EXPECT_EQ(fromText(c.line).*(c.field), c.expected) << c.line;
+}
+
+TEST(Settings, BooleansAndScaleMode) {
+    struct Case {
+        const char* line;
+        bool expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"fullscreen = TRUE", false}, {"fullscreen = True", false}, {"fullscreen = on", false},
+        {"fullscreen = 0", false}, {"fullscreen = yes", true}, {"fullscreen = 1", true},
+        {"fullscreen = true", true}, {"fullscreen =   true  \r", true},
+    };
+    // clang-format on
+    for (const Case& c : cases) EXPECT_EQ(fromText(c.line).fullscreen, c.expected) << c.line;
+
+    // Booleans with a true default fall to false on any other spelling.
+    EXPECT_FALSE(fromText("vsync = on").vsync);
+    EXPECT_FALSE(fromText("aspect_4_3 = no").aspect43);
+    EXPECT_FALSE(fromText("sound_blaster = false").soundBlaster);
+
+    EXPECT_EQ(fromText("scale_mode = FIT").scaleMode, romp::ScaleMode::Integer);
+    EXPECT_EQ(fromText("scale_mode = 1").scaleMode, romp::ScaleMode::Fit);
+    EXPECT_EQ(fromText("scale_mode = fit").scaleMode, romp::ScaleMode::Fit);
+    Settings fit;
+    fit.scaleMode = romp::ScaleMode::Fit;
+    romp::applySettingsText(fit, "scale_mode = stretch");
+    EXPECT_EQ(fit.scaleMode, romp::ScaleMode::Integer);
+}
+
+TEST(Settings, CommentsBlankPartsAndUnknownKeys) {
+    EXPECT_FALSE(fromText("vsync = false # no tearing wanted").vsync);
+    EXPECT_TRUE(fromText("# vsync = false").vsync);
+    EXPECT_TRUE(fromText("vsync # = false").vsync);
+    EXPECT_EQ(fromText(" = 3\nwindow_scale =\nwindow_scale\n=").windowScale, 4);
+    EXPECT_EQ(fromText("Fullscreen = true"), romp::defaultSettings());
+    EXPECT_EQ(fromText("key_jumping = Right Ctrl\nkey3_jump = Q\npad_ = a\nkey_ = A"), romp::defaultSettings());
+    // Only the first "=" splits: the rest belongs to the value.
+    EXPECT_EQ(key(fromText("key_jump = ="), Action::Jump), SDL_SCANCODE_EQUALS);
+    // Later lines still apply after malformed ones; the last of repeated keys wins.
+    const Settings s = fromText("garbage\n\x01\x02=\nwindow_scale = 2\r\nwindow_scale = 6\nmusic_volume=50");
+    EXPECT_EQ(s.windowScale, 6);
+    EXPECT_EQ(s.musicVolume, 50);
+}
+
+TEST(Settings, BindingNamesComeFromSdl) {
+    EXPECT_EQ(key(fromText("key_jump = Right Ctrl"), Action::Jump), SDL_SCANCODE_RCTRL);
+    EXPECT_EQ(key(fromText("key_jump = Nonesuch"), Action::Jump), SDL_SCANCODE_LCTRL);
+    EXPECT_EQ(fromText("key2_status = F2").keys2[romp::actionIndex(Action::Status)], SDL_SCANCODE_F2);
+    EXPECT_EQ(fromText("pad_fire = y").padButtons[romp::actionIndex(Action::Fire)], SDL_CONTROLLER_BUTTON_Y);
+    EXPECT_EQ(fromText("pad_fire = trigger").padButtons[romp::actionIndex(Action::Fire)], SDL_CONTROLLER_BUTTON_X);
+    // A binding cannot be removed through the file.
+    EXPECT_EQ(fromText("key_left = none\npad_left = -1"), romp::defaultSettings());
+}
+
+TEST(Settings, MissingFileLeavesRecordUntouched) {
+    romptest::TempDir dir;
+    Settings s;
+    s.windowScale = 2;
+    EXPECT_FALSE(romp::loadSettings(s, dir / "absent.cfg"));
+    EXPECT_EQ(s.windowScale, 2);
+}
+
+TEST(Settings, SaveNeverWritesIntoTheOldFile) {
+    // A second name for the old file keeps seeing the old content whole: the save built a new file
+    // and moved it into place instead of rewriting the old one.
+    romptest::TempDir dir;
+    const fs::path file = dir / romp::kSettingsFileName;
+    romptest::writeText(file, "window_scale = 2\n");
+    std::error_code ec;
+    fs::create_hard_link(file, dir / "old-view", ec);
+    if (ec) GTEST_SKIP() << "hard links not supported here";
+    ASSERT_TRUE(romp::saveSettings(romp::defaultSettings(), file));
+    EXPECT_EQ(readText(dir / "old-view"), "window_scale = 2\n");
+    Settings back;
+    back.windowScale = 1;
+    ASSERT_TRUE(romp::loadSettings(back, file));
+    EXPECT_EQ(back.windowScale, 4);
+}
+
+TEST(Settings, FailedSaveKeepsWhatIsThere) {
+    romptest::TempDir dir;
+    EXPECT_FALSE(romp::saveSettings(romp::defaultSettings(), dir / "no-such-folder" / "x.cfg"));
+    // The target is a folder: the finished new file cannot replace it, and no stray file remains.
+    const fs::path folder = dir / "taken.cfg";
+    fs::create_directory(folder);
+    romptest::writeText(folder / "inside", "keep");
+    EXPECT_FALSE(romp::saveSettings(romp::defaultSettings(), folder));
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_FALSE(fs::exists(dir / "taken.cfg.tmp"));
+}
+
+#ifndef _WIN32
+TEST(Settings, KilledSaveLeavesOldOrNewFileWhole) {
+    romptest::TempDir dir;
+    const fs::path file = dir / romp::kSettingsFileName;
+    Settings a;
+    Settings b;
+    b.fullscreen = true;
+    b.windowScale = 8;
+    b.stickDeadzone = 29999;
+    const std::string textA = romp::formatSettings(a);
+    const std::string textB = romp::formatSettings(b);
+    ASSERT_TRUE(romp::saveSettings(a, file));
+
+    // A child saves the two records in turn without end; it is killed at varying moments, and each
+    // time the file must be exactly one of the two.
+    int seenA = 0, seenB = 0;
+    for (int round = 0; round < 40; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (unsigned i = 0;; ++i) romp::saveSettings((i + round) % 2 ? b : a, file);
+        }
+        usleep(static_cast<useconds_t>(200 + 331 * round % 3000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::string now = readText(file);
+        ASSERT_TRUE(now == textA || now == textB) << "partial file after round " << round << ":\n" << now;
+        (now == textA ? seenA : seenB)++;
+    }
+    // Both contents were caught, so the kills did land while saving was under way.
+    EXPECT_GT(seenA, 0);
+    EXPECT_GT(seenB, 0);
+}
+#endif

@@ -1,0 +1,311 @@
+#!/usr/bin/env bash
+# Windows x86-64 build: cross-compiles the game, romp-dat, the tests and the fuzz replay drivers
+# with MinGW-w64, checks that the executables need only system DLLs, and runs the tests, the seed
+# corpus replays and a start-up check under Wine.
+#
+#   .ci/windows.sh [BUILD_DIR]        (default: build-windows in the clone)
+#
+# SDL2 and GoogleTest for the target are built once and cached outside the clone, keyed by their
+# Debian package versions and the compiler version:
+#   ${XDG_CACHE_HOME:-$HOME/.cache}/ghoul-romp/
+# Debian ships no MinGW SDL2, so SDL2 is built from Debian's own source package of the version the
+# native build uses. The deb-src entry for that is derived from the machine's apt sources and lives
+# only in a private apt configuration in a temporary folder, which is removed again afterwards; the
+# machine's own source lists and package lists are left untouched.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+triple=x86_64-w64-mingw32
+toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/ghoul-romp"
+jobs="$(nproc 2>/dev/null || echo 2)"
+# Bumped whenever the way SDL2 or GoogleTest are built changes, so old cache entries are not reused.
+recipe=1
+# Longest a single program may run under Wine before it counts as hung.
+wine_timeout=900
+
+log() { printf '==> %s\n' "$*" >&2; }
+die() {
+  printf 'windows.sh: %s\n' "$*" >&2
+  exit 1
+}
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Temporary folders made by this run, removed on exit.
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/romp-windows.XXXXXX")"
+cleanup() {
+  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# ---------------------------------------------------------------------------------------------
+# Packages: the cross compilers, Wine and what building the dependencies needs. Kept out of
+# scripts/apt-packages.txt because they are large and only this step uses them.
+install_packages() {
+  local wanted=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    wine wine64 dpkg-dev googletest cmake ninja-build xvfb xauth)
+  local missing=() p
+  for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    log "installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    as_root apt-get update -qq
+    as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+# ---------------------------------------------------------------------------------------------
+# The deb-src entries mirroring the machine's deb entries: one-line entries from *.list files,
+# deb822 stanzas from *.sources files (disabled stanzas skipped).
+write_source_entries() {
+  local list_out="$1" sources_out="$2" f
+  : >"$list_out"
+  : >"$sources_out"
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -n -e 's/^[[:space:]]*deb[[:space:]]\+/deb-src /p' "$f" >>"$list_out"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk '
+      BEGIN { RS = ""; FS = "\n" }
+      {
+        keep = 0; disabled = 0; out = ""
+        for (i = 1; i <= NF; i++) {
+          line = $i
+          if (line ~ /^#/) continue
+          if (tolower(line) ~ /^types:/) {
+            if (line ~ /[[:space:]:]deb([[:space:]]|$)/) keep = 1
+            line = "Types: deb-src"
+          }
+          if (tolower(line) ~ /^enabled:[[:space:]]*no/) disabled = 1
+          out = out line "\n"
+        }
+        if (keep && !disabled) printf "%s\n", out
+      }' "$f" >>"$sources_out"
+  done
+  [ -s "$list_out" ] || [ -s "$sources_out" ] || die "no Debian package sources found in /etc/apt"
+}
+
+# Downloads and unpacks Debian's SDL2 source package of version $1 into folder $2; prints the
+# source tree's path.
+fetch_sdl2_source() {
+  local version="$1" dest="$2"
+  local apt_dir="$scratch/apt"
+  mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$dest"
+  write_source_entries "$apt_dir/sources.list" "$apt_dir/parts/ghoul-romp-src.sources"
+  local apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list"
+    -o "Dir::Etc::SourceParts=$apt_dir/parts"
+    -o "Dir::State::Lists=$apt_dir/lists"
+    -o "Dir::Cache=$apt_dir/cache"
+    -o "APT::Get::List-Cleanup=0")
+  log "fetching the SDL2 $version source package"
+  apt-get "${apt_opts[@]}" -qq update >&2
+  (cd "$dest" && apt-get "${apt_opts[@]}" -qq source "libsdl2=$version" >&2) ||
+    die "cannot fetch the source package libsdl2=$version"
+  # The temporary entry goes again at once, together with its package lists.
+  rm -rf "$apt_dir"
+  local tree
+  tree="$(find "$dest" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | head -n 1)"
+  [ -n "$tree" ] && [ -f "$tree/CMakeLists.txt" ] || die "the SDL2 source package did not unpack"
+  printf '%s\n' "$tree"
+}
+
+# Installs a CMake project built for the target into the cache entry $1 (atomically: a half-built
+# entry is never seen). Remaining arguments: source folder, then extra configure options.
+build_into_cache() {
+  local entry="$1" source="$2"
+  shift 2
+  local work="$scratch/build-$(basename "$entry")"
+  local stage="$entry.partial.$$"
+  rm -rf "$stage"
+  cmake -S "$source" -B "$work" -G Ninja --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$stage" "$@" >"$work.log" 2>&1 || {
+    cat "$work.log" >&2
+    die "configuring $(basename "$entry") failed"
+  }
+  cmake --build "$work" -j "$jobs" >>"$work.log" 2>&1 && cmake --install "$work" >>"$work.log" 2>&1 || {
+    tail -n 60 "$work.log" >&2
+    die "building $(basename "$entry") failed"
+  }
+  rm -rf "$entry"
+  mv "$stage" "$entry"
+  rm -rf "$work"
+}
+
+package_version() {
+  dpkg-query -W -f='${Version}' "$1" 2>/dev/null || true
+}
+
+sdl2_prefix() {
+  local version
+  version="$(package_version libsdl2-dev)"
+  if [ -z "$version" ]; then
+    version="$(apt-cache policy libsdl2-dev | sed -n 's/^[[:space:]]*Candidate:[[:space:]]*//p')"
+  fi
+  [ -n "$version" ] && [ "$version" != "(none)" ] || die "cannot tell which SDL2 version Debian has"
+  local entry="$cache/sdl2-${version}-${triple}-gcc${gcc_version}-r${recipe}"
+  if [ -f "$entry/lib/cmake/SDL2/SDL2Config.cmake" ]; then
+    log "SDL2 $version for Windows: cached in $entry"
+  else
+    local tree
+    tree="$(fetch_sdl2_source "$version" "$scratch/sdl2-source")"
+    log "building SDL2 $version for Windows (static)"
+    build_into_cache "$entry" "$tree" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+      -DSDL2_DISABLE_UNINSTALL=ON
+    rm -rf "$scratch/sdl2-source"
+  fi
+  printf '%s\n' "$entry"
+}
+
+gtest_prefix() {
+  local version
+  version="$(package_version googletest)"
+  [ -n "$version" ] && [ -d /usr/src/googletest ] || die "Debian's googletest sources are missing"
+  local entry="$cache/googletest-${version}-${triple}-gcc${gcc_version}-r${recipe}"
+  if [ -f "$entry/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    log "GoogleTest $version for Windows: cached in $entry"
+  else
+    log "building GoogleTest $version for Windows"
+    # Windows threads inside GoogleTest itself; its pthread path is for POSIX systems.
+    build_into_cache "$entry" /usr/src/googletest -Dgtest_disable_pthreads=ON -DBUILD_GMOCK=ON
+  fi
+  printf '%s\n' "$entry"
+}
+
+# ---------------------------------------------------------------------------------------------
+# Every executable may import only DLLs that come with Windows.
+check_imports() {
+  local exe dll bad=0
+  for exe in "$@"; do
+    while read -r dll; do
+      case "${dll,,}" in
+        kernel32.dll | user32.dll | gdi32.dll | winmm.dll | imm32.dll | ole32.dll | oleaut32.dll | \
+          version.dll | advapi32.dll | setupapi.dll | shell32.dll | msvcrt.dll | ucrtbase.dll | \
+          api-ms-win-*.dll | cfgmgr32.dll | hid.dll | dinput8.dll | xinput1_4.dll | dwmapi.dll | \
+          shlwapi.dll | ws2_32.dll | comdlg32.dll | bcrypt.dll) ;;
+        *)
+          printf 'windows.sh: %s imports %s, which is not a system DLL\n' "${exe#"$build"/}" "$dll" >&2
+          bad=1
+          ;;
+      esac
+    done < <("$triple-objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p')
+  done
+  [ "$bad" -eq 0 ] || die "an executable needs a DLL that is not part of Windows"
+  log "imports of $# executables: system DLLs only"
+}
+
+# ---------------------------------------------------------------------------------------------
+# The Wine part: runs inside one X server (xvfb-run) so that nothing that wants a display fails.
+wine_phase() {
+  build="$1"
+  export WINEPREFIX="$scratch/wineprefix"
+  export WINEARCH=win64
+  export WINEDEBUG=-all
+  # No .NET or browser engine: they are not needed and would ask to be installed.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export SDL_AUDIODRIVER=dummy
+  export SDL_VIDEODRIVER=offscreen
+  mkdir -p "$WINEPREFIX"
+  log "creating a fresh Wine prefix"
+  wine wineboot --init >/dev/null 2>&1 || die "wineboot failed"
+  wineserver -w
+
+  local failed=() exe name rc
+  run_wine() { # name, working folder, program, arguments...
+    local label="$1" dir="$2"
+    shift 2
+    local rc=0
+    (cd "$dir" && timeout "$wine_timeout" wine "$@") || rc=$?
+    wineserver -w
+    if [ "$rc" -ne 0 ]; then
+      printf 'windows.sh: %s failed under Wine (exit %s)\n' "$label" "$rc" >&2
+      failed+=("$label")
+    fi
+  }
+
+  local tests=()
+  mapfile -t tests < <(find "$build/tests" -maxdepth 1 -name 'test_*.exe' | sort)
+  [ ${#tests[@]} -gt 0 ] || die "no test executables were built"
+  for exe in "${tests[@]}"; do
+    name="$(basename "$exe" .exe)"
+    log "$name under Wine"
+    run_wine "$name" "$(dirname "$exe")" "$exe" --gtest_brief=1
+  done
+
+  for exe in "$build"/fuzz/fuzz_*.exe; do
+    [ -f "$exe" ] || continue
+    name="$(basename "$exe" .exe)"
+    local corpus="$root/fuzz/corpus/${name#fuzz_}"
+    [ -d "$corpus" ] || continue
+    log "$name: seed corpus replay under Wine"
+    # Wine's drive Z: is the host's root folder.
+    run_wine "$name" "$(dirname "$exe")" "$exe" "Z:$corpus"
+  done
+
+  # Start-up without any episode archive: the two error lines on standard error, exit code 1.
+  log "ghoul_romp.exe in an empty folder"
+  local empty="$scratch/empty-run"
+  mkdir -p "$empty/game" "$empty/out"
+  cp "$build/src/ghoul_romp.exe" "$empty/game/"
+  rc=0
+  (cd "$empty/game" && timeout "$wine_timeout" wine ./ghoul_romp.exe >"$empty/out/stdout" 2>"$empty/out/stderr") || rc=$?
+  wineserver -w
+  # The console runtime writes CR LF line ends.
+  local err
+  err="$(tr -d '\r' <"$empty/out/stderr")"
+  if [ "$rc" -ne 1 ] ||
+    ! grep -qFx 'Error: Could not locate ROMP1.DAT (or ROMP2.DAT / ROMP3.DAT).' <<<"$err" ||
+    ! grep -qFx 'Place ROMP1.DAT in the game folder (or ./assets/) or pass --data-dir <folder>.' <<<"$err"; then
+    printf 'windows.sh: ghoul_romp.exe without archives exited %s with:\n%s\n' "$rc" "$err" >&2
+    failed+=("ghoul_romp.exe start-up")
+  fi
+
+  if [ ${#failed[@]} -gt 0 ]; then
+    die "failed under Wine: ${failed[*]}"
+  fi
+  log "Windows build: all tests passed under Wine"
+}
+
+if [ "${1:-}" = "--wine-phase" ]; then
+  wine_phase "$2"
+  exit 0
+fi
+
+# ---------------------------------------------------------------------------------------------
+build="${1:-$root/build-windows}"
+started=$SECONDS
+install_packages
+command -v "$triple-g++-posix" >/dev/null || die "$triple-g++-posix is missing"
+gcc_version="$("$triple-g++-posix" -dumpfullversion)"
+mkdir -p "$cache"
+
+sdl2="$(sdl2_prefix)"
+gtest="$(gtest_prefix)"
+
+log "configuring the Windows build in $build"
+ROMP_WINDOWS_PREFIX="$sdl2;$gtest" cmake --preset windows -S "$root" -B "$build" -DROMP_WERROR=ON \
+  >"$scratch/configure.log" 2>&1 || {
+  cat "$scratch/configure.log" >&2
+  die "configuring the Windows build failed"
+}
+log "building for Windows"
+cmake --build "$build" -j "$jobs"
+
+mapfile -t exes < <(find "$build" -name '*.exe' -path "$build/*" -not -path '*/CMakeFiles/*' | sort)
+check_imports "${exes[@]}"
+
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  xvfb-run -a -s '-screen 0 1280x1024x24' "$0" --wine-phase "$build"
+else
+  "$0" --wine-phase "$build"
+fi
+log "Windows step done in $((SECONDS - started)) s"

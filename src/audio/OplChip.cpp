@@ -273,8 +273,28 @@ double OplChip::channelFeedback(int modulator) const {
     return (m.out + m.prevOut) * 0.5 * kFeedbackFactor[ch.feedback];
 }
 
-// One operator's next output. `vibrato` and `tremolo` are this sample's oscillator values.
-inline double OplChip::computeOperator(int index, double modulation, double vibrato, double tremolo) {
+// This sample's tremolo (dB) and vibrato (frequency factor), computed on first use: a sample in
+// which no sounding operator uses one skips its cosine or sine and power.
+inline double OplChip::Oscillators::tremolo(const OplChip& chip) {
+    if (!haveTremolo) {
+        tremoloValue = (chip.amDepth_ ? kTremoloDepthHigh : kTremoloDepthLow) *
+                       (0.5 - 0.5 * std::cos(kTwoPi * chip.tremoloPhase_));
+        haveTremolo = true;
+    }
+    return tremoloValue;
+}
+
+inline double OplChip::Oscillators::vibrato(const OplChip& chip) {
+    if (!haveVibrato) {
+        vibratoValue = std::pow(2.0, std::sin(kTwoPi * chip.vibratoPhase_) *
+                                         (chip.vibDepth_ ? kVibratoCentsHigh : kVibratoCentsLow) / 1200.0);
+        haveVibrato = true;
+    }
+    return vibratoValue;
+}
+
+// One operator's next output.
+inline double OplChip::computeOperator(int index, double modulation, Oscillators& lfo) {
     OplOperator& o = ops_[static_cast<std::size_t>(index)];
     OperatorCache& c = cache_[static_cast<std::size_t>(index)];
 
@@ -315,7 +335,7 @@ inline double OplChip::computeOperator(int index, double modulation, double vibr
 
     // Phase.
     if (o.vib) {
-        const double frequency = c.frequency * vibrato;
+        const double frequency = c.frequency * lfo.vibrato(*this);
         o.phase = modPhase(o.phase + frequency * kPhaseRange * dt_);
     } else {
         o.phase = modPhase(o.phase + c.phaseStep);
@@ -324,7 +344,7 @@ inline double OplChip::computeOperator(int index, double modulation, double vibr
     // Output.
     double output = 0.0;
     double total = c.tlAttenuation + o.level + c.kslAttenuation;
-    if (o.am) total += tremolo;
+    if (o.am) total += lfo.tremolo(*this);
     if (total < kSilence) {
         if (total != c.lastTotal) {
             c.lastTotal = total;
@@ -370,10 +390,7 @@ void OplChip::render(std::int16_t* stereo, int frames, float volume) {
         if (tremoloPhase_ >= 1.0) tremoloPhase_ = std::fmod(tremoloPhase_, 1.0);
         vibratoPhase_ += vibratoAdvance_;
         if (vibratoPhase_ >= 1.0) vibratoPhase_ = std::fmod(vibratoPhase_, 1.0);
-        const double tremolo =
-            (amDepth_ ? kTremoloDepthHigh : kTremoloDepthLow) * (0.5 - 0.5 * std::cos(kTwoPi * tremoloPhase_));
-        const double vibrato = std::pow(2.0, std::sin(kTwoPi * vibratoPhase_) *
-                                                 (vibDepth_ ? kVibratoCentsHigh : kVibratoCentsLow) / 1200.0);
+        Oscillators lfo;
 
         // Noise: a 23-bit shift register.
         const std::uint32_t n = noise_;
@@ -386,21 +403,21 @@ void OplChip::render(std::int16_t* stereo, int frames, float volume) {
         for (int ch = 0; ch < melodic; ++ch) {
             const int mod = kModulator[ch];
             const int car = kCarrier[ch];
-            const double m = computeOperator(mod, channelFeedback(mod), vibrato, tremolo);
+            const double m = computeOperator(mod, channelFeedback(mod), lfo);
             if (channels_[static_cast<std::size_t>(ch)].additive)
-                sum += computeOperator(car, 0.0, vibrato, tremolo) + m;
+                sum += computeOperator(car, 0.0, lfo) + m;
             else
-                sum += computeOperator(car, m, vibrato, tremolo);
+                sum += computeOperator(car, m, lfo);
         }
 
         if (rhythmMode_) {
-            const double t = computeOperator(kBassDrumModulator, channelFeedback(kBassDrumModulator), vibrato, tremolo);
+            const double t = computeOperator(kBassDrumModulator, channelFeedback(kBassDrumModulator), lfo);
             const bool additive = channels_[kBassDrumChannel].additive;
-            const double bd = computeOperator(kBassDrumCarrier, additive ? 0.0 : t, vibrato, tremolo);
-            const double hh = computeOperator(kHiHat, noiseValue * kHiHatNoise, vibrato, tremolo);
-            const double sd = computeOperator(kSnare, noiseValue * kSnareNoise, vibrato, tremolo);
-            const double tom = computeOperator(kTomTom, 0.0, vibrato, tremolo);
-            const double cym = computeOperator(kCymbal, noiseValue * kCymbalNoise, vibrato, tremolo);
+            const double bd = computeOperator(kBassDrumCarrier, additive ? 0.0 : t, lfo);
+            const double hh = computeOperator(kHiHat, noiseValue * kHiHatNoise, lfo);
+            const double sd = computeOperator(kSnare, noiseValue * kSnareNoise, lfo);
+            const double tom = computeOperator(kTomTom, 0.0, lfo);
+            const double cym = computeOperator(kCymbal, noiseValue * kCymbalNoise, lfo);
             sum += (hh + bd + sd + tom + cym) * kRhythmGain;
         }
 

@@ -54,7 +54,7 @@ struct OplChannel {
 };
 
 class OplChip {
-  public:
+public:
     // `rate` below 1 becomes 44 100.
     explicit OplChip(std::int32_t rate = 44100);
 
@@ -80,7 +80,7 @@ class OplChip {
     const OplOperator& op(int index) const { return ops_[static_cast<std::size_t>(index)]; }
     const OplChannel& channel(int index) const { return channels_[static_cast<std::size_t>(index)]; }
 
-  private:
+private:
     // Values that depend only on register contents, kept up to date by `writeRegister` so the
     // per-sample work does not recompute them. Each is computed exactly as the per-sample formula
     // would, so the output is the same to the last bit.
@@ -101,7 +101,15 @@ class OplChip {
     void keyOperator(int index, bool on);
     void updateOperatorCache(int index);
     void updateChannelCache(int channel);
-    double computeOperator(int index, double modulation, double vibrato, double tremolo);
+    struct Oscillators {
+        bool haveTremolo = false;
+        bool haveVibrato = false;
+        double tremoloValue = 0.0;
+        double vibratoValue = 1.0;
+        double tremolo(const OplChip& chip);
+        double vibrato(const OplChip& chip);
+    };
+    double computeOperator(int index, double modulation, Oscillators& lfo);
     double channelFeedback(int modulator) const;
 
     std::int32_t rate_ = 44100;

@@ -1,0 +1,220 @@
+// Speed of the OPL2 synthesiser as real-time factors (seconds of audio per second of CPU):
+// OplChip::render with all nine melodic channels sounding, with rhythm mode, and a busy nine-
+// channel IMF stream through ImfPlayer. When the build found libadplug, the same stream also runs
+// through its OPL emulators (Satoh, Woody, Ken, Nuked) and the end of the run prints our ratio to
+// each.
+
+#include "audio/ImfPlayer.h"
+#include "audio/OplChip.h"
+#include "authoring/Imf.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#ifdef ROMP_HAVE_ADPLUG
+#include <adplug/kemuopl.h>
+#include <adplug/nemuopl.h>
+#include <adplug/temuopl.h>
+#include <adplug/wemuopl.h>
+#endif
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kBlock = 512;                // frames per render call, as in an audio callback
+constexpr int kFramesPerIteration = kRate; // one second of audio
+
+using romp::authoring::kChannelModulatorSlot;
+
+void write(romp::OplChip& chip, int reg, int value) {
+    chip.writeRegister(static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value));
+}
+
+// Channel `ch` held on a sustained note with feedback, vibrato on the carrier and tremolo on the
+// modulator, so every operator does its full work every sample.
+void sustainedVoice(romp::OplChip& chip, int ch, int fnum, int block) {
+    const int m = kChannelModulatorSlot[ch];
+    const int c = m + 3;
+    write(chip, 0x20 + m, 0xA1 + ch % 3); // tremolo, sustain, mult
+    write(chip, 0x20 + c, 0x61);          // vibrato, sustain
+    write(chip, 0x40 + m, 0x18 + ch);
+    write(chip, 0x40 + c, 0x00);
+    write(chip, 0x60 + m, 0xF2);
+    write(chip, 0x60 + c, 0xF2);
+    write(chip, 0x80 + m, 0x24);
+    write(chip, 0x80 + c, 0x24);
+    write(chip, 0xE0 + m, ch % 4);
+    write(chip, 0xE0 + c, (ch + 1) % 4);
+    write(chip, 0xC0 + ch, (1 + ch % 7) << 1);
+    write(chip, 0xA0 + ch, fnum & 0xFF);
+    write(chip, 0xB0 + ch, 0x20 | (block << 2) | (fnum >> 8));
+}
+
+void setRealTimeCounter(benchmark::State& state) {
+    state.counters["realtime"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kFramesPerIteration / kRate, benchmark::Counter::kIsRate);
+}
+
+void renderSecond(romp::OplChip& chip, std::vector<std::int16_t>& buffer) {
+    for (int done = 0; done < kFramesPerIteration; done += kBlock) chip.render(buffer.data(), kBlock, 1.0f);
+}
+
+void BM_OplNineMelodicChannels(benchmark::State& state) {
+    romp::OplChip chip(kRate);
+    write(chip, 0x01, 0x20);
+    write(chip, 0xBD, 0xC0);
+    for (int ch = 0; ch < 9; ++ch) sustainedVoice(chip, ch, 0x159 + 37 * ch, 3 + ch % 3);
+    std::vector<std::int16_t> buffer(kBlock * 2);
+    for (auto _ : state) {
+        renderSecond(chip, buffer);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    setRealTimeCounter(state);
+}
+BENCHMARK(BM_OplNineMelodicChannels)->Unit(benchmark::kMillisecond);
+
+void BM_OplRhythmMode(benchmark::State& state) {
+    romp::OplChip chip(kRate);
+    write(chip, 0x01, 0x20);
+    for (int ch = 0; ch < 9; ++ch) sustainedVoice(chip, ch, 0x159 + 37 * ch, 3 + ch % 3);
+    write(chip, 0xBD, 0xC0 | 0x20 | 0x1F); // rhythm mode, all five drums keyed
+    std::vector<std::int16_t> buffer(kBlock * 2);
+    for (auto _ : state) {
+        renderSecond(chip, buffer);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    setRealTimeCounter(state);
+}
+BENCHMARK(BM_OplRhythmMode)->Unit(benchmark::kMillisecond);
+
+// The busy stream all players render: all nine channels, re-keyed every few steps.
+const std::vector<romp::ImfCommand>& busyStream() {
+    static const std::vector<romp::ImfCommand> commands = romp::authoring::busyTune(20, false);
+    return commands;
+}
+
+void BM_ImfBusyStream_Ours(benchmark::State& state) {
+    const auto bytes = romp::authoring::encodeImf(busyStream());
+    romp::ImfPlayer player(kRate);
+    player.load(bytes, true);
+    std::vector<std::int16_t> buffer(kBlock * 2);
+    for (auto _ : state) {
+        for (int done = 0; done < kFramesPerIteration; done += kBlock) player.render(buffer.data(), kBlock, 1.0f);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    setRealTimeCounter(state);
+}
+BENCHMARK(BM_ImfBusyStream_Ours)->Unit(benchmark::kMillisecond);
+
+#ifdef ROMP_HAVE_ADPLUG
+// Drives another emulator through the same commands with the same tick-to-sample alignment as
+// ImfPlayer, looping.
+template <typename Emulator>
+class AdplugImf {
+public:
+    explicit AdplugImf(Emulator& emu) : emu_(emu) { emu_.init(); }
+
+    void render(short* buffer, int frames) {
+        const auto& commands = busyStream();
+        const double samplesPerTick = kRate / romp::kImfTickRate;
+        int written = 0;
+        while (written < frames) {
+            while (delay_ == 0) {
+                if (index_ >= commands.size()) index_ = 0;
+                emu_.write(commands[index_].reg, commands[index_].value);
+                delay_ = commands[index_].delay;
+                ++index_;
+            }
+            int chunk = static_cast<int>(std::ceil(samplesPerTick - tickPosition_));
+            if (chunk < 1) chunk = 1;
+            if (chunk > frames - written) chunk = frames - written;
+            emu_.update(buffer, chunk);
+            written += chunk;
+            tickPosition_ += chunk;
+            while (tickPosition_ >= samplesPerTick) {
+                if (delay_ > 0) --delay_;
+                tickPosition_ -= samplesPerTick;
+            }
+        }
+    }
+
+private:
+    Emulator& emu_;
+    std::size_t index_ = 0;
+    int delay_ = 0;
+    double tickPosition_ = 0.0;
+};
+
+template <typename Emulator>
+void runAdplug(benchmark::State& state, Emulator& emu) {
+    AdplugImf<Emulator> driver(emu);
+    std::vector<short> buffer(kBlock * 2); // room for stereo emulators
+    for (auto _ : state) {
+        for (int done = 0; done < kFramesPerIteration; done += kBlock) driver.render(buffer.data(), kBlock);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    setRealTimeCounter(state);
+}
+
+void BM_ImfBusyStream_AdplugSatoh(benchmark::State& state) {
+    CTemuopl emu(kRate, true, false);
+    runAdplug(state, emu);
+}
+void BM_ImfBusyStream_AdplugWoody(benchmark::State& state) {
+    CWemuopl emu(kRate, true, false);
+    runAdplug(state, emu);
+}
+void BM_ImfBusyStream_AdplugKen(benchmark::State& state) {
+    CKemuopl emu(kRate, true, false);
+    runAdplug(state, emu);
+}
+void BM_ImfBusyStream_AdplugNuked(benchmark::State& state) {
+    CNemuopl emu(kRate);
+    runAdplug(state, emu);
+}
+BENCHMARK(BM_ImfBusyStream_AdplugSatoh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImfBusyStream_AdplugWoody)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImfBusyStream_AdplugKen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImfBusyStream_AdplugNuked)->Unit(benchmark::kMillisecond);
+#endif
+
+// The console report, keeping every benchmark's real-time factor for the summary.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            auto it = run.counters.find("realtime");
+            // Counters arrive finished: a rate is already divided by the CPU time.
+            if (it != run.counters.end() && run.aggregate_name.empty())
+                factors[run.benchmark_name()] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> factors;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto ours = reporter.factors.find("BM_ImfBusyStream_Ours");
+    if (ours == reporter.factors.end()) return 0;
+    std::printf("\nBusy nine-channel IMF stream: ours %.1fx real time\n", ours->second);
+    for (const auto& [name, factor] : reporter.factors) {
+        const std::string prefix = "BM_ImfBusyStream_Adplug";
+        if (name.rfind(prefix, 0) != 0 || factor <= 0.0) continue;
+        std::printf("  %-8s %7.1fx real time; ours / theirs = %.2f\n", name.substr(prefix.size()).c_str(), factor,
+                    ours->second / factor);
+    }
+    return 0;
+}

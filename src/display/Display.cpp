@@ -12,6 +12,7 @@ constexpr int kTexturePitch = kScreenWidth * 4; // bytes per ARGB row
 } // namespace
 
 bool Display::open(const Settings& settings, const std::string& title) {
+    close(); // opening again starts afresh rather than losing the old window
     // One game pixel should cover whole physical pixels: declare DPI awareness before the window.
     enableDpiAwareness();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");

@@ -8,11 +8,38 @@
 
 #include <string>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ROMP_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ROMP_TEST_ASAN 1
+#endif
+#ifdef ROMP_TEST_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using romp::Display;
 using romp::FrameBuffer;
 using romp::Settings;
 
 namespace {
+
+// The offscreen driver brings in the system's GL libraries, which leave allocations behind and are
+// unloaded when the window goes, so the leak checker cannot tell theirs from ours. It looks away
+// while SDL video is up; the display's own objects are SDL handles, and the tests check that
+// close() releases every one of them.
+void leakCheckPause() {
+#ifdef ROMP_TEST_ASAN
+    __lsan_disable();
+#endif
+}
+void leakCheckResume() {
+#ifdef ROMP_TEST_ASAN
+    __lsan_enable();
+#endif
+}
 
 class DisplayWindow : public ::testing::Test {
 protected:
@@ -21,13 +48,15 @@ protected:
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_DEFAULT);
     }
     void SetUp() override {
+        leakCheckPause();
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderDriver);
+        if (*renderDriver) SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderDriver);
     }
     void TearDown() override {
         display.close();
         SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        leakCheckResume();
     }
     bool fullscreenFlag() const {
         return (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;

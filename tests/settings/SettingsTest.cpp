@@ -293,15 +293,16 @@ TEST(Settings, KilledSaveLeavesOldOrNewFileWhole) {
     ASSERT_TRUE(romp::saveSettings(a, file));
 
     // A child saves the two records in turn without end; it is killed at varying moments, and each
-    // time the file must be exactly one of the two.
+    // time the file must be exactly one of the two. The rounds go on (with longer waits on a busy
+    // machine) until both contents have been caught.
     int seenA = 0, seenB = 0;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 400 && (round < 40 || seenA == 0 || seenB == 0); ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             for (unsigned i = 0;; ++i) romp::saveSettings((i + round) % 2 ? b : a, file);
         }
-        usleep(static_cast<useconds_t>(200 + 331 * round % 3000));
+        usleep(static_cast<useconds_t>(200 + (331 * round) % 3000 + 25 * round));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);

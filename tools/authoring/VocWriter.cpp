@@ -87,8 +87,10 @@ void put24(std::vector<std::uint8_t>& out, std::size_t v) {
 } // namespace
 
 VocBlock vocSoundBlock(std::uint8_t timeConstant, std::uint8_t codec, std::span<const std::uint8_t> sound) {
-    VocBlock b{1, {timeConstant, codec}};
-    b.data.insert(b.data.end(), sound.begin(), sound.end());
+    VocBlock b{1, std::vector<std::uint8_t>(2 + sound.size())};
+    b.data[0] = timeConstant;
+    b.data[1] = codec;
+    std::copy(sound.begin(), sound.end(), b.data.begin() + 2);
     return b;
 }
 

@@ -13,7 +13,8 @@ constexpr double kChipRate = 49715.90277777778;
 constexpr double kPhaseRange = 1024.0;
 // Envelope attenuation of a silent operator, in dB.
 constexpr double kSilence = 96.0;
-// An operator in the off state at or below this level is not computed at all.
+// An operator in the off state at or beyond this attenuation outputs 0. The off state holds the
+// level at silence, so an operator that is off is never heard.
 constexpr double kOffCut = 95.5;
 // Attenuation of one total-level step, in dB.
 constexpr double kTotalLevelStep = 0.75;
@@ -325,6 +326,7 @@ inline double OplChip::computeOperator(int index, double modulation, Oscillators
         }
         break;
     default:
+        static_assert(kSilence >= kOffCut);
         // Off: the level stays at silence and nothing is heard. The phase is not advanced: the
         // operator only leaves this state through a key-on, which restarts the phase at 0.
         o.level = kSilence;

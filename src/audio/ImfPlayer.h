@@ -25,7 +25,7 @@ inline constexpr double kImfTickRate = 576.4162640901933;
 std::vector<ImfCommand> parseImf(std::span<const std::uint8_t> bytes);
 
 class ImfPlayer {
-  public:
+public:
     // `rate` below 1 becomes 44 100.
     explicit ImfPlayer(std::int32_t rate = 44100);
 
@@ -49,7 +49,7 @@ class ImfPlayer {
     const std::vector<ImfCommand>& commands() const { return commands_; }
     const OplChip& chip() const { return chip_; }
 
-  private:
+private:
     OplChip chip_;
     std::int32_t rate_ = 44100;
     double samplesPerTick_ = 44100.0 / kImfTickRate;

@@ -35,7 +35,7 @@ struct RefChannel {
 };
 
 class RefChip {
-  public:
+public:
     explicit RefChip(int rate) : dt(1.0 / rate) {}
 
     void write(int reg, int v) {

@@ -39,7 +39,7 @@ int fnumForFrequency(double hz, int block);
 double frequencyOf(int fnum, int block);
 
 class ImfBuilder {
-  public:
+public:
     // A register write with no wait after it.
     ImfBuilder& write(std::uint8_t reg, std::uint8_t value);
     // Adds `ticks` of waiting after the last command; long waits are split with writes to register
@@ -55,7 +55,7 @@ class ImfBuilder {
     const std::vector<ImfCommand>& commands() const { return commands_; }
     std::vector<std::uint8_t> bytes() const { return encodeImf(commands_); }
 
-  private:
+private:
     std::vector<ImfCommand> commands_;
     std::uint8_t lastB0_[9] = {};
 };

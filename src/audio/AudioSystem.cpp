@@ -126,7 +126,9 @@ void AudioSystem::playSound(SoundId id, std::int32_t priority) {
 
     if (!sampleLoaded_[index]) return; // no fallback to the speaker
 
-    // The first free voice; else the lowest priority, the last one among equals.
+    // The first free voice; else the lowest priority, the last one among equals. Only a sounding
+    // voice can refuse a request: a finished voice keeps its old priority, which must not block
+    // new sounds while it sits idle.
     Voice* chosen = nullptr;
     for (Voice& v : voices_) {
         if (!v.active) {

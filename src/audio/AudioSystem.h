@@ -36,7 +36,7 @@ struct Voice {
 };
 
 class AudioSystem {
-  public:
+public:
     AudioSystem();
     ~AudioSystem();
     AudioSystem(const AudioSystem&) = delete;
@@ -78,7 +78,7 @@ class AudioSystem {
     std::size_t speakerEffectCount() const;
     ImfPlayer musicSnapshot() const;
 
-  private:
+private:
     // The five audio values of the settings as the mixer reads them. The audio thread never reads
     // the shared settings record: the main thread copies these under the mutex whenever it calls
     // in (`applySettings`, `playSound`, `playMusic`, `open`), so a half-written record is never seen.

@@ -39,7 +39,7 @@ inline constexpr double kSpeakerTickHz = 144.10406602254832;
 inline constexpr int kSpeakerAmplitude = 5500;
 
 class SpeakerSynth {
-  public:
+public:
     explicit SpeakerSynth(std::int32_t rate = 44100);
 
     // Starts the effect unless it has no divisors or a playing effect has a higher priority.
@@ -58,7 +58,7 @@ class SpeakerSynth {
     double samplesPerTick() const { return samplesPerTick_; }
     double wavePhase() const { return wavePhase_; }
 
-  private:
+private:
     std::int32_t rate_;
     double samplesPerTick_;
     double tickPosition_ = 0.0;

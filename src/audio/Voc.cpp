@@ -80,7 +80,7 @@ std::uint32_t u24(std::span<const std::uint8_t> b, std::size_t at) {
 
 // Everything the block loop carries from one block to the next.
 class VocDecoder {
-  public:
+public:
     SampleSlot out;
 
     bool full() const { return out.data.size() >= kMaxVocSamples; }
@@ -113,7 +113,7 @@ class VocDecoder {
         out.data.insert(out.data.end(), std::min(count, room), std::int16_t{0});
     }
 
-  private:
+private:
     void append(std::int16_t sample) {
         if (!full()) out.data.push_back(sample);
     }

@@ -143,8 +143,9 @@ TEST(LevelLoader, MapInfoFields) {
     // 194 bytes: the seventh name stops at 8 characters; a 31-byte field without a zero is whole.
     Bytes info(194, 0);
     for (std::size_t i = 0; i < 31; ++i) info[i] = 't';
-    const std::string spare = "spareSHORTnames!";
+    const std::string spare = "spareSHO"; // fills the last field: no zero byte before the entry ends
     std::copy(spare.begin(), spare.end(), info.begin() + 186);
+    std::fill(info.begin() + 155, info.begin() + 186, 'n');
     info[31] = 'h';
     info[32] = 0;
     info[33] = 'X'; // after the zero: ignored
@@ -157,6 +158,7 @@ TEST(LevelLoader, MapInfoFields) {
     EXPECT_EQ(level->info.backgroundTileSetName, std::string(31, 't'));
     EXPECT_EQ(level->info.foregroundHighTileSetName, "h");
     EXPECT_EQ(level->info.spareShortName, "spareSHO");
+    EXPECT_EQ(level->info.spareName, std::string(31, 'n'));
 
     // Further bytes are ignored.
     info.resize(300, 'z');

@@ -157,8 +157,8 @@ TEST(DrawSprite, WidthsOffsetsOverrideAndClipping) {
                     fb.clear(3);
                     drawSprite(fb, f, s.x, s.y, useOffsets, override, s.clip);
                     Bytes want(kScreenPixels, 3);
-                    const long long x0 = s.x + (useOffsets ? f.offsetX : 0);
-                    const long long y0 = s.y + (useOffsets ? f.offsetY : 0);
+                    const long long x0 = static_cast<long long>(s.x) + (useOffsets ? f.offsetX : 0);
+                    const long long y0 = static_cast<long long>(s.y) + (useOffsets ? f.offsetY : 0);
                     for (long long py = 0; py < std::min(200, s.clip); ++py)
                         for (long long px = 0; px < 320; ++px) {
                             const int v = romptest::referenceSpritePixel(f, px - x0, py - y0);

@@ -54,11 +54,11 @@ TEST(RompDat, DataErrorsExitOne) {
 
     const auto truncated = run({"list", "broken.dat"}, dir);
     EXPECT_EQ(truncated.exitCode, 1);
-    EXPECT_NE(truncated.err.find("Truncated DAT payload for entry 'lev9'"), std::string::npos) << truncated.err;
+    EXPECT_EQ(truncated.err, "Truncated DAT payload for entry 'lev9'\n");
 
     const auto missingFile = run({"list", "nothing.dat"}, dir);
     EXPECT_EQ(missingFile.exitCode, 1);
-    EXPECT_NE(missingFile.err.find("Unable to open DAT archive: nothing.dat"), std::string::npos);
+    EXPECT_EQ(missingFile.err, "Unable to open DAT archive: nothing.dat\n");
 
     const auto missingEntry = run({"extract", "badpack.dat", "32", "gone.txt"}, dir);
     EXPECT_EQ(missingEntry.exitCode, 1);

@@ -27,7 +27,8 @@ bool wantsHelp(const Args& args);
 // Prints "romp-dat: <message>" and the usage line on standard error; returns kExitUsage.
 int usageError(const std::string& message, const char* usage);
 
-// Prints "romp-dat: <message>" on standard error; returns kExitData.
+// Prints the message alone on standard error (so the archive's and the loader's own messages come
+// out exactly as they are); returns kExitData.
 int dataError(const std::string& message);
 
 // Parses a decimal integer that must use the whole text.

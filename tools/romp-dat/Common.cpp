@@ -23,7 +23,7 @@ int usageError(const std::string& message, const char* usage) {
 }
 
 int dataError(const std::string& message) {
-    std::fprintf(stderr, "romp-dat: %s\n", message.c_str());
+    std::fprintf(stderr, "%s\n", message.c_str());
     return kExitData;
 }
 

@@ -101,6 +101,9 @@ fetch_sdl2_source() {
   local version="$1" dest="$2"
   local apt_dir="$scratch/apt"
   mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$dest"
+  # apt downloads as the unprivileged user _apt when it can reach the target folders.
+  chmod 755 "$scratch"
+  if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then chown _apt "$dest"; fi
   write_source_entries "$apt_dir/sources.list" "$apt_dir/parts/ghoul-romp-src.sources"
   local apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list"
     -o "Dir::Etc::SourceParts=$apt_dir/parts"
@@ -182,10 +185,14 @@ gtest_prefix() {
 }
 
 # ---------------------------------------------------------------------------------------------
-# Every executable may import only DLLs that come with Windows.
-check_imports() {
+# Every executable is a console program and imports only DLLs that come with Windows.
+check_executables() {
   local exe dll bad=0
   for exe in "$@"; do
+    if ! "$triple-objdump" -p "$exe" | grep '^Subsystem.*(Windows CUI)' >/dev/null; then
+      printf 'windows.sh: %s is not a console program\n' "${exe#"$build"/}" >&2
+      bad=1
+    fi
     while read -r dll; do
       case "${dll,,}" in
         kernel32.dll | user32.dll | gdi32.dll | winmm.dll | imm32.dll | ole32.dll | oleaut32.dll | \
@@ -199,8 +206,8 @@ check_imports() {
       esac
     done < <("$triple-objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p')
   done
-  [ "$bad" -eq 0 ] || die "an executable needs a DLL that is not part of Windows"
-  log "imports of $# executables: system DLLs only"
+  [ "$bad" -eq 0 ] || die "the Windows executables are not self-contained console programs"
+  log "$# executables: console programs importing system DLLs only"
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -301,7 +308,7 @@ log "building for Windows"
 cmake --build "$build" -j "$jobs"
 
 mapfile -t exes < <(find "$build" -name '*.exe' -path "$build/*" -not -path '*/CMakeFiles/*' | sort)
-check_imports "${exes[@]}"
+check_executables "${exes[@]}"
 
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   xvfb-run -a -s '-screen 0 1280x1024x24' "$0" --wine-phase "$build"

@@ -17,9 +17,12 @@ std::vector<std::uint8_t> mapLikePayload() {
         const int kind = static_cast<int>(rng() % 3);
         const std::size_t len = 8 + rng() % 200;
         for (std::size_t i = 0; i < len && out.size() < 65535; ++i) {
-            if (kind == 0) out.push_back(static_cast<std::uint8_t>(len));
-            else if (kind == 1) out.push_back(static_cast<std::uint8_t>(i % 16));
-            else out.push_back(static_cast<std::uint8_t>(rng()));
+            if (kind == 0)
+                out.push_back(static_cast<std::uint8_t>(len));
+            else if (kind == 1)
+                out.push_back(static_cast<std::uint8_t>(i % 16));
+            else
+                out.push_back(static_cast<std::uint8_t>(rng()));
         }
     }
     return out;

@@ -36,9 +36,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--dump-screens") {
             cl.dumpDir = value;
         } else if (auto n = parseInt32(value)) {
-            if (arg == "--episode") cl.episode = std::clamp(*n, 1, 3);
-            else if (arg == "--level") cl.level = std::clamp(*n, 1, 10);
-            else cl.smokeFrames = std::max(*n, 1);
+            if (arg == "--episode")
+                cl.episode = std::clamp(*n, 1, 3);
+            else if (arg == "--level")
+                cl.level = std::clamp(*n, 1, 10);
+            else
+                cl.smokeFrames = std::max(*n, 1);
         }
     }
     return cl;

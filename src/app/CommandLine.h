@@ -13,8 +13,8 @@ namespace romp {
 struct CommandLine {
     std::string dataDir;
     std::string dumpDir;
-    std::int32_t episode = 1;     // 1..3
-    std::int32_t level = 0;       // 0: none, else 1..10
+    std::int32_t episode = 1; // 1..3
+    std::int32_t level = 0;   // 0: none, else 1..10
     bool fullscreen = false;
     std::int32_t smokeFrames = 0; // 0: unlimited
 };

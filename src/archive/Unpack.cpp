@@ -100,8 +100,7 @@ struct Dictionary {
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> unpackEntry(std::span<const std::uint8_t> stored,
-                                                     std::uint16_t unpackedSize) {
+std::optional<std::vector<std::uint8_t>> unpackEntry(std::span<const std::uint8_t> stored, std::uint16_t unpackedSize) {
     if (unpackedSize == 0) return std::vector<std::uint8_t>(stored.begin(), stored.end());
 
     Dictionary dict;

@@ -11,7 +11,6 @@ namespace romp {
 
 // Unpacks `stored` to exactly `unpackedSize` bytes, or returns nothing when the stream is broken
 // or ends early. With an unpacked size of 0 the input is returned unchanged.
-std::optional<std::vector<std::uint8_t>> unpackEntry(std::span<const std::uint8_t> stored,
-                                                     std::uint16_t unpackedSize);
+std::optional<std::vector<std::uint8_t>> unpackEntry(std::span<const std::uint8_t> stored, std::uint16_t unpackedSize);
 
 } // namespace romp

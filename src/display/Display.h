@@ -14,7 +14,7 @@
 namespace romp {
 
 class Display {
-  public:
+public:
     Display() = default;
     ~Display() { close(); }
     Display(const Display&) = delete;

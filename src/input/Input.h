@@ -18,7 +18,7 @@ namespace romp {
 using ActionFlags = std::array<bool, kActionCount>;
 
 class Input {
-  public:
+public:
     Input() = default;
     ~Input();
     Input(const Input&) = delete;
@@ -68,7 +68,7 @@ class Input {
     bool rebindSecondary = false;
     Action rebindAction = Action::Left;
 
-  private:
+private:
     static bool get(const ActionFlags& flags, Action a) {
         const auto i = actionIndex(a);
         return i < kActionCount && flags[i];

@@ -84,7 +84,7 @@ struct Level {
     // The set stored under the lower-cased name, or null. Valid until this Level changes hands.
     const SpriteSet* findSprite(std::string_view name) const;
 
-  private:
+private:
     void emptyContainers();
 };
 

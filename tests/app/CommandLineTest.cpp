@@ -55,11 +55,11 @@ TEST(CommandLine, NumbersAreClamped) {
 }
 
 TEST(CommandLine, ValuesAreConsumedAndUnknownArgumentsIgnored) {
-    const CommandLine cl = parse({"-x", "--data-dir", "--fullscreen", "--dump-screens", "out dir", "--bogus",
-                                  "--fullscreen", "--data-dir"});
+    const CommandLine cl = parse(
+        {"-x", "--data-dir", "--fullscreen", "--dump-screens", "out dir", "--bogus", "--fullscreen", "--data-dir"});
     EXPECT_EQ(cl.dataDir, "--fullscreen"); // taken verbatim as the value
     EXPECT_EQ(cl.dumpDir, "out dir");
-    EXPECT_TRUE(cl.fullscreen);            // the later, real flag
+    EXPECT_TRUE(cl.fullscreen); // the later, real flag
     EXPECT_FALSE(parse({"--data-dir", "--fullscreen"}).fullscreen);
 }
 

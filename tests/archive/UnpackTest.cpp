@@ -55,9 +55,8 @@ TEST(Unpack, RunLengthStage) {
         Bytes expected;
     };
     const Case cases[] = {
-        {{0x41, 0x90, 0x05}, 5, Bytes(5, 0x41)},
-        {{0x41, 0x90, 0x00}, 2, Bytes{0x41, 0x90}},
-        {{0x41, 0x90, 0xFF}, 10, Bytes(10, 0x41)},    // run cut at the expected size
+        {{0x41, 0x90, 0x05}, 5, Bytes(5, 0x41)},          {{0x41, 0x90, 0x00}, 2, Bytes{0x41, 0x90}},
+        {{0x41, 0x90, 0xFF}, 10, Bytes(10, 0x41)},        // run cut at the expected size
         {{0x90, 0x03, 0x41}, 3, Bytes{0x00, 0x00, 0x41}}, // run before any byte repeats 0
         {{0x90, 0x00, 0x90, 0x03}, 3, Bytes(3, 0x90)},
     };
@@ -125,7 +124,8 @@ TEST(Pack, RoundTripsEveryKindOfData) {
     inputs.push_back({"random", romptest::randomBytes(65535, 1)});
     inputs.push_back({"small random", romptest::randomBytes(300, 2)});
     Bytes runs;
-    for (int i = 0; runs.size() < 65535; ++i) runs.insert(runs.end(), static_cast<std::size_t>(i % 700 + 1), static_cast<std::uint8_t>(i * 7));
+    for (int i = 0; runs.size() < 65535; ++i)
+        runs.insert(runs.end(), static_cast<std::size_t>(i % 700 + 1), static_cast<std::uint8_t>(i * 7));
     runs.resize(65535);
     inputs.push_back({"run-heavy", runs});
     Bytes escapes = romptest::randomBytes(40000, 3);
@@ -133,7 +133,9 @@ TEST(Pack, RoundTripsEveryKindOfData) {
     for (std::size_t i = 1000; i < 1600; ++i) escapes[i] = 0x90;
     inputs.push_back({"0x90-heavy", escapes});
     Bytes text;
-    while (text.size() < 60000) for (char c : std::string("the ghoul romps in the graveyard at night. ")) text.push_back(static_cast<std::uint8_t>(c));
+    while (text.size() < 60000)
+        for (char c : std::string("the ghoul romps in the graveyard at night. "))
+            text.push_back(static_cast<std::uint8_t>(c));
     inputs.push_back({"repetitive", text});
     inputs.push_back({"single byte", Bytes{0x90}});
     inputs.push_back({"zeros", Bytes(65535, 0)});

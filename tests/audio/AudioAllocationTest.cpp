@@ -11,6 +11,12 @@
 #include <cstdlib>
 #include <new>
 
+// The replacement pair below is malloc/free on both sides; GCC's check cannot see that once it
+// inlines them into this file's own news and deletes.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace {
 thread_local bool tCounting = false;
 thread_local std::size_t tAllocations = 0;

@@ -61,7 +61,7 @@ SDL_Event buttonEvent(SDL_GameControllerButton b) {
 }
 
 class InputTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         settings = romp::defaultSettings();
         input.open(&settings);
@@ -296,7 +296,7 @@ TEST_F(InputTest, ButtonRebinding) {
 // Controllers: real SDL game controllers, made as virtual joysticks, arriving and leaving through
 // SDL's own device events.
 class ControllerTest : public InputTest {
-  protected:
+protected:
     static void SetUpTestSuite() { initialised = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0; }
     static void TearDownTestSuite() {
         if (initialised) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);

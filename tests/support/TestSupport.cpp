@@ -18,7 +18,8 @@ namespace romptest {
 TempDir::TempDir() {
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = fs::temp_directory_path() / ("romp_test_" + std::to_string(rd()) + std::to_string(attempt));
+        fs::path candidate =
+            fs::temp_directory_path() / ("romp_test_" + std::to_string(rd()) + std::to_string(attempt));
         std::error_code ec;
         if (fs::create_directory(candidate, ec)) {
             path_ = candidate;

@@ -1,5 +1,5 @@
-#include "archive/DatArchive.h"
 #include "authoring/DatWriter.h"
+#include "archive/DatArchive.h"
 #include "authoring/Manifest.h"
 #include "support/TestSupport.h"
 
@@ -45,8 +45,10 @@ TEST(Manifest, ReportsEveryBadLineWithItsNumber) {
                                      "70000 a b raw\n"
                                      "1 name path squeezed\n"
                                      "1 only-three fields\n"
-                                     "1 " + std::string(32, 'n') + " path raw\n"
-                                     "64 ghoul sprites/ghoul.bin raw\r\n",
+                                     "1 " +
+                                         std::string(32, 'n') +
+                                         " path raw\n"
+                                         "64 ghoul sprites/ghoul.bin raw\r\n",
                                      "base", errors);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].lineNumber, 2);

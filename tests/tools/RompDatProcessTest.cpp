@@ -72,15 +72,21 @@ TEST(RompDat, DataErrorsExitOne) {
 
 TEST(RompDat, UsageErrorsExitTwoAndHelpWorks) {
     romptest::TempDir dir;
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {"frobnicate"}, {"list"}, {"list", "a", "b"}, {"extract", "a.dat", "x", "name"},
-             {"extract", "a.dat", "70000", "name"}, {"extract", "a.dat", "1", "n", "-o"}, {"pack", "out.dat"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"frobnicate"},
+                                               {"list"},
+                                               {"list", "a", "b"},
+                                               {"extract", "a.dat", "x", "name"},
+                                               {"extract", "a.dat", "70000", "name"},
+                                               {"extract", "a.dat", "1", "n", "-o"},
+                                               {"pack", "out.dat"}}) {
         const auto r = run(args, dir);
         EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "(none)" : args[0]);
         EXPECT_FALSE(r.err.empty());
     }
-    for (const char* command : {"list", "extract", "pack", "render-map", "render-music", "render-speaker",
-                                "decode-voc"}) {
+    for (const char* command :
+         {"list", "extract", "pack", "render-map", "render-music", "render-speaker", "decode-voc"}) {
         const auto r = run({command, "--help"}, dir);
         EXPECT_EQ(r.exitCode, 0) << command;
         EXPECT_NE(r.out.find("Usage: romp-dat"), std::string::npos) << command;

@@ -36,9 +36,11 @@ as_root() {
 
 # Temporary folders made by this run, removed on exit.
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/romp-windows.XXXXXX")"
+# The Wine prefix this run made; only its wine server is ever stopped.
+own_prefix=""
 cleanup() {
-  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
-    wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$own_prefix" ]; then
+    WINEPREFIX="$own_prefix" wineserver -k >/dev/null 2>&1 || true
   fi
   rm -rf "$scratch"
 }
@@ -215,6 +217,7 @@ check_executables() {
 wine_phase() {
   build="$1"
   export WINEPREFIX="$scratch/wineprefix"
+  own_prefix="$WINEPREFIX"
   export WINEARCH=win64
   export WINEDEBUG=-all
   # No .NET or browser engine: they are not needed and would ask to be installed.
@@ -232,6 +235,8 @@ wine_phase() {
     shift 2
     local rc=0
     (cd "$dir" && timeout "$wine_timeout" wine "$@") || rc=$?
+    # After a time-out the program may still be running inside Wine.
+    if [ "$rc" -eq 124 ]; then wineserver -k || true; fi
     wineserver -w
     if [ "$rc" -ne 0 ]; then
       printf 'windows.sh: %s failed under Wine (exit %s)\n' "$label" "$rc" >&2
@@ -265,6 +270,7 @@ wine_phase() {
   cp "$build/src/ghoul_romp.exe" "$empty/game/"
   rc=0
   (cd "$empty/game" && timeout "$wine_timeout" wine ./ghoul_romp.exe >"$empty/out/stdout" 2>"$empty/out/stderr") || rc=$?
+  if [ "$rc" -eq 124 ]; then wineserver -k || true; fi
   wineserver -w
   # The console runtime writes CR LF line ends.
   local err

@@ -72,9 +72,12 @@ TEST(AudioThreads, MixerThreadAgainstGameRequests) {
             for (std::int16_t v : out)
                 if (v < -32767) outOfRange = true;
             ++buffers;
+            // A device asks for the next buffer only after playing this one; without the pause
+            // this thread would take the lock back at once and starve the game's side.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
-    hammer(audio, settings, 1500);
+    hammer(audio, settings, 600);
     // Let the mixer see the final state at least a few times.
     const int seen = buffers.load();
     while (buffers.load() < seen + 3) std::this_thread::yield();

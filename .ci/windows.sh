@@ -23,7 +23,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 # Bumped whenever the way SDL2 or GoogleTest are built changes, so old cache entries are not reused.
 recipe=1
 # Longest a single program may run under Wine before it counts as hung.
-wine_timeout=900
+wine_timeout=300
 
 log() { printf '==> %s\n' "$*" >&2; }
 die() {

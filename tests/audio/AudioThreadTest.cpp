@@ -77,14 +77,15 @@ TEST(AudioThreads, MixerThreadAgainstGameRequests) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
+    // The requests start once the mixer is running, and the mixer sees their final state a few
+    // times before it stops.
+    while (buffers.load() == 0) std::this_thread::yield();
     hammer(audio, settings, 600);
-    // Let the mixer see the final state at least a few times.
     const int seen = buffers.load();
     while (buffers.load() < seen + 3) std::this_thread::yield();
     stop = true;
     mixer.join();
 
-    EXPECT_GT(buffers.load(), 3);
     EXPECT_FALSE(outOfRange.load());
     audio.shutdown();
     EXPECT_FALSE(audio.musicPlaying());

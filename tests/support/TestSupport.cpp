@@ -73,7 +73,20 @@ std::string slurp(const fs::path& p) {
     return ss.str();
 }
 
+// Text as it would read on POSIX systems: CR LF line ends become LF.
+std::string withUnixLineEnds(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
 } // namespace
+
+std::string ProcessResult::outText() const { return withUnixLineEnds(out); }
 
 ProcessResult runProcess(const fs::path& program, const std::vector<std::string>& args, const fs::path& workingDir) {
     TempDir capture;
@@ -99,7 +112,7 @@ ProcessResult runProcess(const fs::path& program, const std::vector<std::string>
     result.exitCode = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
 #endif
     result.out = slurp(outFile);
-    result.err = slurp(errFile);
+    result.err = withUnixLineEnds(slurp(errFile));
     return result;
 }
 

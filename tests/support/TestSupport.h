@@ -28,8 +28,10 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
 
 struct ProcessResult {
     int exitCode = -1;
-    std::string out;
-    std::string err;
+    std::string out; // standard output, byte for byte
+    std::string err; // standard error, read as text: a CR LF line end counts as LF
+    // Standard output read as text. The Windows runtime ends lines of text streams with CR LF.
+    std::string outText() const;
 };
 
 // Runs a program with arguments in the given working folder, capturing both output streams.

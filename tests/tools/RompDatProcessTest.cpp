@@ -31,8 +31,8 @@ TEST(RompDat, ListAndExtract) {
 
     const auto list = run({"list", "ROMP1.DAT"}, dir);
     EXPECT_EQ(list.exitCode, 0) << list.err;
-    EXPECT_EQ(list.out, "32\tMAIN.IMF\t3000\t0\n1\tlev1\t" + std::to_string(packedSize) + "\t9000\n14\t" +
-                            std::string(31, 'p') + "\t0\t0\n");
+    EXPECT_EQ(list.outText(), "32\tMAIN.IMF\t3000\t0\n1\tlev1\t" + std::to_string(packedSize) + "\t9000\n14\t" +
+                                  std::string(31, 'p') + "\t0\t0\n");
 
     const auto toStdout = run({"extract", "ROMP1.DAT", "32", "main.imf"}, dir);
     EXPECT_EQ(toStdout.exitCode, 0);
@@ -106,8 +106,8 @@ TEST(RompDat, PackBuildsFromAManifest) {
     const auto packed = run({"pack", "ROMP1.DAT", "src/episode.txt"}, dir);
     ASSERT_EQ(packed.exitCode, 0) << packed.err;
     const auto list = run({"list", "ROMP1.DAT"}, dir);
-    EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "32\tmain.imf\t1200\t0");
-    EXPECT_NE(list.out.find("\t20000\n"), std::string::npos);
+    EXPECT_EQ(list.outText().substr(0, list.outText().find('\n')), "32\tmain.imf\t1200\t0");
+    EXPECT_NE(list.outText().find("\t20000\n"), std::string::npos);
     EXPECT_EQ(run({"extract", "ROMP1.DAT", "1", "lev1", "-o", "m.bin"}, dir).exitCode, 0);
     EXPECT_EQ(romptest::readFile(dir / "m.bin"), map);
 }

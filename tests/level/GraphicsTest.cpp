@@ -143,6 +143,14 @@ TEST(SpriteDecoding, ChunksStopAtColourZero) {
     auto end = decodeSprite("s", encodeRawSprite(std::vector{g}));
     ASSERT_TRUE(end);
     EXPECT_EQ(end->frame(0).pixels[0], 5);
+
+    // Only a colour byte of 0 ends the chunks: 0x10 has no colour bits but is a chunk all the same,
+    // so the chunk after it still colours its pixels.
+    RawSpriteFrame h = tinyFrame();
+    h.chunks = {{0x10, {0xFF}}, {0x06, {0x40}}};
+    auto after = decodeSprite("s", encodeRawSprite(std::vector{h}));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->frame(0).pixels, (Bytes{0, 6, 0, 0, 255, 255, 255, 255}));
 }
 
 TEST(SpriteDecoding, EmptyFramesAndFrameSequence) {

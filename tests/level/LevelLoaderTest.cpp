@@ -251,6 +251,19 @@ TEST(DecodePalette, LengthsAndBorder) {
     EXPECT_EQ(p->colours[1], 0xFF550000u);
     EXPECT_EQ(p->colours[2], 0xFF005500u);
     EXPECT_EQ(p->colours[3], 0xFF000055u);
+
+    // Bytes above 63 are kept as registers; only their bits 5..0 give the colour.
+    Bytes high(17, 0);
+    high[0] = 0x7F;
+    high[1] = 0xC4;
+    high[16] = 0x94;
+    auto h = decodePalette(high);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->egaRegisters[0], 0x7F);
+    EXPECT_EQ(h->egaRegisters[16], 0x94);
+    EXPECT_EQ(h->colours[0], 0xFFFFFFFFu);
+    EXPECT_EQ(h->colours[1], 0xFFAA0000u);
+    EXPECT_EQ(h->borderColour, 0xFFAA5500u);
 }
 
 TEST(LevelLoader, PaletteUsedWhenValid) {

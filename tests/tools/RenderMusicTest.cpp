@@ -104,16 +104,20 @@ TEST(RenderMusic, LoopRepeatsTheTuneAndWithoutItSilenceFollows) {
     EXPECT_EQ(busy->samples, expectedSamples(encodeImf(busyTune(1, true)), 13230, false));
 }
 
-TEST(RenderMusic, MissingOrEmptyEntriesExitOneWithAMessage) {
+TEST(RenderMusic, MissingEntriesExitOneAndTooShortOnesPlaySilence) {
     romptest::TempDir dir;
     writeArchive(dir, shortTune());
     const auto missing = run({"render-music", "ROMP1.DAT", "none.imf", "out.wav", "--seconds", "1"}, dir);
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("music entry 'none.imf' is not in the archive"), std::string::npos) << missing.err;
 
-    const auto tiny = run({"render-music", "ROMP1.DAT", "TINY.IMF", "out.wav", "--seconds", "1"}, dir);
-    EXPECT_EQ(tiny.exitCode, 1);
-    EXPECT_NE(tiny.err.find("holds no IMF commands (3 bytes)"), std::string::npos) << tiny.err;
+    // Three bytes hold no command: the player stays silent for the whole length asked for.
+    const auto tiny = run({"render-music", "ROMP1.DAT", "TINY.IMF", "tiny.wav", "--seconds", "0.5"}, dir);
+    EXPECT_EQ(tiny.exitCode, 0) << tiny.err;
+    const auto tinyWav = readWavFile(dir / "tiny.wav");
+    ASSERT_TRUE(tinyWav);
+    EXPECT_EQ(tinyWav->samples.size(), 2u * 22050);
+    EXPECT_TRUE(std::all_of(tinyWav->samples.begin(), tinyWav->samples.end(), [](std::int16_t v) { return v == 0; }));
 
     const auto noArchive = run({"render-music", "NOPE.DAT", "song.imf", "out.wav", "--seconds", "1"}, dir);
     EXPECT_EQ(noArchive.exitCode, 1);

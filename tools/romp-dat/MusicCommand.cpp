@@ -76,8 +76,7 @@ int cmdRenderMusic(const Args& args) {
     if (!archive.find(romp::DatKind::Resource, name)) return dataError(what + " is not in the archive");
     auto bytes = archive.read(romp::DatKind::Resource, name);
     if (!bytes) return dataError(what + " cannot be unpacked");
-    if (bytes->size() < 4)
-        return dataError(what + " holds no IMF commands (" + std::to_string(bytes->size()) + " bytes)");
+    // An entry shorter than one command loads nothing: the player stays silent, as in the game.
 
     romp::ImfPlayer player(kRate);
     player.load(*bytes, loop);

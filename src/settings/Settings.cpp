@@ -190,7 +190,8 @@ std::string formatSettings(const Settings& s) {
 }
 
 bool loadSettings(Settings& settings, const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    // Read as text, like the file is written: the platform's own line ends and end-of-file rules.
+    std::ifstream in(path);
     if (!in) return false;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     applySettingsText(settings, text);

@@ -242,6 +242,23 @@ TEST(Settings, BindingNamesComeFromSdl) {
     EXPECT_EQ(fromText("key_left = none\npad_left = -1"), romp::defaultSettings());
 }
 
+TEST(Settings, FileIsReadAsText) {
+    // The file is read as the text file it is written as: line ends of either kind apply, and on
+    // Windows a Ctrl-Z ends the text as it does for every text reader there.
+    romptest::TempDir dir;
+    const fs::path file = dir / romp::kSettingsFileName;
+    romptest::writeText(file, "window_scale = 2\r\nvsync = false\r\n\x1A\nmusic_volume = 7\n"); // bytes as given
+    Settings s;
+    ASSERT_TRUE(romp::loadSettings(s, file));
+    EXPECT_EQ(s.windowScale, 2);
+    EXPECT_FALSE(s.vsync);
+#ifdef _WIN32
+    EXPECT_EQ(s.musicVolume, 85);
+#else
+    EXPECT_EQ(s.musicVolume, 7);
+#endif
+}
+
 TEST(Settings, MissingFileLeavesRecordUntouched) {
     romptest::TempDir dir;
     Settings s;

@@ -2,7 +2,7 @@
 // OplChip::render with all nine melodic channels sounding, with rhythm mode, and a busy nine-
 // channel IMF stream through ImfPlayer. When the build found libadplug, the same stream also runs
 // through its OPL emulators (Satoh, Woody, Ken, Nuked) and the end of the run prints our ratio to
-// each.
+// each, and the pitch of one note from our chip and from the Nuked emulator.
 
 #include "audio/ImfPlayer.h"
 #include "audio/OplChip.h"
@@ -198,6 +198,63 @@ public:
     std::map<std::string, double> factors;
 };
 
+#ifdef ROMP_HAVE_ADPLUG
+// The register writes of one steady note: channel 0, fnum 0x241, block 4, multiplier 1, carrier at
+// full level, modulator silent.
+template <typename Write>
+void writeTestNote(Write write) {
+    const std::pair<int, int> regs[] = {{0x20, 0x21}, {0x40, 0x3F}, {0x60, 0xF0}, {0x80, 0x00},
+                                        {0x23, 0x21}, {0x43, 0x00}, {0x63, 0xF0}, {0x83, 0x00},
+                                        {0xC0, 0x00}, {0xA0, 0x41}, {0xB0, 0x32}};
+    for (auto [reg, value] : regs) write(reg, value);
+}
+
+// Frequency from the rising zero crossings of every `stride`-th sample, interpolated between samples.
+double measurePitch(const std::vector<short>& samples, int stride) {
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    const std::size_t frames = samples.size() / static_cast<std::size_t>(stride);
+    for (std::size_t i = kRate / 10; i + 1 < frames; ++i) { // skip the first 0.1 s
+        const double a = samples[i * static_cast<std::size_t>(stride)];
+        const double b = samples[(i + 1) * static_cast<std::size_t>(stride)];
+        if (a < 0.0 && b >= 0.0) {
+            const double t = static_cast<double>(i) + a / (a - b);
+            if (first < 0.0)
+                first = t;
+            else
+                ++crossings;
+            last = t;
+        }
+    }
+    return crossings > 0 ? crossings * kRate / (last - first) : 0.0;
+}
+
+// The pitch of the same note from our chip and from the Nuked emulator, and their distance in cents.
+void comparePitchWithNuked() {
+    constexpr int kFrames = 2 * kRate;
+    romp::OplChip chip(kRate);
+    writeTestNote([&](int reg, int value) {
+        chip.writeRegister(static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value));
+    });
+    std::vector<std::int16_t> oursRaw(2 * kFrames);
+    chip.render(oursRaw.data(), kFrames, 1.0f);
+    const std::vector<short> ours(oursRaw.begin(), oursRaw.end());
+
+    CNemuopl nuked(kRate);
+    nuked.init();
+    writeTestNote([&](int reg, int value) { nuked.write(reg, value); });
+    std::vector<short> theirs(2 * kFrames); // stereo
+    for (int done = 0; done < kFrames; done += kBlock) nuked.update(theirs.data() + 2 * done, kBlock);
+
+    const double expected = 49715.90277777778 * 577 / 65536;
+    const double a = measurePitch(ours, 2);
+    const double b = measurePitch(theirs, 2);
+    std::printf("\nPitch of fnum 0x241 block 4 (expected %.3f Hz): ours %.3f Hz, Nuked %.3f Hz, "
+                "difference %.2f cents\n",
+                expected, a, b, 1200.0 * std::log2(a / b));
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +264,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+#ifdef ROMP_HAVE_ADPLUG
+    comparePitchWithNuked();
+#endif
     const auto ours = reporter.factors.find("BM_ImfBusyStream_Ours");
     if (ours == reporter.factors.end()) return 0;
     std::printf("\nBusy nine-channel IMF stream: ours %.1fx real time\n", ours->second);

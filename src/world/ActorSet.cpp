@@ -1,0 +1,146 @@
+#include "world/ActorSet.h"
+
+#include "game/GameStats.h"
+#include "ui/Draw.h"
+#include "world/ActorCatalogue.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace romp {
+
+namespace {
+
+constexpr const char* kScoreSprite = "score";
+constexpr const char* kFlagSprite = "flag";
+constexpr const char* kDogSprite = "dog";
+constexpr const char* kCatSprite = "cat";
+constexpr const char* kZombieLeft = "zb_l";
+constexpr const char* kZombieRight = "zb_r";
+
+// An actor of `kind` with the catalogue's settings for it over the defaults.
+Actor catalogueActor(ActorKind kind, std::string name, float x, float y, std::int32_t skill = kSkillMedium) {
+    Actor a = makeActor(kind, std::move(name), x, y);
+    applyKindInfo(a, actorKindInfo(kind), skill);
+    return a;
+}
+
+// Screen coordinate of a level position: round(v) - camera, halves away from zero, kept in int range.
+int screenCoordinate(float v, int camera) {
+    const double r = std::round(static_cast<double>(v));
+    if (std::isnan(r)) return -camera;
+    const double s =
+        std::clamp(r - static_cast<double>(camera), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX));
+    return static_cast<int>(s);
+}
+
+bool hasFrames(const SpriteSet* sprite) { return sprite != nullptr && !sprite->frames.empty(); }
+
+} // namespace
+
+std::int32_t scorePopupFrame(std::int32_t amount) {
+    if (amount >= 1000) return 4;
+    if (amount >= 500) return 3;
+    if (amount >= 250) return 2;
+    return 0;
+}
+
+void ActorSet::spawnFromPlacements(const WorldLevel& world, std::int32_t skill) {
+    spawnFromPlacements(world.level, skill);
+}
+
+void ActorSet::spawnFromPlacements(const Level& level, std::int32_t skill) {
+    actors.clear();
+    pending.clear();
+    for (const ActorPlacement& placement : level.placements)
+        if (std::optional<Actor> actor = actorFromPlacement(placement, level, skill)) actors.push_back(*actor);
+}
+
+void ActorSet::spawnEffect(const std::string& spriteName, float x, float y, std::int32_t ticksPerFrame) {
+    Actor a = catalogueActor(ActorKind::Decoration, spriteName, x, y);
+    a.timer = ticksPerFrame;
+    a.life = kEffectLife;
+    pending.push_back(std::move(a));
+}
+
+void ActorSet::spawnMissile(const std::string& leftName, const std::string& rightName, float x, float y, float vx,
+                            float vy, std::int32_t life) {
+    Actor a = catalogueActor(ActorKind::EnemyMissile, leftName, x, y);
+    a.nameRight = rightName;
+    a.vx = vx;
+    a.vy = vy;
+    a.life = life;
+    a.dir = vx >= 0.0f ? 1 : -1;
+    pending.push_back(std::move(a));
+}
+
+void ActorSet::spawnScorePopup(std::int32_t amount, float x, float y) {
+    Actor a = catalogueActor(ActorKind::ScorePopup, kScoreSprite, x, y);
+    a.points = amount;
+    a.vy = kPopupRise;
+    a.life = kPopupLife;
+    a.frame = scorePopupFrame(amount);
+    pending.push_back(std::move(a));
+}
+
+void ActorSet::spawnCheckpointFlag(float x, float y) {
+    Actor a = catalogueActor(ActorKind::CheckpointFlag, kFlagSprite, x, y);
+    a.vy = kFlagRise;
+    a.homeY = y - kFlagRiseHeight;
+    pending.push_back(std::move(a));
+}
+
+void ActorSet::spawnFreedPet(bool dog, float x, float y) {
+    Actor a = dog ? catalogueActor(ActorKind::FreedDog, kDogSprite, x, y)
+                  : catalogueActor(ActorKind::FreedCat, kCatSprite, x, y);
+    a.vx = kFreedPetVx;
+    a.vy = kFreedPetVy;
+    a.life = kFreedPetLife;
+    pending.push_back(std::move(a));
+}
+
+void ActorSet::spawnRisingZombie(float x, float y, std::int32_t skill) {
+    Actor a = catalogueActor(ActorKind::Zombie, kZombieLeft, x, y, skill);
+    a.nameRight = kZombieRight;
+    pending.push_back(std::move(a));
+}
+
+std::int32_t ActorSet::playerShotCount() const {
+    return static_cast<std::int32_t>(std::count_if(actors.begin(), actors.end(), [](const Actor& a) {
+        return a.active && (a.kind == ActorKind::PlayerShot || a.kind == ActorKind::PlayerBomb);
+    }));
+}
+
+const Actor* ActorSet::boss() const {
+    for (const Actor& a : actors)
+        if (a.active && a.boss) return &a;
+    return nullptr;
+}
+
+Actor* ActorSet::boss() { return const_cast<Actor*>(static_cast<const ActorSet*>(this)->boss()); }
+
+void ActorSet::draw(FrameBuffer& fb, const Level& level, int cameraX, int cameraY) const {
+    for (const Actor& a : actors)
+        if (a.active) drawActor(fb, level, a, cameraX, cameraY);
+}
+
+const SpriteSet* actorSprite(const Level& level, const Actor& actor) {
+    const std::string& preferred = (actor.dir >= 0 && !actor.nameRight.empty()) ? actor.nameRight : actor.name;
+    const SpriteSet* sprite = level.findSprite(preferred);
+    if (!hasFrames(sprite)) sprite = level.findSprite(actor.name);
+    return hasFrames(sprite) ? sprite : nullptr;
+}
+
+void drawActor(FrameBuffer& fb, const Level& level, const Actor& actor, int cameraX, int cameraY) {
+    const SpriteSet* sprite = actorSprite(level, actor);
+    if (sprite == nullptr) return;
+    const auto count = static_cast<std::int64_t>(sprite->frames.size());
+    // A frame number below 0 never occurs in play; counted from the end rather than read out of range.
+    const std::int64_t index = ((std::int64_t{actor.frame} % count) + count) % count;
+    const bool flashing = actor.flashTicks > 0 && actor.flashTicks % 2 == 1;
+    drawSprite(fb, sprite->frame(static_cast<std::size_t>(index)), screenCoordinate(actor.x, cameraX),
+               screenCoordinate(actor.y, cameraY), true, flashing ? kFlashColour : -1, kActorClipBottom);
+}
+
+} // namespace romp

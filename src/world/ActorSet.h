@@ -1,0 +1,67 @@
+#pragma once
+// Every actor of the level being played: those made from the map's placements at level start and
+// those the game makes while it runs (effects, missiles, pop-ups, flags, freed pets, rising zombies,
+// the hero's shots), and their drawing.
+
+#include "display/FrameBuffer.h"
+#include "level/Level.h"
+#include "world/Actor.h"
+#include "world/WorldLevel.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace romp {
+
+inline constexpr std::int32_t kEffectLife = 24;        // ticks an effect lives at most (it plays once)
+inline constexpr float kPopupRise = -0.7f;             // score pop-up velocity, pixels per tick upward
+inline constexpr std::int32_t kPopupLife = 36;         // ticks a score pop-up is shown
+inline constexpr float kFlagRise = -0.8f;              // checkpoint flag velocity while it rises
+inline constexpr float kFlagRiseHeight = 28.0f;        // pixels the checkpoint flag rises
+inline constexpr float kFreedPetVx = -2.2f;            // a freed pet leaps away up and to the left
+inline constexpr float kFreedPetVy = -3.6f;            //
+inline constexpr std::int32_t kFreedPetLife = 150;     // ticks a freed pet stays on screen
+inline constexpr std::uint8_t kFlashColour = 15;       // white: the colour of an actor's hit flash
+inline constexpr int kActorClipBottom = kScreenHeight; // actors are drawn down to the last row
+
+// The frame of the "score" sprite that shows `amount`.
+std::int32_t scorePopupFrame(std::int32_t amount);
+
+struct ActorSet {
+    std::vector<Actor> actors;  // live actors in creation order
+    std::vector<Actor> pending; // made during the current tick; join `actors` at the next update
+
+    // Empties both lists, then makes one actor per placement of the map, in file order, straight
+    // into `actors`, with the hit points of `skill`.
+    void spawnFromPlacements(const WorldLevel& world, std::int32_t skill);
+    void spawnFromPlacements(const Level& level, std::int32_t skill);
+
+    // Everything below goes to `pending`.
+    void spawnEffect(const std::string& spriteName, float x, float y, std::int32_t ticksPerFrame);
+    void spawnMissile(const std::string& leftName, const std::string& rightName, float x, float y, float vx, float vy,
+                      std::int32_t life);
+    void spawnScorePopup(std::int32_t amount, float x, float y);
+    void spawnCheckpointFlag(float x, float y);
+    void spawnFreedPet(bool dog, float x, float y);
+    void spawnRisingZombie(float x, float y, std::int32_t skill);
+
+    // Active actors of `actors` that are the hero's shots or bombs.
+    std::int32_t playerShotCount() const;
+    // The first active boss of `actors`, or null.
+    const Actor* boss() const;
+    Actor* boss();
+
+    // Every active actor of `actors`, in order, at its rounded position seen from the camera.
+    void draw(FrameBuffer& fb, const Level& level, int cameraX, int cameraY) const;
+};
+
+// The sprite an actor shows: `nameRight` when it faces right (dir >= 0) and that name is not empty,
+// else `name`; when that sprite is missing or has no frames, `name`; null when that fails too.
+const SpriteSet* actorSprite(const Level& level, const Actor& actor);
+
+// One actor as `ActorSet::draw` draws it: the right-facing sprite when it faces right and has one,
+// else its default sprite; frame `frame` modulo the frame count, white throughout on odd flash ticks.
+void drawActor(FrameBuffer& fb, const Level& level, const Actor& actor, int cameraX, int cameraY);
+
+} // namespace romp

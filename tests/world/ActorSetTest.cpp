@@ -319,3 +319,28 @@ TEST(ActorSetDraw, FarOffPositionsAndEdgesDrawSafely) {
         EXPECT_EQ(count(fb, 6), c.pixels) << c.x << "," << c.y;
     }
 }
+
+TEST(ActorSetDraw, PlacedActorsFromLevelStartToScreen) {
+    Level level;
+    addSprite(level, "zb_l", {solidFrame(8, 8, 2)});
+    addSprite(level, "zb_r", {solidFrame(8, 8, 3)});
+    level.placements = {authoring::makePlacement("ZBH_R", 10, 10), authoring::makePlacement("ghost", 50, 50),
+                        authoring::makePlacement("main_l", 100, 100)};
+    ActorSet set;
+    set.spawnFromPlacements(level, kSkillMedium);
+    ASSERT_EQ(set.actors.size(), 2u);
+    EXPECT_EQ(set.actors[1].w, 24); // no sprite "ghost": the default box, and nothing drawn
+    EXPECT_EQ(set.actors[1].h, 32);
+
+    FrameBuffer fb;
+    fb.clear(0);
+    set.draw(fb, level, 0, 0);
+    EXPECT_EQ(count(fb, 2), 64); // facing left at the start
+    EXPECT_EQ(count(fb, 0), kScreenPixels - 64);
+
+    set.actors[0].dir = 1;
+    fb.clear(0);
+    set.draw(fb, level, 0, 0);
+    EXPECT_EQ(count(fb, 3), 64);
+    EXPECT_EQ(at(fb, 10, 10), 3);
+}

@@ -2,6 +2,7 @@
 // solidity, special tiles, shots, pets, exit doors and the level start, on small maps built in code.
 
 #include "world/WorldLevel.h"
+#include "level/LevelFixtures.h"
 #include "world/CellBits.h"
 
 #include <gtest/gtest.h>
@@ -937,6 +938,38 @@ TEST(WorldLevelPrepare, ASecondPrepareForgetsEverythingOfThePlayedLevel) {
     EXPECT_FALSE(world.pets[0].freed);
     EXPECT_EQ(world.foregroundAt(2, 3), 126);
     EXPECT_EQ(world.exits.size(), 1u);
+}
+
+TEST(WorldLevelPrepare, AMapLoadedFromAnArchivePlaysThroughToTheExit) {
+    romp::Level source = petLevel();
+    source.mapName = "pets";
+    source.info.backgroundTileSetName = "bg";
+    source.info.foregroundHighTileSetName = "hi";
+    source.info.foregroundLowTileSetName = "lo";
+    source.backgroundTiles = romptest::randomTileSet(3, false, 1);
+    source.foregroundTilesHigh = romptest::randomTileSet(2, true, 2);
+    source.foregroundTilesLow = romptest::randomTileSet(2, true, 3);
+    std::string error;
+    auto entries = romp::authoring::levelEntries(source, &error);
+    ASSERT_TRUE(entries) << error;
+    const romp::DatArchive archive = romptest::archiveOf(*entries);
+    std::optional<romp::Level> loaded = romp::loadLevel(archive, "pets", &error);
+    ASSERT_TRUE(loaded) << error;
+
+    WorldLevel world;
+    world.prepare(*loaded, 1);
+    EXPECT_EQ(world.pets.size(), 2u);
+    EXPECT_EQ(world.exits, (std::vector<romp::ExitSign>{{8, 4}}));
+    romp::GameStats stats = levelStart(world);
+    WorldEventList events;
+    EXPECT_TRUE(world.blockedRight(130, 40, 14, 38)); // the locked door at column 9
+    EXPECT_FALSE(world.atExit(130, 40, 14, 38, stats));
+    world.shotHitsTile(2 * 16, 3 * 16, true, stats, events);
+    world.shotHitsTile(6 * 16, 3 * 16, false, stats, events);
+    EXPECT_TRUE(stats.exitUnlocked);
+    EXPECT_FALSE(world.blockedRight(130, 40, 14, 38));
+    EXPECT_TRUE(world.atExit(130, 40, 14, 38, stats));
+    EXPECT_EQ(loaded->foregroundCells, source.foregroundCells); // the loaded map keeps its cells
 }
 
 } // namespace

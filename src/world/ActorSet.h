@@ -14,6 +14,10 @@
 
 namespace romp {
 
+class AudioSystem;
+struct ActorReport;
+struct HeroView;
+
 inline constexpr std::int32_t kEffectLife = 24;        // ticks an effect lives at most (it plays once)
 inline constexpr float kPopupRise = -0.7f;             // score pop-up velocity, pixels per tick upward
 inline constexpr std::int32_t kPopupLife = 36;         // ticks a score pop-up is shown
@@ -45,6 +49,21 @@ struct ActorSet {
     void spawnCheckpointFlag(float x, float y);
     void spawnFreedPet(bool dog, float x, float y);
     void spawnRisingZombie(float x, float y, std::int32_t skill);
+
+    // The hero's shots of `weapon` thrown from (x, y): horizontal `direction` -1, 0 or +1, aimed up or
+    // not. They go to `pending`.
+    void spawnPlayerShot(std::int32_t weapon, float x, float y, std::int32_t direction, bool aimUp);
+
+    // The actors' tick, after the hero has moved: pending actors join, every active actor runs its
+    // kind's behaviour (enemies only near the view), the hero's shots hit actors, an enemy touching
+    // the hero is reported, and inactive actors are removed. `audio` may be null (silence).
+    void update(WorldLevel& world, GameStats& stats, const HeroView& hero, std::int32_t cameraX, std::int32_t cameraY,
+                AudioSystem* audio, std::uint32_t& randomState, WorldEventList& events, ActorReport& report);
+
+    // Hurts one actor by `amount`: a hit sound while it survives; else it dies with its score,
+    // pop-up, effect and kill sound, and a boss scatters explosions and is reported defeated.
+    void damage(Actor& actor, std::int32_t amount, GameStats& stats, AudioSystem* audio, std::uint32_t& randomState,
+                ActorReport& report);
 
     // Active actors of `actors` that are the hero's shots or bombs.
     std::int32_t playerShotCount() const;

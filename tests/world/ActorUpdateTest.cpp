@@ -19,13 +19,6 @@ using romp::Actor;
 using romp::ActorKind;
 using romp::SoundId;
 
-// A 40 x 8 map with a floor along row 4 (top at y = 64).
-romp::Level floorLevel() {
-    romp::Level level = emptyLevel(40, 8);
-    fillRow(level, 4, 0, 39);
-    return level;
-}
-
 // ---- the update ---------------------------------------------------------------------------------
 
 TEST(ActorUpdateOrder, PendingJoinsFirstNewActorsWaitAndInactiveOnesGo) {

@@ -50,6 +50,13 @@ inline void fillRow(romp::Level& level, int row, int c0, int c1, std::uint16_t b
     for (int c = c0; c <= c1; ++c) bg(level, c, row) |= bits;
 }
 
+// A 40 x 8 map with a floor along row 4 (top at y = 64).
+inline romp::Level floorLevel() {
+    romp::Level level = emptyLevel(40, 8);
+    fillRow(level, 4, 0, 39);
+    return level;
+}
+
 // A sprite of `frames` 8 x 8 frames.
 inline void addSprite(romp::Level& level, const std::string& name, int frames) {
     romp::SpriteSet set;

@@ -1,0 +1,104 @@
+// Builds a small map and a crowd of actors of every kind from the input, then runs the actors' tick
+// with a moving hero who throws every weapon.
+//
+// Bytes 0..2: width and height in tiles (1..40, 1..16) and the number of actors (0..31); then two
+// bytes per cell (background word; the foreground value is its high byte's complement when the low
+// bit is set); then 12 bytes per actor: kind, x, y (16-bit each), velocity (two signed bytes, in
+// tenths), direction bit, hit points, timer, phase, life; then one byte per tick of hero input.
+// Missing bytes are 0.
+
+#include "game/GameStats.h"
+#include "world/ActorCatalogue.h"
+#include "world/ActorSet.h"
+#include "world/ActorUpdate.h"
+#include "world/Weapons.h"
+#include "world/WorldLevel.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+struct Bytes {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos = 0;
+    std::uint8_t next() { return pos < size ? data[pos++] : 0; }
+    std::uint16_t word() {
+        const std::uint8_t lo = next();
+        return static_cast<std::uint16_t>(lo | next() << 8);
+    }
+};
+
+constexpr int kTicks = 400;
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Bytes in{data, size};
+    romp::Level level;
+    level.widthTiles = static_cast<std::uint16_t>(1 + in.next() % 40);
+    level.heightTiles = static_cast<std::uint16_t>(1 + in.next() % 16);
+    level.widthPixels = static_cast<std::uint16_t>(level.widthTiles * 16);
+    level.heightPixels = static_cast<std::uint16_t>(level.heightTiles * 16);
+    const int actorCount = in.next() % 32;
+    level.backgroundTiles.attributes.assign(64, 0x13);
+    level.foregroundTilesLow.attributes.assign(64, 0x02);
+    level.foregroundTilesHigh.attributes.assign(64, 0x1F);
+    const std::size_t cells = std::size_t{level.widthTiles} * level.heightTiles;
+    for (std::size_t i = 0; i < cells; ++i) {
+        const std::uint16_t word = in.word();
+        level.backgroundCells.push_back(word);
+        level.foregroundCells.push_back((word & 1) != 0 ? static_cast<std::uint8_t>(~(word >> 8)) : 0);
+    }
+
+    romp::WorldLevel world;
+    world.prepare(level, 1 + static_cast<std::int32_t>(size % 9));
+    romp::GameStats stats;
+    stats.petsTotal = static_cast<std::int32_t>(world.pets.size());
+    stats.exitUnlocked = world.pets.empty();
+
+    romp::ActorSet set;
+    for (int i = 0; i < actorCount; ++i) {
+        const auto kind = static_cast<romp::ActorKind>(in.next() % romp::kActorKindCount);
+        const float x = static_cast<float>(static_cast<std::int16_t>(in.word()) % 800);
+        const float y = static_cast<float>(static_cast<std::int16_t>(in.word()) % 400);
+        romp::Actor a = romp::makeActor(kind, "a", x, y);
+        romp::applyKindInfo(a, romp::actorKindInfo(kind), romp::kSkillMedium);
+        a.vx = static_cast<float>(static_cast<std::int8_t>(in.next())) / 10.0f;
+        a.vy = static_cast<float>(static_cast<std::int8_t>(in.next())) / 10.0f;
+        a.dir = (in.next() & 1) != 0 ? 1 : -1;
+        a.hp = in.next() % 30;
+        a.timer = in.next();
+        a.phase = in.next() % 5;
+        a.life = in.next();
+        set.actors.push_back(a);
+    }
+
+    romp::HeroView hero{40.0f, 20.0f, romp::kHeroWidth, romp::kHeroHeight, true};
+    std::uint32_t randomState = static_cast<std::uint32_t>(size);
+    romp::WorldEventList events;
+    for (int t = 0; t < kTicks; ++t) {
+        const std::uint8_t control = in.next();
+        hero.x += static_cast<float>((control & 3) == 1) * 2.0f - static_cast<float>((control & 3) == 2) * 2.0f;
+        hero.y += static_cast<float>((control >> 2 & 3) == 1) - static_cast<float>((control >> 2 & 3) == 2);
+        if ((control & 0x10) != 0 && set.playerShotCount() < romp::weaponShotLimit(control >> 5))
+            set.spawnPlayerShot(control >> 5, hero.x + 14.0f, hero.y + 12.0f, (control & 0x40) != 0 ? -1 : 1,
+                                (control & 0x80) != 0);
+        events.clear();
+        romp::ActorReport report;
+        set.update(world, stats, hero, static_cast<std::int32_t>(hero.x) - 153, static_cast<std::int32_t>(hero.y) - 81,
+                   nullptr, randomState, events, report);
+        check(report.damage == 0 || report.damage == 1);
+        check(!report.heroHit || report.direction == 1 || report.direction == -1);
+        for (const romp::Actor& a : set.actors) check(a.active);
+        check(set.actors.size() + set.pending.size() < 10000);
+    }
+    check(stats.petsRescued <= stats.petsTotal);
+    return 0;
+}

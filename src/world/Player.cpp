@@ -13,6 +13,8 @@
 
 namespace romp {
 
+static_assert(kPlayerWidth == kHeroWidth && kPlayerHeight == kHeroHeight, "the actors see the hero's own box");
+
 namespace {
 
 // Box points: the hands column, the chest and the knees, from the top-left corner.
@@ -100,10 +102,14 @@ constexpr std::int32_t kDeathFrameTicks = 8;
 constexpr std::int32_t kExitFrameTicks = 12;
 constexpr std::int32_t kBlinkTicks = 3;
 
-// A real number as an int32, saturating (NaN gives 0).
+// Whole-pixel positions saturate at 2^30, far outside any map, so the small offsets the tests add
+// to them (the box size, a few pixels of search) never overflow.
+constexpr double kCoordinateLimit = 1073741824.0;
+
+// A real number as a whole pixel, saturating (NaN gives 0).
 std::int32_t clampedInt(double v) {
     if (std::isnan(v)) return 0;
-    return static_cast<std::int32_t>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+    return static_cast<std::int32_t>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
 }
 // round(): halves away from zero.
 std::int32_t roundToInt(float v) { return clampedInt(std::round(static_cast<double>(v))); }
@@ -449,7 +455,8 @@ void Player::hurt(std::int32_t damage, std::int32_t direction, GameStats& stats,
 
 void Player::takeHit(std::int32_t damage, std::int32_t direction, GameStats& stats, AudioSystem* audio,
                      std::uint32_t& randomState) {
-    stats.health = std::max(0, stats.health - damage);
+    stats.health = static_cast<std::int32_t>(
+        std::clamp(std::int64_t{stats.health} - std::int64_t{damage}, std::int64_t{0}, std::int64_t{INT_MAX}));
     if (stats.health > 0) {
         invulnerableTicks = kPlayerHurtInvulnerable;
         climbing = false;

@@ -1,0 +1,151 @@
+// Builds a small map and a few platforms from the input, then runs the hero's tick with controls
+// from the input, with hits, exits, restarts and drawing along the way.
+//
+// Bytes 0..3: width and height in tiles (1..40, 1..16), the number of platforms (0..7) and flags
+// (bit 0 god mode, bits 1..3 the weapon, bit 4 a saved checkpoint); then two bytes per cell
+// (background word; the foreground value is its high byte's complement when the low bit is set);
+// then 6 bytes per platform: x, y (16-bit each), velocity (two signed bytes, in tenths); then two
+// bytes per tick: the controls (one bit each) and an event byte. Missing bytes are 0.
+
+#include "authoring/Graphics.h"
+#include "display/FrameBuffer.h"
+#include "game/GameStats.h"
+#include "world/ActorSet.h"
+#include "world/Player.h"
+#include "world/WorldLevel.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Bytes {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos = 0;
+    std::uint8_t next() { return pos < size ? data[pos++] : 0; }
+    std::uint16_t word() {
+        const std::uint8_t lo = next();
+        return static_cast<std::uint16_t>(lo | next() << 8);
+    }
+};
+
+constexpr int kTicks = 600;
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+void addSprite(romp::Level& level, const char* name, int frames) {
+    romp::SpriteSet set;
+    set.name = name;
+    for (int i = 0; i < frames; ++i)
+        set.frames.push_back(romp::authoring::makeFrame(2, 38, std::vector<std::uint8_t>(16 * 38, 3), 14, -1, 0));
+    level.sprites[name] = std::move(set);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Bytes in{data, size};
+    romp::Level level;
+    level.widthTiles = static_cast<std::uint16_t>(1 + in.next() % 40);
+    level.heightTiles = static_cast<std::uint16_t>(1 + in.next() % 16);
+    level.widthPixels = static_cast<std::uint16_t>(level.widthTiles * 16);
+    level.heightPixels = static_cast<std::uint16_t>(level.heightTiles * 16);
+    const int platformCount = in.next() % 8;
+    const std::uint8_t flags = in.next();
+    level.backgroundTiles.attributes.assign(64, 0x13);
+    level.foregroundTilesLow.attributes.assign(64, 0x02);
+    level.foregroundTilesHigh.attributes.assign(64, 0x1E);
+    const std::size_t cells = std::size_t{level.widthTiles} * level.heightTiles;
+    for (std::size_t i = 0; i < cells; ++i) {
+        const std::uint16_t word = in.word();
+        level.backgroundCells.push_back(word);
+        level.foregroundCells.push_back((word & 1) != 0 ? static_cast<std::uint8_t>(~(word >> 8)) : 0);
+    }
+    addSprite(level, "main_r", 1 + static_cast<int>(size % 20));
+    addSprite(level, "main_l", 19);
+    addSprite(level, "main_die", 3);
+    addSprite(level, "main_exit", 5);
+
+    romp::WorldLevel world;
+    world.prepare(level, 1 + static_cast<std::int32_t>(size % 9));
+    romp::GameStats stats;
+    stats.petsTotal = static_cast<std::int32_t>(world.pets.size());
+    stats.exitUnlocked = world.pets.empty();
+    stats.godMode = (flags & 1) != 0;
+    stats.weapon = static_cast<std::uint8_t>((flags >> 1) & 7);
+    stats.ammo = 3;
+    stats.checkpointSaved = (flags & 0x10) != 0;
+    stats.checkpointX = 40;
+    stats.checkpointY = 8;
+
+    romp::ActorSet set;
+    for (int i = 0; i < platformCount; ++i) {
+        const float x = static_cast<float>(static_cast<std::int16_t>(in.word()) % 800);
+        const float y = static_cast<float>(static_cast<std::int16_t>(in.word()) % 400);
+        romp::Actor a = romp::makeActor(romp::ActorKind::HorizontalPlatform, "plat", x, y);
+        a.platform = true;
+        a.w = 32;
+        a.h = 8;
+        a.vx = static_cast<float>(static_cast<std::int8_t>(in.next())) / 10.0f;
+        a.vy = static_cast<float>(static_cast<std::int8_t>(in.next())) / 10.0f;
+        set.actors.push_back(a);
+    }
+
+    romp::Player hero;
+    hero.reset(world, stats);
+    std::uint32_t randomState = static_cast<std::uint32_t>(size);
+    romp::WorldEventList events;
+    romp::FrameBuffer fb;
+    const float maxX = static_cast<float>(std::max(0, level.widthPixels - romp::kPlayerWidth));
+    for (int t = 0; t < kTicks; ++t) {
+        const std::uint8_t c = in.next();
+        const std::uint8_t e = in.next();
+        romp::Controls controls;
+        controls.left = (c & 0x01) != 0;
+        controls.right = (c & 0x02) != 0;
+        controls.up = (c & 0x04) != 0;
+        controls.down = (c & 0x08) != 0;
+        controls.jumpHeld = (c & 0x10) != 0;
+        controls.jumpPressed = (c & 0x20) != 0;
+        controls.firePressed = (c & 0x40) != 0;
+        controls.specialPressed = (c & 0x80) != 0;
+
+        // The platforms move on; the hero's shots expire.
+        for (romp::Actor& a : set.actors) {
+            a.prevX = a.x;
+            a.prevY = a.y;
+            a.x += a.vx;
+            a.y += a.vy;
+        }
+        for (romp::Actor& a : set.pending) a.active = false;
+        set.pending.clear();
+
+        events.clear();
+        const bool wasDying = hero.dying;
+        hero.update(controls, world, set, stats, nullptr, randomState, events);
+        if (!hero.dying && !wasDying && !hero.exiting) {
+            check(hero.x >= 0.0f && hero.x <= maxX);
+            check(hero.walkFrame >= 0 && hero.walkFrame <= 6);
+        }
+        check(hero.lookOffset >= -romp::kLookOffsetLimit && hero.lookOffset <= romp::kLookOffsetLimit);
+        check(stats.health >= 0);
+        check(stats.weapon <= 7);
+
+        if ((e & 0x07) == 1) hero.hurt(e >> 3, static_cast<std::int32_t>(e % 3) - 1, stats, nullptr, randomState);
+        if ((e & 0x0F) == 2) hero.startExit(nullptr);
+        if ((e & 0x0F) == 3) stats.health = 1 + e % 9;
+        if (hero.deathDone || hero.exitDone) {
+            stats.health = 6;
+            hero.reset(world, stats);
+        }
+        hero.draw(fb, world.level, static_cast<int>(hero.x) - 153, static_cast<int>(hero.y) - 81);
+    }
+    return 0;
+}

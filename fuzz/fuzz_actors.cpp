@@ -8,6 +8,7 @@
 // Missing bytes are 0.
 
 #include "game/GameStats.h"
+#include "support/FuzzInput.h"
 #include "world/ActorCatalogue.h"
 #include "world/ActorSet.h"
 #include "world/ActorUpdate.h"
@@ -20,42 +21,22 @@
 
 namespace {
 
-struct Bytes {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t pos = 0;
-    std::uint8_t next() { return pos < size ? data[pos++] : 0; }
-    std::uint16_t word() {
-        const std::uint8_t lo = next();
-        return static_cast<std::uint16_t>(lo | next() << 8);
-    }
-};
+using fuzzinput::Bytes;
+using fuzzinput::check;
 
 constexpr int kTicks = 400;
-
-void check(bool ok) {
-    if (!ok) std::abort();
-}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Bytes in{data, size};
     romp::Level level;
-    level.widthTiles = static_cast<std::uint16_t>(1 + in.next() % 40);
-    level.heightTiles = static_cast<std::uint16_t>(1 + in.next() % 16);
-    level.widthPixels = static_cast<std::uint16_t>(level.widthTiles * 16);
-    level.heightPixels = static_cast<std::uint16_t>(level.heightTiles * 16);
+    fuzzinput::readMapSize(in, level);
     const int actorCount = in.next() % 32;
     level.backgroundTiles.attributes.assign(64, 0x13);
     level.foregroundTilesLow.attributes.assign(64, 0x02);
     level.foregroundTilesHigh.attributes.assign(64, 0x1F);
-    const std::size_t cells = std::size_t{level.widthTiles} * level.heightTiles;
-    for (std::size_t i = 0; i < cells; ++i) {
-        const std::uint16_t word = in.word();
-        level.backgroundCells.push_back(word);
-        level.foregroundCells.push_back((word & 1) != 0 ? static_cast<std::uint8_t>(~(word >> 8)) : 0);
-    }
+    fuzzinput::readMapCells(in, level);
 
     romp::WorldLevel world;
     world.prepare(level, 1 + static_cast<std::int32_t>(size % 9));

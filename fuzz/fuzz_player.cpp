@@ -10,6 +10,7 @@
 #include "authoring/Graphics.h"
 #include "display/FrameBuffer.h"
 #include "game/GameStats.h"
+#include "support/FuzzInput.h"
 #include "world/ActorSet.h"
 #include "world/Player.h"
 #include "world/WorldLevel.h"
@@ -23,22 +24,10 @@
 
 namespace {
 
-struct Bytes {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t pos = 0;
-    std::uint8_t next() { return pos < size ? data[pos++] : 0; }
-    std::uint16_t word() {
-        const std::uint8_t lo = next();
-        return static_cast<std::uint16_t>(lo | next() << 8);
-    }
-};
+using fuzzinput::Bytes;
+using fuzzinput::check;
 
 constexpr int kTicks = 600;
-
-void check(bool ok) {
-    if (!ok) std::abort();
-}
 
 void addSprite(romp::Level& level, const char* name, int frames) {
     romp::SpriteSet set;
@@ -53,21 +42,13 @@ void addSprite(romp::Level& level, const char* name, int frames) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Bytes in{data, size};
     romp::Level level;
-    level.widthTiles = static_cast<std::uint16_t>(1 + in.next() % 40);
-    level.heightTiles = static_cast<std::uint16_t>(1 + in.next() % 16);
-    level.widthPixels = static_cast<std::uint16_t>(level.widthTiles * 16);
-    level.heightPixels = static_cast<std::uint16_t>(level.heightTiles * 16);
+    fuzzinput::readMapSize(in, level);
     const int platformCount = in.next() % 8;
     const std::uint8_t flags = in.next();
     level.backgroundTiles.attributes.assign(64, 0x13);
     level.foregroundTilesLow.attributes.assign(64, 0x02);
     level.foregroundTilesHigh.attributes.assign(64, 0x1E);
-    const std::size_t cells = std::size_t{level.widthTiles} * level.heightTiles;
-    for (std::size_t i = 0; i < cells; ++i) {
-        const std::uint16_t word = in.word();
-        level.backgroundCells.push_back(word);
-        level.foregroundCells.push_back((word & 1) != 0 ? static_cast<std::uint8_t>(~(word >> 8)) : 0);
-    }
+    fuzzinput::readMapCells(in, level);
     addSprite(level, "main_r", 1 + static_cast<int>(size % 20));
     addSprite(level, "main_l", 19);
     addSprite(level, "main_die", 3);

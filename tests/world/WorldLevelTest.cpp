@@ -4,6 +4,7 @@
 #include "world/WorldLevel.h"
 #include "level/LevelFixtures.h"
 #include "world/CellBits.h"
+#include "world/MapFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,24 +24,9 @@ namespace cell = romp::cell;
 
 constexpr std::uint16_t kExitSign = 500 | cell::kSpecial;
 
-// A w x h map of empty cells; the three tile sets have attribute tables but no pixels.
-romp::Level emptyLevel(std::uint16_t w, std::uint16_t h) {
-    romp::Level level;
-    level.mapName = "test";
-    level.widthTiles = w;
-    level.heightTiles = h;
-    level.widthPixels = static_cast<std::uint16_t>(w * 16);
-    level.heightPixels = static_cast<std::uint16_t>(h * 16);
-    level.backgroundCells.assign(std::size_t{w} * h, 0);
-    level.foregroundCells.assign(std::size_t{w} * h, 0);
-    level.backgroundTiles.attributes.assign(16, 0);
-    level.foregroundTilesLow.attributes.assign(16, 0);
-    level.foregroundTilesHigh.attributes.assign(16, 0);
-    return level;
-}
-
-std::uint16_t& bg(romp::Level& level, int tx, int ty) { return level.backgroundCells[ty * level.widthTiles + tx]; }
-std::uint8_t& fg(romp::Level& level, int tx, int ty) { return level.foregroundCells[ty * level.widthTiles + tx]; }
+using maptest::bg;
+using maptest::emptyLevel;
+using maptest::fg;
 
 WorldLevel prepared(const romp::Level& level, int number = 5) {
     WorldLevel world;

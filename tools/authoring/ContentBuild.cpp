@@ -1,20 +1,14 @@
 #include "authoring/ContentBuild.h"
 
+#include "archive/FileWrite.h"
+#include "authoring/ContentArt.h"
+#include "authoring/ContentAudio.h"
 #include "authoring/Graphics.h"
 #include "authoring/LevelWriter.h"
 #include "level/Graphics.h"
 #include "level/Level.h"
 #include "world/ActorCatalogue.h"
 #include "world/Player.h"
-
-#if __has_include("authoring/ContentArt.h")
-#include "authoring/ContentArt.h"
-#define ROMP_HAVE_CONTENT_ART 1
-#endif
-#if __has_include("authoring/ContentAudio.h")
-#include "authoring/ContentAudio.h"
-#define ROMP_HAVE_CONTENT_AUDIO 1
-#endif
 
 #include <algorithm>
 #include <charconv>
@@ -24,13 +18,6 @@
 #include <sstream>
 #include <system_error>
 #include <unordered_map>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 namespace romp::authoring {
 namespace {
@@ -80,7 +67,7 @@ std::string upperAscii(std::string text) {
 }
 
 // A whole decimal or 0x-prefixed hexadecimal number.
-bool parseNumber(const std::string& text, long long& value) {
+bool parseNumberText(const std::string& text, long long& value) {
     if (text.empty()) return false;
     const char* begin = text.data();
     const char* end = text.data() + text.size();
@@ -94,7 +81,7 @@ bool parseNumber(const std::string& text, long long& value) {
 }
 
 bool parseInRange(const std::string& text, long long low, long long high, long long& value) {
-    return parseNumber(text, value) && value >= low && value <= high;
+    return parseNumberText(text, value) && value >= low && value <= high;
 }
 
 std::optional<std::string> readTextFile(const fs::path& path, std::string* error) {
@@ -181,13 +168,20 @@ std::optional<std::vector<std::uint8_t>> compileInput(const std::string& text, c
                 std::size_t plus = head.find('+', start);
                 if (plus == std::string::npos) plus = head.size();
                 const std::string name = head.substr(start, plus - start);
-                if (name == "LEFT") bits |= kInputLeft;
-                else if (name == "RIGHT") bits |= kInputRight;
-                else if (name == "UP") bits |= kInputUp;
-                else if (name == "DOWN") bits |= kInputDown;
-                else if (name == "JUMP") bits |= kInputJump;
-                else if (name == "FIRE") bits |= kInputFire;
-                else if (name == "SPECIAL") bits |= kInputSpecial;
+                if (name == "LEFT")
+                    bits |= kInputLeft;
+                else if (name == "RIGHT")
+                    bits |= kInputRight;
+                else if (name == "UP")
+                    bits |= kInputUp;
+                else if (name == "DOWN")
+                    bits |= kInputDown;
+                else if (name == "JUMP")
+                    bits |= kInputJump;
+                else if (name == "FIRE")
+                    bits |= kInputFire;
+                else if (name == "SPECIAL")
+                    bits |= kInputSpecial;
                 else {
                     fail(error, where(path, lineNumber) + "unknown button '" + name +
                                     "' (LEFT RIGHT UP DOWN JUMP FIRE SPECIAL, or - for none)");
@@ -337,13 +331,16 @@ std::optional<CompiledTileSet> compileTileSet(const std::string& text, const std
                 if (r.size() != 16) return err(rowLine, "a tile row holds exactly 16 pixels");
                 for (char c : r) {
                     std::uint8_t v = 0;
-                    if (c >= '0' && c <= '9') v = static_cast<std::uint8_t>(c - '0');
-                    else if (c >= 'A' && c <= 'F') v = static_cast<std::uint8_t>(c - 'A' + 10);
-                    else if (c >= 'a' && c <= 'f') v = static_cast<std::uint8_t>(c - 'a' + 10);
-                    else if (c == '.' && *masked) v = 255;
+                    if (c >= '0' && c <= '9')
+                        v = static_cast<std::uint8_t>(c - '0');
+                    else if (c >= 'A' && c <= 'F')
+                        v = static_cast<std::uint8_t>(c - 'A' + 10);
+                    else if (c >= 'a' && c <= 'f')
+                        v = static_cast<std::uint8_t>(c - 'a' + 10);
+                    else if (c == '.' && *masked)
+                        v = 255;
                     else
-                        return err(rowLine, std::string("'") + c +
-                                                "' is not a pixel (0-9 and A-F colours" +
+                        return err(rowLine, std::string("'") + c + "' is not a pixel (0-9 and A-F colours" +
                                                 (*masked ? ", '.' transparent)" : ")"));
                     tile.pixels.push_back(v);
                 }
@@ -435,14 +432,22 @@ bool parseLegend(const SourceLine& src, std::map<char, LegendEntry>& legend, std
             e.actor = w.substr(6);
             if (e.actor.empty() || e.actor.size() > 30)
                 return fail(error, where(src.path, src.line) + "actor= takes a sprite name of 1..30 characters");
-        } else if (w == "solid") e.cell |= 0x1E00;
-        else if (w == "left") e.cell |= 0x0200;
-        else if (w == "right") e.cell |= 0x0400;
-        else if (w == "top") e.cell |= 0x0800;
-        else if (w == "bottom") e.cell |= 0x1000;
-        else if (w == "special") e.cell |= 0x2000;
-        else if (w == "slope") e.cell |= 0x4000;
-        else if (w == "climb") e.cell |= 0x8000;
+        } else if (w == "solid")
+            e.cell |= 0x1E00;
+        else if (w == "left")
+            e.cell |= 0x0200;
+        else if (w == "right")
+            e.cell |= 0x0400;
+        else if (w == "top")
+            e.cell |= 0x0800;
+        else if (w == "bottom")
+            e.cell |= 0x1000;
+        else if (w == "special")
+            e.cell |= 0x2000;
+        else if (w == "slope")
+            e.cell |= 0x4000;
+        else if (w == "climb")
+            e.cell |= 0x8000;
         else
             return fail(error, where(src.path, src.line) + "unknown key value '" + w +
                                    "' (bg=N fg=N actor=NAME solid left right top bottom special slope climb)");
@@ -599,12 +604,13 @@ std::vector<std::uint8_t> spriteListOf(std::span<const DatWriterEntry> art) {
     return encodeSpriteList(names);
 }
 
-bool addTextEntries(const fs::path& folder, const std::string& extension, const std::string& suffix,
-                    bool compile, std::vector<DatWriterEntry>& out, std::string* error) {
+bool addTextEntries(const fs::path& folder, const std::string& extension, const std::string& suffix, bool compile,
+                    std::vector<DatWriterEntry>& out, std::string* error) {
     for (const fs::path& file : filesWithExtension(folder, extension)) {
         const std::string name = file.stem().string() + suffix;
         if (name.size() > kMaxEntryName)
-            return fail(error, file.generic_string() + ":1: the entry name '" + name + "' is longer than 31 characters");
+            return fail(error,
+                        file.generic_string() + ":1: the entry name '" + name + "' is longer than 31 characters");
         std::vector<std::uint8_t> bytes;
         if (compile) {
             auto compiled = compileInputFile(file, error);
@@ -623,9 +629,8 @@ bool addTextEntries(const fs::path& folder, const std::string& extension, const 
 
 } // namespace
 
-std::optional<std::vector<DatWriterEntry>> buildLevelEntries(const fs::path& contentDir,
-                                                             std::span<const DatWriterEntry> artEntries,
-                                                             std::string* error) {
+std::optional<std::vector<DatWriterEntry>>
+buildLevelEntries(const fs::path& contentDir, std::span<const DatWriterEntry> artEntries, std::string* error) {
     std::vector<DatWriterEntry> out;
 
     // Every art sprite, decoded once, so that legend actors can stand on their floors.
@@ -671,8 +676,8 @@ std::optional<std::vector<DatWriterEntry>> buildLevelEntries(const fs::path& con
             for (const auto& [name, src] : map->tileSetUses[use]) {
                 const auto it = tileSets.find(lowerAscii(name));
                 if (it == tileSets.end()) {
-                    fail(error, where(src.path, src.line) + "no tile set '" + name + "' (content/tiles/" + name +
-                                    ".tiles)");
+                    fail(error,
+                         where(src.path, src.line) + "no tile set '" + name + "' (content/tiles/" + name + ".tiles)");
                     return std::nullopt;
                 }
                 if (it->second.masked != (use != 0)) {
@@ -716,19 +721,15 @@ std::optional<std::vector<DatWriterEntry>> buildContentEntries(const fs::path& c
         return std::nullopt;
     }
     std::vector<DatWriterEntry> all;
-#ifdef ROMP_HAVE_CONTENT_ART
     auto art = buildArtEntries(contentDir, error);
     if (!art) return std::nullopt;
     all = std::move(*art);
-#endif
     auto levels = buildLevelEntries(contentDir, all, error);
     if (!levels) return std::nullopt;
     all.insert(all.end(), std::make_move_iterator(levels->begin()), std::make_move_iterator(levels->end()));
-#ifdef ROMP_HAVE_CONTENT_AUDIO
     auto audio = buildAudioEntries(contentDir, error);
     if (!audio) return std::nullopt;
     all.insert(all.end(), std::make_move_iterator(audio->begin()), std::make_move_iterator(audio->end()));
-#endif
     std::set<std::string> seen;
     for (const DatWriterEntry& e : all)
         if (!seen.insert(entryKey(e.kind, e.name)).second) {
@@ -739,47 +740,12 @@ std::optional<std::vector<DatWriterEntry>> buildContentEntries(const fs::path& c
     return all;
 }
 
-namespace {
-
-// Writes the bytes to a temporary file beside `path`, then moves it over `path` in one step.
-bool writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> bytes, std::string* error) {
-    fs::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return fail(error, temp.generic_string() + ": cannot create");
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            fs::remove(temp, ec);
-            return fail(error, temp.generic_string() + ": cannot write");
-        }
-    }
-#ifdef _WIN32
-    const bool moved = MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    const bool moved = !ec;
-#endif
-    if (!moved) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return fail(error, path.generic_string() + ": cannot replace");
-    }
-    return true;
-}
-
-} // namespace
-
 bool buildContentArchive(const fs::path& contentDir, const fs::path& outPath, std::string* error) {
     const auto entries = buildContentEntries(contentDir, error);
     if (!entries) return false;
     const auto archive = buildDatArchive(*entries, error);
     if (!archive) return false;
-    return writeFileReplacing(outPath, *archive, error);
+    return writeFileSafely(outPath, *archive, error);
 }
 
 } // namespace romp::authoring

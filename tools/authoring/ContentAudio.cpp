@@ -1,0 +1,75 @@
+#include "authoring/ContentAudio.h"
+
+#include "archive/DatArchive.h"
+#include "authoring/SpeakerText.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace romp::authoring {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files of `folder` whose names end in `extension`, sorted by name; none when the folder is
+// missing.
+std::optional<std::vector<fs::path>> sourcesIn(const fs::path& folder, const std::string& extension,
+                                               std::string* error) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return files;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() == extension && it->is_regular_file(ec)) files.push_back(it->path());
+    }
+    if (ec) {
+        if (error) *error = folder.generic_string() + ": cannot list the folder: " + ec.message();
+        return std::nullopt;
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::optional<std::string> readSource(const fs::path& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = path.generic_string() + ": cannot be read";
+        return std::nullopt;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    // Sources written on Windows end their lines with CR LF.
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+bool addSpeakerBanks(const fs::path& contentDir, std::vector<DatWriterEntry>& out, std::string* error) {
+    const auto files = sourcesIn(contentDir / "speaker", ".spk", error);
+    if (!files) return false;
+    for (const fs::path& file : *files) {
+        const auto text = readSource(file, error);
+        if (!text) return false;
+        const auto effects = compileSpeakerText(*text, file.generic_string(), error);
+        if (!effects) return false;
+        std::string bankError;
+        auto bank = encodeSpeakerBank(*effects, &bankError);
+        if (!bank) {
+            if (error) *error = file.generic_string() + ":1: " + bankError;
+            return false;
+        }
+        out.push_back(rawEntry(DatKind::SpeakerBank, file.stem().string() + ".snd", std::move(*bank)));
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::vector<DatWriterEntry>> buildAudioEntries(const fs::path& contentDir, std::string* error) {
+    std::vector<DatWriterEntry> entries;
+    if (!addSpeakerBanks(contentDir, entries, error)) return std::nullopt;
+    return entries;
+}
+
+} // namespace romp::authoring

@@ -1,19 +1,20 @@
 #include "authoring/ContentAudio.h"
 
 #include "archive/DatArchive.h"
+#include "archive/FileRead.h"
 #include "authoring/Imf.h"
 #include "authoring/SpeakerText.h"
 #include "authoring/TuneCompiler.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace romp::authoring {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The largest content source file read: far more than any hand-written source needs.
+constexpr std::uintmax_t kMaxSourceBytes = 16u << 20;
 
 // The files of `folder` whose names end in `extension`, sorted by name; none when the folder is
 // missing.
@@ -34,14 +35,13 @@ std::optional<std::vector<fs::path>> sourcesIn(const fs::path& folder, const std
 }
 
 std::optional<std::string> readSource(const fs::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path.generic_string() + ": cannot be read";
+    std::string reason;
+    auto bytes = readFileBytes(path, kMaxSourceBytes, &reason);
+    if (!bytes) {
+        if (error) *error = path.generic_string() + ": cannot be read (" + reason + ")";
         return std::nullopt;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
+    std::string text(bytes->begin(), bytes->end());
     // Sources written on Windows end their lines with CR LF.
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     return text;

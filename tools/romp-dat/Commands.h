@@ -37,4 +37,9 @@ bool parseWholeInt(const std::string& text, long long& value);
 // Writes bytes to standard output in binary mode.
 bool writeStdout(const void* data, std::size_t size);
 
+// Flushes standard output. When any write to it failed (a full disk, a closed pipe) and `exitCode`
+// is a success, prints "romp-dat: cannot write to standard output: <reason>" and returns kExitData;
+// otherwise returns `exitCode`.
+int finishStdout(int exitCode);
+
 } // namespace rompdat

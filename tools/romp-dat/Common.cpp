@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -41,6 +42,16 @@ bool writeStdout(const void* data, std::size_t size) {
 #endif
     if (size > 0 && std::fwrite(data, 1, size, stdout) != size) return false;
     return std::fflush(stdout) == 0;
+}
+
+int finishStdout(int exitCode) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int code = errno;
+    if ((flushed && !std::ferror(stdout)) || exitCode != kExitOk) return exitCode;
+    const std::string reason = code != 0 ? std::generic_category().message(code) : "a write failed";
+    std::fprintf(stderr, "romp-dat: cannot write to standard output: %s\n", reason.c_str());
+    return kExitData;
 }
 
 } // namespace rompdat

@@ -34,9 +34,13 @@ void printHelp(std::FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe on standard output and a write beyond the file-size limit are reported as
+    // failed writes (with the unfinished output file removed) instead of ending the process.
 #ifdef SIGPIPE
-    // A closed pipe on standard output is reported as a failed write, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
     if (argc < 2) {
         printHelp(stderr);

@@ -2,11 +2,11 @@
 
 #include "archive/DatArchive.h"
 #include "archive/FileRead.h"
+#include "authoring/Imf.h"
 #include "authoring/SpeakerText.h"
+#include "authoring/TuneCompiler.h"
 
 #include <algorithm>
-#include <iterator>
-#include <sstream>
 
 namespace romp::authoring {
 namespace {
@@ -47,6 +47,26 @@ std::optional<std::string> readSource(const fs::path& path, std::string* error) 
     return text;
 }
 
+bool addMusic(const fs::path& contentDir, std::vector<DatWriterEntry>& out, std::string* error) {
+    const auto files = sourcesIn(contentDir / "music", ".tune", error);
+    if (!files) return false;
+    for (const fs::path& file : *files) {
+        const auto text = readSource(file, error);
+        if (!text) return false;
+        const auto tune = compileTune(*text, file.generic_string(), error);
+        if (!tune) return false;
+        std::vector<std::uint8_t> bytes = encodeImf(tune->commands);
+        if (bytes.size() > 0xFFFF) {
+            if (error)
+                *error = file.generic_string() + ":1: the tune compiles to " + std::to_string(bytes.size()) +
+                         " bytes, more than the 65535 of one archive entry";
+            return false;
+        }
+        out.push_back(rawEntry(DatKind::Resource, file.stem().string() + ".imf", std::move(bytes)));
+    }
+    return true;
+}
+
 bool addSpeakerBanks(const fs::path& contentDir, std::vector<DatWriterEntry>& out, std::string* error) {
     const auto files = sourcesIn(contentDir / "speaker", ".spk", error);
     if (!files) return false;
@@ -70,7 +90,7 @@ bool addSpeakerBanks(const fs::path& contentDir, std::vector<DatWriterEntry>& ou
 
 std::optional<std::vector<DatWriterEntry>> buildAudioEntries(const fs::path& contentDir, std::string* error) {
     std::vector<DatWriterEntry> entries;
-    if (!addSpeakerBanks(contentDir, entries, error)) return std::nullopt;
+    if (!addMusic(contentDir, entries, error) || !addSpeakerBanks(contentDir, entries, error)) return std::nullopt;
     return entries;
 }
 

@@ -19,6 +19,7 @@ constexpr Command kCommands[] = {
     {"list", rompdat::cmdList, "list the entries of an archive"},
     {"extract", rompdat::cmdExtract, "write one entry's unpacked bytes"},
     {"pack", rompdat::cmdPack, "build an archive from a manifest"},
+    {"build", rompdat::cmdBuild, "build an episode archive from a content folder"},
     {"render-map", rompdat::cmdRenderMap, "draw a map into a BMP (one view) or PNG (whole map)"},
     {"render-music", rompdat::cmdRenderMusic, "render an IMF music entry to WAV"},
     {"render-speaker", rompdat::cmdRenderSpeaker, "render a PC-speaker effect to WAV"},

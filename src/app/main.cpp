@@ -9,6 +9,14 @@
 
 int main(int argc, char** argv) {
     const romp::CommandLine options = romp::parseCommandLine(argc, argv);
+    if (options.help) {
+        std::fputs(romp::kUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs("ghoul_romp " ROMP_VERSION "\n", stdout);
+        return 0;
+    }
     const std::string programPath = (argc > 0 && argv[0]) ? argv[0] : "";
     const auto folders = romp::candidateDataFolders(options.dataDir, programPath);
     const auto installed = romp::findInstalledEpisodes(folders);

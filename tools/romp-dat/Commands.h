@@ -16,6 +16,7 @@ inline constexpr int kExitUsage = 2;
 int cmdList(const Args& args);
 int cmdExtract(const Args& args);
 int cmdPack(const Args& args);
+int cmdBuild(const Args& args);
 int cmdRenderMap(const Args& args);
 int cmdRenderMusic(const Args& args);
 int cmdRenderSpeaker(const Args& args);

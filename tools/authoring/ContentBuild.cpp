@@ -88,8 +88,12 @@ bool parseInRange(const std::string& text, long long low, long long high, long l
 constexpr std::uintmax_t kMaxSourceFileBytes = 16u << 20;
 
 std::optional<std::string> readTextFile(const fs::path& path, std::string* error) {
-    const auto bytes = readFileBytes(path, kMaxSourceFileBytes, error);
-    if (!bytes) return std::nullopt;
+    FileReadFault fault = FileReadFault::None;
+    const auto bytes = readFileBytes(path, kMaxSourceFileBytes, error, &fault);
+    if (!bytes) {
+        if (fault == FileReadFault::CannotOpen) fail(error, path.generic_string() + ": cannot open");
+        return std::nullopt;
+    }
     return std::string(bytes->begin(), bytes->end());
 }
 

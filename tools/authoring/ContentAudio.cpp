@@ -36,12 +36,8 @@ std::optional<std::vector<fs::path>> sourcesIn(const fs::path& folder, const std
 }
 
 std::optional<std::string> readSource(const fs::path& path, std::string* error) {
-    std::string reason;
-    auto bytes = readFileBytes(path, kMaxSourceBytes, &reason);
-    if (!bytes) {
-        if (error) *error = path.generic_string() + ": cannot be read (" + reason + ")";
-        return std::nullopt;
-    }
+    auto bytes = readFileBytes(path, kMaxSourceBytes, error);
+    if (!bytes) return std::nullopt;
     std::string text(bytes->begin(), bytes->end());
     // Sources written on Windows end their lines with CR LF.
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());

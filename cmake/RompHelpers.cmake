@@ -7,6 +7,8 @@ if(MSVC)
   endif()
 else()
   target_compile_options(romp_options INTERFACE -Wall -Wextra)
+  # No fused multiply-add: the world's arithmetic must round the same on every build and machine.
+  target_compile_options(romp_options INTERFACE -ffp-contract=off)
   if(ROMP_WERROR)
     target_compile_options(romp_options INTERFACE -Werror)
   endif()

@@ -1,15 +1,21 @@
 #include "game/HighScores.h"
 
+#include "archive/FileRead.h"
+#include "archive/FileWrite.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <optional>
+#include <sstream>
 
 namespace romp {
 namespace {
+
+// The largest score file read: ten short lines need well under 1 KiB.
+constexpr std::uintmax_t kMaxHighScoreFileBytes = 64u << 10;
 
 // A decimal integer as the standard conversion reads it: leading white space and a sign allowed,
 // trailing characters ignored. Nothing when there are no digits or the value leaves 32 bits.
@@ -62,8 +68,9 @@ std::vector<HighScoreEntry> defaultHighScores() {
 }
 
 std::vector<HighScoreEntry> loadHighScores(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return defaultHighScores();
+    const auto bytes = readFileBytes(path, kMaxHighScoreFileBytes);
+    if (!bytes) return defaultHighScores();
+    std::istringstream in(std::string(bytes->begin(), bytes->end()));
     std::vector<HighScoreEntry> table;
     std::string line;
     while (table.size() < kHighScoreCount && std::getline(in, line))
@@ -74,13 +81,12 @@ std::vector<HighScoreEntry> loadHighScores(const std::filesystem::path& path) {
 }
 
 bool saveHighScores(const std::filesystem::path& path, const std::vector<HighScoreEntry>& table) {
-    std::ofstream out(path, std::ios::trunc); // text mode: the platform's line ends
-    if (!out) return false;
+    std::ostringstream out;
     const std::size_t count = std::min(table.size(), kHighScoreCount);
     for (std::size_t i = 0; i < count; ++i)
         out << table[i].name << '|' << table[i].score << '|' << table[i].level << '\n';
-    out.flush();
-    return static_cast<bool>(out);
+    // Text with the platform's line ends, replacing the old file only once it is complete.
+    return writeTextFileSafely(path, out.str());
 }
 
 bool qualifies(const std::vector<HighScoreEntry>& table, std::int32_t score) {

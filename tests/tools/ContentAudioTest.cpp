@@ -4,14 +4,19 @@
 
 #include "authoring/ContentAudio.h"
 #include "archive/DatArchive.h"
+#include "audio/ImfPlayer.h"
 #include "audio/SoundCatalogue.h"
 #include "audio/Speaker.h"
 #include "authoring/SpeakerText.h"
+#include "authoring/TuneCompiler.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <set>
 
 namespace fs = std::filesystem;
 using namespace romp;
@@ -108,4 +113,160 @@ TEST(ContentAudio, SpeakerBankHoldsEveryEffectTheGameNames) {
         // Every effect is short, as an effect should be: under two seconds of ticks.
         EXPECT_LT(it->divisors.size(), 2 * 144u) << name;
     }
+}
+
+namespace {
+
+// A small tune of every word form: two melodic voices, a drums voice, an instrument switch,
+// a transposition and a repeat.
+constexpr const char* kSmallTune = "tempo 120\n"
+                                   "steps 2\n"
+                                   "instrument a c.tl=4\n"
+                                   "instrument b m.mult=2 m.tl=20 fb=3 add=1\n"
+                                   "instrument d c.dr=6 c.sl=15 c.sus=0\n"
+                                   "rhythm bd=d@c2 hs=d@g4 tc=d@d3\n"
+                                   "voice tune channel=0 instrument=a\n"
+                                   "voice low channel=5 instrument=b\n"
+                                   "voice beat drums\n"
+                                   "pattern P\n"
+                                   "    tune a4:2 r @b c#5:1 . | bb4:6\n"
+                                   "    beat k:1 sh c t k:4 | kh:4\n"
+                                   "pattern Q\n"
+                                   "    low  c3:8\n"
+                                   "song P P+12*2 Q\n";
+
+} // namespace
+
+TEST(TuneCompiler, CompilesNotesDrumsAndTimingToRegisterWrites) {
+    std::string error;
+    const auto tune = compileTune(kSmallTune, "t.tune", &error);
+    ASSERT_TRUE(tune) << error;
+    // 3 × 12 + 8 steps of a quarter second each (120 beats a minute, two steps a beat).
+    EXPECT_EQ(tune->totalTicks, static_cast<std::uint32_t>(std::llround(44 * kImfTickRate / 4)));
+    std::uint32_t sum = 0;
+    for (const ImfCommand& c : tune->commands) sum += c.delay;
+    EXPECT_EQ(sum, tune->totalTicks);
+
+    // Replayed through a chip model of our own, the writes key a4 on channel 0 at once, c#5 one
+    // octave higher in the transposed pattern, and the bass drum with every pattern.
+    struct Key {
+        std::uint32_t tick;
+        int channel;
+        int fnum;
+        int block;
+    };
+    std::vector<Key> keys;
+    std::vector<std::uint32_t> kicks;
+    int fnum[9] = {};
+    std::uint8_t bd = 0;
+    std::uint32_t now = 0;
+    for (const ImfCommand& c : tune->commands) {
+        if (c.reg >= 0xA0 && c.reg <= 0xA8) fnum[c.reg - 0xA0] = (fnum[c.reg - 0xA0] & 0x300) | c.value;
+        if (c.reg >= 0xB0 && c.reg <= 0xB8) {
+            const int ch = c.reg - 0xB0;
+            fnum[ch] = (fnum[ch] & 0xFF) | (c.value & 3) << 8;
+            if (c.value & 0x20) keys.push_back({now, ch, fnum[ch], (c.value >> 2) & 7});
+        }
+        if (c.reg == 0xBD) {
+            EXPECT_TRUE(c.value & 0x20) << "rhythm mode stays on";
+            if ((c.value & 0x10) && !(bd & 0x10)) kicks.push_back(now);
+            bd = c.value;
+        }
+        now += c.delay;
+    }
+    ASSERT_GE(keys.size(), 7u);
+    auto hz = [](const Key& k) { return 49715.90277777778 * k.fnum / std::ldexp(1.0, 20 - k.block); };
+    EXPECT_EQ(keys[0].tick, 0u);
+    EXPECT_EQ(keys[0].channel, 0);
+    EXPECT_NEAR(hz(keys[0]), 440.0, 1.0);
+    EXPECT_NEAR(hz(keys[1]), 554.37, 1.0); // c#5 after a quarter-second rest, two steps in
+    EXPECT_EQ(keys[1].tick, static_cast<std::uint32_t>(std::llround(4 * kImfTickRate / 4)));
+    EXPECT_NEAR(hz(keys[3]), 880.0, 2.0); // the transposed pattern
+    EXPECT_EQ(keys.back().channel, 5);
+    EXPECT_NEAR(hz(keys.back()), 130.81, 0.5);
+    // Three bass drums in each of the three P's, each re-keyed after the one before.
+    EXPECT_EQ(kicks.size(), 9u);
+}
+
+TEST(TuneCompiler, FaultsNameFileAndLine) {
+    const std::string head = "tempo 120\ninstrument a\nvoice v channel=0 instrument=a\n"; // lines 1..3
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"song\n", "t.tune:1: song names no pattern"},
+        {"tempo 10\n", "t.tune:1: tempo must be 20..400 beats per minute"},
+        {"tempo 120\nsteps 0\n", "t.tune:2: steps must be 1..16 per beat"},
+        {"tempo 120\nfoo\n", "t.tune:2: unknown directive 'foo'"},
+        {"instrument a\n", "t.tune:1: the tune needs a tempo line"},
+        {head, "t.tune:1: the tune needs a song line"},
+        {"tempo 120\ninstrument a m.tl=64\n", "t.tune:2: 'm.tl' must be 0..63"},
+        {"tempo 120\ninstrument a\n  c.xx=1\n", "t.tune:3: unknown instrument setting 'c.xx'"},
+        {"tempo 120\ninstrument a fb\n", "t.tune:2: expected KEY=VALUE, found 'fb'"},
+        {head + "voice w channel=0 instrument=a\n", "t.tune:4: channel 0 is already voice 'v'"},
+        {head + "voice w channel=9 instrument=a\n", "t.tune:4: channel must be 0..8"},
+        {head + "pattern P\n  v c4:4\n  v d4\n  w e4\n", "t.tune:7: unknown voice 'w'"},
+        {head + "pattern P\n  v c4 h4\n", "t.tune:5: bad note 'h4'"},
+        {head + "pattern P\n  v c4:0\n", "t.tune:5: bad length in 'c4:0' (1..1024 steps)"},
+        {head + "voice d drums\npattern P\n  v c4:4\n  d k:2\n",
+         "t.tune:7: voice 'd' lasts 2 steps in pattern 'P', the others 4"},
+        {head + "voice d drums\npattern P\n  d kx\nsong P\n", "t.tune:6: unknown drum 'kx' (letters k s t c h)"},
+        {head + "voice d drums\npattern P\n  d k\nsong P\n", "t.tune:4: drums voice 'd' needs a rhythm line"},
+        {head + "pattern P\n  v c4\nsong P Q\n", "t.tune:6: unknown pattern 'Q'"},
+        {head + "pattern P\n  v c8\nsong P P+12\n", "t.tune:6: a note of pattern 'P' is out of the chip's range"},
+        {head + "pattern P\n  v @x c4\nsong P\n", "t.tune:5: unknown instrument 'x'"},
+        {head + "rhythm bd=a@c2 hs=a@c2\n", "t.tune:4: rhythm needs tc=INSTRUMENT@NOTE"},
+        {"tempo 120\ninstrument a\nvoice v channel=7 instrument=a\nrhythm bd=a@c2 hs=a@c2 tc=a@c2\n"
+         "pattern P\n  v c4\nsong P\n",
+         "t.tune:3: channel 7 plays drums in rhythm mode"},
+        {head + "pattern P v c4\n", "t.tune:4: a pattern's voices go on the indented lines below it"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(compileTune(c.text, "t.tune", &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(ContentAudio, EveryTunePlaysAtLeast45SecondsBeforeItLoops) {
+    std::string error;
+    const auto entries = buildAudioEntries(kContent, &error);
+    ASSERT_TRUE(entries) << error;
+    int tunes = 0;
+    for (const DatWriterEntry& e : *entries) {
+        if (e.kind != DatKind::Resource || e.name.size() < 4 || e.name.substr(e.name.size() - 4) != ".imf") continue;
+        ++tunes;
+        SCOPED_TRACE(e.name);
+        const DatWriterEntry* entry = &e;
+        const std::vector<ImfCommand> commands = parseImf(entry->payload);
+        std::set<int> keyedChannels;
+        for (const ImfCommand& c : commands) {
+            if (c.reg >= 0xB0 && c.reg <= 0xB8 && (c.value & 0x20)) keyedChannels.insert(c.reg - 0xB0);
+        }
+        EXPECT_GE(keyedChannels.size(), 3u) << "melody, bass and accompaniment";
+
+        // Played once (no loop) through the game's player at a low rate, to keep the test quick:
+        // still playing after 45 s, and not silent along the way.
+        constexpr int kRate = 2000;
+        ImfPlayer player(kRate);
+        player.load(entry->payload, false);
+        std::vector<std::int16_t> buffer(2 * kRate);
+        int quietSeconds = 0;
+        int seconds = 0;
+        for (; seconds < 45; ++seconds) {
+            player.render(buffer.data(), kRate, 1.0f);
+            double energy = 0;
+            for (std::size_t i = 0; i < buffer.size(); i += 2) energy += double(buffer[i]) * buffer[i];
+            if (std::sqrt(energy / kRate) < 300) ++quietSeconds;
+        }
+        EXPECT_TRUE(player.playing());
+        EXPECT_LE(quietSeconds, 2);
+        while (player.playing() && seconds < 600) {
+            player.render(buffer.data(), kRate, 1.0f);
+            ++seconds;
+        }
+        EXPECT_FALSE(player.playing()) << "the tune ends by itself";
+    }
+    EXPECT_GE(tunes, 1);
 }

@@ -1,12 +1,12 @@
 #include "authoring/ContentArt.h"
 
+#include "archive/FileRead.h"
 #include "authoring/Graphics.h"
 #include "authoring/LevelWriter.h"
 #include "level/Level.h"
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -137,12 +137,13 @@ bool checkName(const std::string& name, const std::string& path, int line, std::
     return true;
 }
 
+// The largest art source file read: far more than any hand-drawn sprite or picture needs.
+constexpr std::uintmax_t kMaxArtSourceBytes = 16u << 20;
+
 std::optional<std::string> readText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    auto bytes = readFileBytes(path, kMaxArtSourceBytes);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
 }
 
 // Stored packed when the packed form fits an entry, raw otherwise.

@@ -1,17 +1,20 @@
 #include "authoring/ContentAudio.h"
 
 #include "archive/DatArchive.h"
+#include "archive/FileRead.h"
+#include "authoring/Imf.h"
 #include "authoring/SpeakerText.h"
+#include "authoring/TuneCompiler.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace romp::authoring {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The largest content source file read: far more than any hand-written source needs.
+constexpr std::uintmax_t kMaxSourceBytes = 16u << 20;
 
 // The files of `folder` whose names end in `extension`, sorted by name; none when the folder is
 // missing.
@@ -32,17 +35,36 @@ std::optional<std::vector<fs::path>> sourcesIn(const fs::path& folder, const std
 }
 
 std::optional<std::string> readSource(const fs::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path.generic_string() + ": cannot be read";
+    std::string reason;
+    auto bytes = readFileBytes(path, kMaxSourceBytes, &reason);
+    if (!bytes) {
+        if (error) *error = path.generic_string() + ": cannot be read (" + reason + ")";
         return std::nullopt;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
+    std::string text(bytes->begin(), bytes->end());
     // Sources written on Windows end their lines with CR LF.
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     return text;
+}
+
+bool addMusic(const fs::path& contentDir, std::vector<DatWriterEntry>& out, std::string* error) {
+    const auto files = sourcesIn(contentDir / "music", ".tune", error);
+    if (!files) return false;
+    for (const fs::path& file : *files) {
+        const auto text = readSource(file, error);
+        if (!text) return false;
+        const auto tune = compileTune(*text, file.generic_string(), error);
+        if (!tune) return false;
+        std::vector<std::uint8_t> bytes = encodeImf(tune->commands);
+        if (bytes.size() > 0xFFFF) {
+            if (error)
+                *error = file.generic_string() + ":1: the tune compiles to " + std::to_string(bytes.size()) +
+                         " bytes, more than the 65535 of one archive entry";
+            return false;
+        }
+        out.push_back(rawEntry(DatKind::Resource, file.stem().string() + ".imf", std::move(bytes)));
+    }
+    return true;
 }
 
 bool addSpeakerBanks(const fs::path& contentDir, std::vector<DatWriterEntry>& out, std::string* error) {
@@ -68,7 +90,7 @@ bool addSpeakerBanks(const fs::path& contentDir, std::vector<DatWriterEntry>& ou
 
 std::optional<std::vector<DatWriterEntry>> buildAudioEntries(const fs::path& contentDir, std::string* error) {
     std::vector<DatWriterEntry> entries;
-    if (!addSpeakerBanks(contentDir, entries, error)) return std::nullopt;
+    if (!addMusic(contentDir, entries, error) || !addSpeakerBanks(contentDir, entries, error)) return std::nullopt;
     return entries;
 }
 

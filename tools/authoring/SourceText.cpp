@@ -17,7 +17,13 @@ std::vector<SourceDirective> splitDirectives(std::string_view text) {
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++lineNumber;
-        if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        // A comment starts with a word that begins with '#' (so a sharp such as "c#4" is no comment).
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1])))) {
+                line = line.substr(0, i);
+                break;
+            }
+        }
         const bool continues = !line.empty() && (line[0] == ' ' || line[0] == '\t');
         std::vector<std::string> words;
         std::size_t i = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// Reading the plain-text sources of our content: lines split into words, '#' starts a comment,
+// Reading the plain-text sources of our content: lines split into words, a word that begins with '#' starts a comment,
 // and a line that begins with a space or tab continues the directive above it. Every word keeps
 // its line number, so each error can name "file:line".
 

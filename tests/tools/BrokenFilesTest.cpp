@@ -105,6 +105,7 @@ const std::vector<Args> kWriters = {
     {"render-music", "ROMP1.DAT", "song.imf", "@", "--seconds", "0.2"},
     {"render-speaker", "ROMP1.DAT", "beep", "@"},
     {"decode-voc", "ROMP1.DAT", "digi\\jump.voc", "@"},
+    {"build", ROMP_CONTENT_DIR, "@"},
 };
 
 // The writers that work in this build: render-map --whole needs PNG support.
@@ -246,6 +247,21 @@ TEST(BrokenFiles, ManifestsAndTheirEntriesFail) {
     }
 }
 
+TEST(BrokenFiles, ContentSourcesFail) {
+    // A copy of our content folder with one source made too large to be a source.
+    romptest::TempDir dir;
+    const fs::path content = dir / "content";
+    fs::copy(ROMP_CONTENT_DIR, content, fs::copy_options::recursive);
+    const fs::path map = content / "maps" / "lev1.map";
+    ASSERT_TRUE(fs::is_regular_file(map));
+    fs::resize_file(map, std::uintmax_t{5} << 30);
+    const auto r = run({"build", "content", "out.dat"}, dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "cannot read " + (fs::path("content") / "maps" / "lev1.map").string() +
+                         ": it is 5368709120 bytes long; at most 16777216 are accepted\n");
+    EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
+}
+
 TEST(BrokenFiles, OutputsThatCannotBeWrittenFailAndKeepWhatIsThere) {
     romptest::TempDir dir;
     writeGoodArchive(dir);
@@ -307,7 +323,7 @@ TEST(BrokenFiles, StandardOutputThatCannotBeWrittenFailsEveryCommand) {
     // Every command's help, and the commands that print data.
     std::vector<Args> printers = {{"--help"}, {"list", "ROMP1.DAT"}, {"extract", "ROMP1.DAT", "32", "big.bin"}};
     for (const char* command :
-         {"list", "extract", "pack", "render-map", "render-music", "render-speaker", "decode-voc"})
+         {"list", "extract", "pack", "render-map", "render-music", "render-speaker", "decode-voc", "build"})
         printers.push_back({command, "--help"});
 
     const int full = open("/dev/full", O_WRONLY);

@@ -46,8 +46,8 @@ std::string commandArgument(const std::string& text) {
     bool plain = !text.empty();
     for (const char ch : text) {
         const unsigned char u = static_cast<unsigned char>(ch);
-        const bool safe = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-                          ch == '/' || ch == '\\' || ch == '.' || ch == '_' || ch == '-' || ch == ':' || ch == '+';
+        const bool safe = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || ch == '/' ||
+                          ch == '\\' || ch == '.' || ch == '_' || ch == '-' || ch == ':' || ch == '+';
         if (!safe) plain = false;
     }
     if (plain) return text;

@@ -1,11 +1,11 @@
 // The recording of the first level played: demo bytes that replay what the world was given, taken
 // from a real engine run through the real main loop passes.
 
-#include "app/MainLoop.h"
 #include "app/PlayRecorder.h"
+#include "app/MainLoop.h"
+#include "app/TestEpisode.h"
 #include "game/GameEngine.h"
 #include "support/TestSupport.h"
-#include "app/TestEpisode.h"
 
 #include <gtest/gtest.h>
 

@@ -90,9 +90,9 @@ inline romp::Level testMap(const std::string& name, std::uint16_t w, std::uint16
                 cell = static_cast<std::uint16_t>(2 + (y % 2));
         }
     const std::pair<const char*, romp::SpriteSet> sprites[] = {
-        {"main_r", patternSprite("main_r", 2, 38, 1, 19)},    {"main_l", patternSprite("main_l", 2, 38, 4, 19)},
-        {"zb_l", patternSprite("zb_l", 3, 34, 9, 3)},         {"zb_r", patternSprite("zb_r", 3, 34, 11, 3)},
-        {"bone1", patternSprite("bone1", 2, 16, 13, 2)},      {"cursor_arm", patternSprite("cursor_arm", 1, 8, 14, 1)},
+        {"main_r", patternSprite("main_r", 2, 38, 1, 19)}, {"main_l", patternSprite("main_l", 2, 38, 4, 19)},
+        {"zb_l", patternSprite("zb_l", 3, 34, 9, 3)},      {"zb_r", patternSprite("zb_r", 3, 34, 11, 3)},
+        {"bone1", patternSprite("bone1", 2, 16, 13, 2)},   {"cursor_arm", patternSprite("cursor_arm", 1, 8, 14, 1)},
     };
     for (const auto& [key, set] : sprites) {
         level.spriteListNames.push_back(set.name);
@@ -125,8 +125,7 @@ inline Bytes buildTestEpisode() {
         testMap("ortaq", 20, 13, 1, 14, 1, {makePlacement("bone1", 144, 80)}),
         testMap("intro", 20, 16, 0, 12, 2, {makePlacement("bone1", 60, 120)}),
         testMap("title", 20, 25, 1, 13, 3, {makePlacement("bone1", 100, 300), makePlacement("zb_r", 200, 330)}),
-        testMap("choose", 20, 13, 0, 10, 1,
-                {makePlacement("cursor_arm", 40, 40), makePlacement("bone1", 240, 150)}),
+        testMap("choose", 20, 13, 0, 10, 1, {makePlacement("cursor_arm", 40, 40), makePlacement("bone1", 240, 150)}),
         testMap("stat", 20, 13, 5, 11, 1, {}),
         testMap("lev1", 60, 20, 3, 6, 3,
                 {makePlacement("main_r", 40, 234), makePlacement("zb_l", 420, 238), makePlacement("bone1", 200, 256)}),

@@ -24,6 +24,7 @@ constexpr Command kCommands[] = {
     {"render-music", rompdat::cmdRenderMusic, "render an IMF music entry to WAV"},
     {"render-speaker", rompdat::cmdRenderSpeaker, "render a PC-speaker effect to WAV"},
     {"decode-voc", rompdat::cmdDecodeVoc, "decode a digitised sample to WAV"},
+    {"play", rompdat::cmdPlay, "replay recorded input on a level; write a digest and frames"},
 };
 
 void printHelp(std::FILE* out) {

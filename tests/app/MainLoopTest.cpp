@@ -134,8 +134,8 @@ TEST_F(LoopFixture, EdgesWaitThroughPassesWithoutTicks) {
 
 TEST_F(LoopFixture, EveryKeyAndButtonReachesItsOwnTick) {
     // Three keys, a repeat and a button arrive together: one fact per tick, in order.
-    pass(5, {keyDown(SDL_SCANCODE_A, SDLK_a), keyDown(SDL_SCANCODE_B, SDLK_b),
-             keyDown(SDL_SCANCODE_B, SDLK_b, 1), buttonDown(3), keyDown(SDL_SCANCODE_C, SDLK_c)});
+    pass(5, {keyDown(SDL_SCANCODE_A, SDLK_a), keyDown(SDL_SCANCODE_B, SDLK_b), keyDown(SDL_SCANCODE_B, SDLK_b, 1),
+             buttonDown(3), keyDown(SDL_SCANCODE_C, SDLK_c)});
     EXPECT_EQ(pass(50).ticks, 3); // 55 ms in all
     EXPECT_EQ(pass(17).ticks, 1);
     EXPECT_EQ(pass(17).ticks, 1);

@@ -89,15 +89,23 @@ std::string withUnixLineEnds(const std::string& s) {
 std::string ProcessResult::outText() const { return withUnixLineEnds(out); }
 
 ProcessResult runProcess(const fs::path& program, const std::vector<std::string>& args, const fs::path& workingDir) {
+    return runProcess(program, args, workingDir, {});
+}
+
+ProcessResult runProcess(const fs::path& program, const std::vector<std::string>& args, const fs::path& workingDir,
+                         const std::vector<std::pair<std::string, std::string>>& environment) {
     TempDir capture;
     const fs::path outFile = capture / "stdout";
     const fs::path errFile = capture / "stderr";
     std::string command;
 #ifdef _WIN32
-    command = "cd /d " + quote(workingDir.string()) + " && " + quote(program.string());
+    command = "cd /d " + quote(workingDir.string()) + " && ";
+    for (const auto& [name, value] : environment) command += "set \"" + name + "=" + value + "\" && ";
 #else
-    command = "cd " + quote(workingDir.string()) + " && " + quote(program.string());
+    command = "cd " + quote(workingDir.string()) + " && ";
+    for (const auto& [name, value] : environment) command += name + "=" + quote(value) + " ";
 #endif
+    command += quote(program.string());
     for (const std::string& a : args) command += " " + quote(a);
     command += " >" + quote(outFile.string()) + " 2>" + quote(errFile.string());
 #ifdef _WIN32

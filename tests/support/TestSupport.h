@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace romptest {
@@ -37,6 +38,10 @@ struct ProcessResult {
 // Runs a program with arguments in the given working folder, capturing both output streams.
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
                          const std::filesystem::path& workingDir);
+// The same with environment variables set for the program only (name, value).
+ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& workingDir,
+                         const std::vector<std::pair<std::string, std::string>>& environment);
 
 // Deterministic pseudo-random bytes for fixtures.
 std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed);

@@ -21,6 +21,7 @@ int cmdRenderMap(const Args& args);
 int cmdRenderMusic(const Args& args);
 int cmdRenderSpeaker(const Args& args);
 int cmdDecodeVoc(const Args& args);
+int cmdPlay(const Args& args);
 
 // True when the arguments ask for help ("--help" or "-h" anywhere).
 bool wantsHelp(const Args& args);

@@ -24,6 +24,7 @@ constexpr Command kCommands[] = {
     {"render-music", rompdat::cmdRenderMusic, "render an IMF music entry to WAV"},
     {"render-speaker", rompdat::cmdRenderSpeaker, "render a PC-speaker effect to WAV"},
     {"decode-voc", rompdat::cmdDecodeVoc, "decode a digitised sample to WAV"},
+    {"play", rompdat::cmdPlay, "replay recorded input on a level; write a digest and frames"},
 };
 
 void printHelp(std::FILE* out) {
@@ -35,9 +36,13 @@ void printHelp(std::FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe on standard output and a write beyond the file-size limit are reported as
+    // failed writes (with the unfinished output file removed) instead of ending the process.
 #ifdef SIGPIPE
-    // A closed pipe on standard output is reported as a failed write, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
     if (argc < 2) {
         printHelp(stderr);

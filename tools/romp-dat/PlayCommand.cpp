@@ -1,0 +1,198 @@
+// romp-dat play: replays a recorded input on one level of episode 1 without a window or sound, one
+// world step per input byte, and writes one digest line per step (and, when asked, the rendered
+// frames), so that a run can be attached to a bug report and compared across builds and platforms.
+
+#include "Commands.h"
+
+#include "app/Episode.h"
+#include "display/Bmp.h"
+#include "display/FrameBuffer.h"
+#include "game/GameEngine.h"
+#include "level/LevelLoader.h"
+#include "settings/Settings.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rompdat {
+
+namespace {
+
+constexpr const char* kUsage = "romp-dat play ARCHIVE --level INDEX --skill S --input FILE --digest OUT.txt "
+                               "[--frames-every K --frames DIR]";
+
+struct PlayOptions {
+    std::string archive;
+    long long level = -1;
+    long long skill = -1;
+    std::string input;
+    std::string digest;
+    long long framesEvery = 0; // 0: no frames
+    std::string framesDir;
+};
+
+// Reads the arguments; on a usage error returns nothing and stores the message.
+std::optional<PlayOptions> parseOptions(const Args& args, std::string& message) {
+    PlayOptions o;
+    bool haveLevel = false, haveSkill = false, haveEvery = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        const auto number = [&](long long& out, bool& seen) {
+            if (!hasValue || !parseWholeInt(args[i + 1], out)) {
+                message = a + " needs a whole number";
+                return false;
+            }
+            seen = true;
+            ++i;
+            return true;
+        };
+        const auto text = [&](std::string& out) {
+            if (!hasValue) {
+                message = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        bool ok = true;
+        if (a == "--level") {
+            ok = number(o.level, haveLevel);
+        } else if (a == "--skill") {
+            ok = number(o.skill, haveSkill);
+        } else if (a == "--frames-every") {
+            ok = number(o.framesEvery, haveEvery);
+        } else if (a == "--input") {
+            ok = text(o.input);
+        } else if (a == "--digest") {
+            ok = text(o.digest);
+        } else if (a == "--frames") {
+            ok = text(o.framesDir);
+        } else if (!a.empty() && a[0] == '-') {
+            message = "unknown option " + a;
+            return std::nullopt;
+        } else if (o.archive.empty()) {
+            o.archive = a;
+        } else {
+            message = "unexpected argument " + a;
+            return std::nullopt;
+        }
+        if (!ok) return std::nullopt;
+    }
+    if (o.archive.empty() || !haveLevel || !haveSkill || o.input.empty() || o.digest.empty()) {
+        message = "ARCHIVE, --level, --skill, --input and --digest are required";
+        return std::nullopt;
+    }
+    if (o.skill < 0 || o.skill > 2) {
+        message = "--skill must be 0 (Hard), 1 (Medium) or 2 (Easy)";
+        return std::nullopt;
+    }
+    if (haveEvery != !o.framesDir.empty()) {
+        message = "--frames-every and --frames go together";
+        return std::nullopt;
+    }
+    if (haveEvery && o.framesEvery < 1) {
+        message = "--frames-every must be 1 or more";
+        return std::nullopt;
+    }
+    return o;
+}
+
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+long long roundedPixel(float v) { return std::llround(static_cast<double>(v)); } // halves away from zero
+
+// tick state heroX heroY onGround climbing health lives score weapon ammo petsRescued petsTotal
+// exitUnlocked actorCount camX camY
+std::string digestLine(std::size_t tick, const romp::GameEngine& e) {
+    const romp::GameStats& s = e.stats;
+    char line[320];
+    std::snprintf(line, sizeof line, "%zu %d %lld %lld %d %d %d %d %d %d %d %d %d %d %zu %d %d\n", tick,
+                  static_cast<int>(e.state), roundedPixel(e.player.x), roundedPixel(e.player.y),
+                  e.player.onGround ? 1 : 0, e.player.climbing ? 1 : 0, s.health, s.lives, s.score,
+                  static_cast<int>(s.weapon), s.ammo, s.petsRescued, s.petsTotal, s.exitUnlocked ? 1 : 0,
+                  e.actors.actors.size(), e.cameraX, e.cameraY);
+    return line;
+}
+
+std::string frameName(std::size_t step) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%05zu.bmp", step);
+    return name;
+}
+
+} // namespace
+
+int cmdPlay(const Args& args) {
+    if (wantsHelp(args)) {
+        std::printf("Usage: %s\n", kUsage);
+        return kExitOk;
+    }
+    std::string message;
+    const std::optional<PlayOptions> options = parseOptions(args, message);
+    if (!options) return usageError(message, kUsage);
+    const PlayOptions& o = *options;
+
+    romp::Episode episode = romp::catalogueEpisode(1);
+    episode.archivePath = std::filesystem::path(o.archive);
+    if (o.level < 0 || o.level >= static_cast<long long>(episode.levels.size()))
+        return dataError("romp-dat: episode 1 has no level index " + std::to_string(o.level) + " (0.." +
+                         std::to_string(episode.levels.size() - 1) + ")");
+
+    const auto input = readWholeFile(o.input);
+    if (!input) return dataError("romp-dat: cannot read input file " + o.input);
+
+    romp::Settings settings = romp::defaultSettings();
+    romp::GameEngine engine;
+    std::string error;
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    if (!engine.initialise(episode, &settings, nullptr, here, &error)) return dataError(error);
+
+    const auto index = static_cast<std::int32_t>(o.level);
+    if (!engine.startNewGame(static_cast<std::int32_t>(o.skill), index)) {
+        const std::string& map = episode.levels[static_cast<std::size_t>(index)].mapName;
+        loadLevel(engine.archive, map, &error);
+        return dataError(error.empty() ? "romp-dat: cannot start level " + map : error);
+    }
+
+    std::ofstream digest(std::filesystem::path(o.digest), std::ios::binary | std::ios::trunc);
+    if (!digest) return dataError("romp-dat: cannot write digest file " + o.digest);
+    const std::filesystem::path framesDir(o.framesDir);
+    if (o.framesEvery > 0) {
+        std::filesystem::create_directories(framesDir, ec);
+        if (ec) return dataError("romp-dat: cannot create frames folder " + o.framesDir + ": " + ec.message());
+    }
+
+    romp::FrameBuffer frame;
+    std::uint8_t previous = 0;
+    for (std::size_t n = 1; n <= input->size(); ++n) {
+        const std::uint8_t byte = (*input)[n - 1];
+        engine.worldStep(romp::decodeDemoByte(byte, previous));
+        previous = byte;
+        digest << digestLine(n, engine);
+        if (o.framesEvery > 0 && n % static_cast<std::size_t>(o.framesEvery) == 0) {
+            engine.render(frame);
+            const std::filesystem::path path = framesDir / frameName(n);
+            if (!romp::writeBmp(frame, path)) return dataError("romp-dat: cannot write " + path.string());
+        }
+    }
+    digest.flush();
+    if (!digest) return dataError("romp-dat: cannot write digest file " + o.digest);
+    return kExitOk;
+}
+
+} // namespace rompdat

@@ -119,19 +119,38 @@ long long roundedPixel(float v) { return std::llround(static_cast<double>(v)); }
 // exitUnlocked actorCount camX camY
 std::string digestLine(std::size_t tick, const romp::GameEngine& e) {
     const romp::GameStats& s = e.stats;
-    char line[320];
-    std::snprintf(line, sizeof line, "%zu %d %lld %lld %d %d %d %d %d %d %d %d %d %d %zu %d %d\n", tick,
-                  static_cast<int>(e.state), roundedPixel(e.player.x), roundedPixel(e.player.y),
-                  e.player.onGround ? 1 : 0, e.player.climbing ? 1 : 0, s.health, s.lives, s.score,
-                  static_cast<int>(s.weapon), s.ammo, s.petsRescued, s.petsTotal, s.exitUnlocked ? 1 : 0,
-                  e.actors.actors.size(), e.cameraX, e.cameraY);
+    // Built with to_string, not printf, so that every C runtime writes the same text.
+    const long long fields[] = {static_cast<long long>(tick),
+                                static_cast<long long>(e.state),
+                                roundedPixel(e.player.x),
+                                roundedPixel(e.player.y),
+                                e.player.onGround ? 1 : 0,
+                                e.player.climbing ? 1 : 0,
+                                s.health,
+                                s.lives,
+                                s.score,
+                                s.weapon,
+                                s.ammo,
+                                s.petsRescued,
+                                s.petsTotal,
+                                s.exitUnlocked ? 1 : 0,
+                                static_cast<long long>(e.actors.actors.size()),
+                                e.cameraX,
+                                e.cameraY};
+    std::string line;
+    for (long long v : fields) {
+        if (!line.empty()) line += ' ';
+        line += std::to_string(v);
+    }
+    line += '\n';
     return line;
 }
 
+// "frame_" + the step in at least 5 digits + ".bmp".
 std::string frameName(std::size_t step) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%05zu.bmp", step);
-    return name;
+    std::string digits = std::to_string(step);
+    if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
+    return "frame_" + digits + ".bmp";
 }
 
 } // namespace

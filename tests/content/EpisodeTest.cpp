@@ -1,9 +1,10 @@
 // Our own episode as built into the build's assets folder: every level is finished by the input
 // kept beside its sources, the demos play to their end, the levels together use every actor kind
-// and every tile rule.
+// and every tile rule, and the archive holds every entry the game looks up.
 
 #include "app/Episode.h"
 #include "archive/DatArchive.h"
+#include "audio/SoundCatalogue.h"
 #include "authoring/ContentBuild.h"
 #include "game/GameEngine.h"
 #include "level/LevelLoader.h"
@@ -139,6 +140,7 @@ TEST(Episode, LevelsTogetherUseEveryActorKindAndTileRule) {
                 continue;
             }
             kinds.insert(static_cast<int>(placementKind(name)));
+            EXPECT_NE(level->findSprite(name), nullptr) << episode.levels[i].mapName << ": no sprite " << name;
             if (placementKind(name) == ActorKind::Cyclops) {
                 EXPECT_EQ(number, 10) << "the Cyclops guards the last level";
                 rules.insert("cyclops");
@@ -207,4 +209,57 @@ TEST(Episode, LevelsTogetherUseEveryActorKindAndTileRule) {
           "harmful-all", "harmful-4-9", "harmful-1-3", "checkpoint", "pickup254", "pickup250", "pickup251",
           "pickup249",   "pickup123",   "pickup252",   "pickup253",  "pickup255", "cyclops"})
         EXPECT_TRUE(rules.count(rule)) << "no level uses " << rule;
+}
+
+TEST(Episode, ListShowsEveryEntryTheGameLooksUp) {
+    REQUIRE_EPISODE();
+    romptest::TempDir work;
+    const auto list = romptest::runProcess(ROMP_DAT_EXE, {"list", kEpisode.string()}, work.path());
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    std::set<std::string> listed;
+    const std::string text = list.outText();
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const auto tab1 = line.find('\t');
+        const auto tab2 = line.find('\t', tab1 + 1);
+        if (tab1 != std::string::npos && tab2 != std::string::npos)
+            listed.insert(line.substr(0, tab1) + ":" + lowerAscii(line.substr(tab1 + 1, tab2 - tab1 - 1)));
+        start = end + 1;
+    }
+    std::vector<std::string> wanted;
+    const Episode episode = catalogueEpisode(1);
+    for (const std::string& picture :
+         {episode.logoPicture, episode.introPicture, episode.titlePicture, episode.skillPicture, episode.statusPicture})
+        for (const char* kind : {"0:", "1:", "7:"}) wanted.push_back(kind + picture);
+    for (const LevelInfo& level : episode.levels) {
+        for (const char* kind : {"0:", "1:", "2:", "7:"}) wanted.push_back(kind + level.mapName);
+        wanted.push_back("32:" + level.music);
+        wanted.push_back("32:" + level.hintFile);
+    }
+    for (const char* music : {"vortfnfr.imf", "main.imf", "bachromp.imf", "demons.imf", "vulture.imf", "caveromp.imf",
+                              "cyclops.imf", "goodbye.imf", "story.txt", "instr.txt", "qz1-end1.txt", "qz1-end2.txt",
+                              "qz1_d1.bin", "qz1_d2.bin", "qz1_d3.bin"})
+        wanted.push_back(std::string("32:") + music);
+    for (int i = 0; i < kSoundCount; ++i)
+        wanted.push_back("32:" + lowerAscii(std::string(soundSampleName(static_cast<SoundId>(i)))));
+    wanted.push_back("8:romp.snd");
+    for (const char* sprite : {"main_r",     "main_l",       "main_die",  "main_exit",  "main_meter",   "arrows",
+                               "score",      "flag",         "dog",       "cat",        "rock",         "grenade",
+                               "smoke1",     "explode",      "splat",     "glass",      "chunk",        "dirt_l",
+                               "cursor_arm", "cursor_xhair", "bone1",     "hat",        "swamp_scum_l", "swamp_scum_r",
+                               "pellet_h",   "witch_zap",    "drag_fire", "cyc_horn_l", "cyc_horn_r"})
+        wanted.push_back(std::string("64:") + sprite);
+    // Every sprite an actor of the catalogue is drawn with.
+    for (const ActorKindInfo& info : actorCatalogue()) {
+        if (info.naming == ActorNaming::Placement) {
+            for (std::string_view name : info.placementNames)
+                if (!name.empty()) wanted.push_back("64:" + std::string(name));
+        } else {
+            wanted.push_back("64:" + std::string(info.leftName));
+            wanted.push_back("64:" + std::string(info.rightName));
+        }
+    }
+    for (const std::string& entry : wanted) EXPECT_TRUE(listed.count(entry)) << "romp-dat list lacks " << entry;
 }

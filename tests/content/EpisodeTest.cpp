@@ -36,6 +36,7 @@ struct PlayResult {
     std::size_t ticks = 0;      // steps taken until the state left Playing (or all of them)
     bool heroDied = false;      // a death animation started
     std::int32_t livesLost = 0; // lives at the start less lives at the end
+    bool bossLeft = false;      // a boss is still alive at the end
 };
 
 // Starts level `index` at skill Medium and steps the world with the recorded bytes, decoded as the
@@ -75,6 +76,7 @@ PlayResult play(std::size_t index, const std::vector<std::uint8_t>& bytes, const
     }
     run.state = engine.state;
     run.livesLost = lives - engine.stats.lives;
+    run.bossLeft = engine.actors.boss() != nullptr;
     return run;
 }
 
@@ -98,7 +100,8 @@ TEST(Episode, EveryLevelIsFinishedByItsRecordedInput) {
         const GameState wanted = i + 1 < episode.levels.size() ? GameState::LevelComplete : GameState::EpisodeEnd;
         EXPECT_EQ(run.state, wanted) << map << " after " << run.ticks << " of " << bytes.size() << " ticks";
         EXPECT_FALSE(run.heroDied) << map;
-        EXPECT_EQ(run.livesLost, 0) << map;
+        EXPECT_FALSE(run.bossLeft) << map << ": the boss still stands";
+        EXPECT_LE(run.livesLost, 0) << map; // score may bring extra lives
     }
 }
 

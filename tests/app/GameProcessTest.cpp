@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kGame = ROMP_GAME_EXE;
+const fs::path kDat = ROMP_DAT_EXE;
 
 struct GameFixture : ::testing::Test {
     romptest::TempDir dir;
@@ -101,6 +102,15 @@ TEST_F(GameFixture, RecordsTheFirstLevelAndNamesTheReplayCommand) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
     EXPECT_TRUE(fs::exists(dir / romp::kSettingsFileName));
 
+    // The command it names replays the recording: one digest line per recorded step.
+    const auto replay = romptest::runProcess(kDat,
+                                             {"play", (dir / "ROMP1.DAT").string(), "--level", "0", "--skill", "1",
+                                              "--input", (dir / "my run.bin").string(), "--digest", "digest.txt"},
+                                             dir.path());
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    const auto digest = romptest::readFile(dir / "digest.txt");
+    EXPECT_EQ(static_cast<std::size_t>(std::count(digest.begin(), digest.end(), '\n')), bytes.size());
+
     // Without a level started nothing is recorded, and the player is told.
     const auto idle = run({"--smoke-frames", "3", "--record", "idle.bin"});
     EXPECT_EQ(idle.exitCode, 0);
@@ -123,5 +133,14 @@ TEST_F(GameFixture, EngineThatCannotStartEndsWithItsMessageAndNoSave) {
     const auto result = run({"--smoke-frames", "3"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "GameEngine initialization failed.\n");
+    EXPECT_FALSE(fs::exists(dir / romp::kSettingsFileName));
+}
+
+TEST_F(GameFixture, SdlThatCannotStartIsReported) {
+    const auto result = romptest::runProcess(kGame, {"--smoke-frames", "3"}, dir.path(),
+                                             {{"SDL_VIDEODRIVER", "no_such_driver"}, {"SDL_AUDIODRIVER", "dummy"}});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err.rfind("SDL_Init failed: ", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.back(), '\n');
     EXPECT_FALSE(fs::exists(dir / romp::kSettingsFileName));
 }

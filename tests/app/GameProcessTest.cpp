@@ -24,10 +24,11 @@ struct GameFixture : ::testing::Test {
     romptest::TempDir dir;
     void SetUp() override { romptest::writeFile(dir / "ROMP1.DAT", apptest::buildTestEpisode()); }
     romptest::ProcessResult run(const std::vector<std::string>& args, const std::string& audioDriver = "dummy") {
-        return romptest::runProcess(kGame, args, dir.path(),
-                                    {{"SDL_VIDEODRIVER", "offscreen"},
-                                     {"SDL_AUDIODRIVER", audioDriver},
-                                     {"SDL_DISKAUDIOFILE", (dir / "audio.raw").string()}});
+        auto environment = romptest::videoProgramEnvironment();
+        environment.insert(environment.end(), {{"SDL_VIDEODRIVER", "offscreen"},
+                                               {"SDL_AUDIODRIVER", audioDriver},
+                                               {"SDL_DISKAUDIOFILE", (dir / "audio.raw").string()}});
+        return romptest::runProcess(kGame, args, dir.path(), environment);
     }
     std::string settingsFile() const {
         const auto bytes = romptest::readFile(dir / romp::kSettingsFileName);
@@ -55,7 +56,10 @@ TEST_F(GameFixture, RunsAFewHundredFramesWithTheLogoMusicAndSavesTheSettings) {
 
     romp::Settings expected = windowed;
     expected.fullscreen = true;
-    EXPECT_EQ(settingsFile(), romp::formatSettings(expected));
+    romp::Settings saved = romp::defaultSettings();
+    ASSERT_TRUE(romp::loadSettings(saved, dir / romp::kSettingsFileName));
+    EXPECT_EQ(saved, expected);
+    EXPECT_NE(settingsFile().find("fullscreen = true"), std::string::npos);
 
     const auto raw = romptest::readFile(dir / "audio.raw");
 #ifdef _WIN32

@@ -235,17 +235,20 @@ TEST(ContentAudio, EveryTunePlaysAtLeast45SecondsBeforeItLoops) {
     std::string error;
     const auto entries = buildAudioEntries(kContent, &error);
     ASSERT_TRUE(entries) << error;
-    int tunes = 0;
-    for (const DatWriterEntry& e : *entries) {
-        if (e.kind != DatKind::Resource || e.name.size() < 4 || e.name.substr(e.name.size() - 4) != ".imf") continue;
-        ++tunes;
-        SCOPED_TRACE(e.name);
-        const DatWriterEntry* entry = &e;
+    int rhythmTunes = 0;
+    for (const char* name : {"vortfnfr.imf", "main.imf", "bachromp.imf", "demons.imf", "vulture.imf", "caveromp.imf",
+                             "cyclops.imf", "goodbye.imf"}) {
+        SCOPED_TRACE(name);
+        const DatWriterEntry* entry = findEntry(*entries, DatKind::Resource, name);
+        ASSERT_NE(entry, nullptr);
         const std::vector<ImfCommand> commands = parseImf(entry->payload);
         std::set<int> keyedChannels;
+        bool rhythm = false;
         for (const ImfCommand& c : commands) {
             if (c.reg >= 0xB0 && c.reg <= 0xB8 && (c.value & 0x20)) keyedChannels.insert(c.reg - 0xB0);
+            if (c.reg == 0xBD && (c.value & 0x20)) rhythm = true;
         }
+        rhythmTunes += rhythm;
         EXPECT_GE(keyedChannels.size(), 3u) << "melody, bass and accompaniment";
 
         // Played once (no loop) through the game's player at a low rate, to keep the test quick:
@@ -270,7 +273,7 @@ TEST(ContentAudio, EveryTunePlaysAtLeast45SecondsBeforeItLoops) {
         }
         EXPECT_FALSE(player.playing()) << "the tune ends by itself";
     }
-    EXPECT_GE(tunes, 1);
+    EXPECT_GE(rhythmTunes, 2) << "percussion in at least two tunes";
 }
 
 TEST(EffectSynth, ToneNoiseAndCodecsComeOutAsDescribed) {

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -217,8 +217,8 @@ std::string hashText(const Bytes& bytes) {
         h ^= b;
         h *= 1099511628211ull;
     }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4) text[static_cast<std::size_t>(i)] = "0123456789abcdef"[h & 15];
     return text;
 }
 
@@ -260,11 +260,11 @@ TEST_P(ReplayTest, DigestAndFramesMatchTheKeptFiles) {
     if (replay.framesEvery > 0) {
         for (std::size_t n = static_cast<std::size_t>(replay.framesEvery); n <= replay.input.size();
              n += static_cast<std::size_t>(replay.framesEvery)) {
-            char name[32];
-            std::snprintf(name, sizeof name, "frame_%05zu.bmp", n);
+            std::string name = std::to_string(n);
+            name = "frame_" + std::string(5 - std::min<std::size_t>(name.size(), 5), '0') + name + ".bmp";
             const Bytes bmp = romptest::readFile(dir / "frames" / name);
             ASSERT_EQ(bmp.size(), romp::kBmpFileBytes) << name;
-            frames += std::string(name) + " " + hashText(bmp) + "\n";
+            frames += name + " " + hashText(bmp) + "\n";
         }
     }
 

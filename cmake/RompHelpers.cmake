@@ -37,6 +37,7 @@ function(romp_add_test name)
     add_test(NAME ${name} COMMAND ${name})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=offscreen")
+                         PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy"
+                                    ENVIRONMENT_MODIFICATION "SDL_VIDEODRIVER=set:offscreen")
   endif()
 endfunction()

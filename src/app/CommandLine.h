@@ -46,6 +46,7 @@ inline constexpr const char* kUsage =
     "  --fullscreen           start in fullscreen (and remember it in the settings)\n"
     "  --dump-screens FOLDER  write four verification screens as BMP files into FOLDER, no window\n"
     "  --smoke-frames N       quit after N presented frames\n"
+    "  --record FILE          record the first level played into FILE, for romp-dat play\n"
     "  --help                 show this text\n"
     "  --version              show the program's version\n"
     "\n"

@@ -116,6 +116,10 @@ bool SafeFileWriter::open(const std::filesystem::path& path, std::string* error)
             temp_.clear(); // not ours: nothing was created
             return fail(error, errnoText(code));
         }
+#ifndef _WIN32
+        // The new file keeps the old one's permissions (a private file stays private).
+        if (std::filesystem::is_regular_file(status)) std::filesystem::permissions(temp_, status.permissions(), ec);
+#endif
         return true;
     } catch (...) {
         return fail(error, "not enough memory");

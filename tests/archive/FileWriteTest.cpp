@@ -88,7 +88,7 @@ TEST(FileWrite, FailuresLeaveTheTargetAndNoTemporaryFile) {
 }
 
 #ifndef _WIN32
-TEST(FileWrite, LinksAndDevices) {
+TEST(FileWrite, LinksPermissionsAndDevices) {
     romptest::TempDir dir;
     std::string error;
     // A link to the target: the file it names is replaced and the link stays a link.
@@ -97,6 +97,11 @@ TEST(FileWrite, LinksAndDevices) {
     ASSERT_TRUE(romp::writeFileSafely(dir / "link", std::string_view("new"), &error)) << error;
     EXPECT_TRUE(fs::is_symlink(dir / "link"));
     EXPECT_EQ(readText(dir / "real"), "new");
+
+    // The new file keeps the old one's permissions.
+    fs::permissions(dir / "real", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(romp::writeFileSafely(dir / "real", std::string_view("private"), &error)) << error;
+    EXPECT_EQ(fs::status(dir / "real").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
     // A link where the temporary file goes is removed, not written through.
     romptest::writeText(dir / "victim", "untouched");

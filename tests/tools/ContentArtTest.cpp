@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace romp::authoring;
 
 namespace {
@@ -179,4 +181,158 @@ TEST(ContentArt, BuildReadsFoldersAndReportsTheFailingFile) {
     EXPECT_FALSE(buildArtEntries(dir.path(), &error));
     EXPECT_EQ(error,
               (dir.path() / "art" / "sprites" / "b.spr").generic_string() + ":1: mirror of an unknown sprite: cat");
+}
+
+namespace {
+
+struct NeededSprite {
+    const char* name;
+    std::size_t minFrames;
+};
+
+// Every sprite the hero, the actors, the world rules, the HUD and the front end look up, with the
+// frames their drawing and animation index.
+constexpr NeededSprite kNeededSprites[] = {
+    {"main_r", 19},
+    {"main_l", 19},
+    {"main_die", 1},
+    {"main_exit", 1},
+    {"main_meter", 21},
+    {"arrows", 4},
+    {"score", 5},
+    {"flag", 2},
+    {"dog", 2},
+    {"cat", 2},
+    {"rock", 7},
+    {"grenade", 2},
+    {"smoke1", 2},
+    {"explode", 2},
+    {"splat", 2},
+    {"glass", 2},
+    {"chunk", 2},
+    {"dirt_l", 2},
+    {"knifee", 2},
+    {"platform", 2},
+    {"knifee_ud", 2},
+    {"platform_v", 2},
+    {"spear_plat", 2},
+    {"cloud", 1},
+    {"mouse", 2},
+    {"score1up", 2},
+    {"bone1", 2},
+    {"bone2", 1},
+    {"bone3", 1},
+    {"main_stars", 2},
+    {"zb_l", 8},
+    {"zb_r", 8},
+    {"hand_l", 2},
+    {"hand_r", 2},
+    {"skelet_l", 2},
+    {"skelet_r", 2},
+    {"snake", 2},
+    {"teeth_l", 2},
+    {"teeth_r", 2},
+    {"vulture_l", 2},
+    {"vulture_r", 2},
+    {"blocky", 1},
+    {"iman_l", 2},
+    {"iman_r", 2},
+    {"saw", 2},
+    {"swamp_l", 2},
+    {"swamp_r", 2},
+    {"tman_l", 2},
+    {"tman_r", 2},
+    {"guy_jump", 2},
+    {"nemesis", 2},
+    {"witch_l", 2},
+    {"witch_fly", 2},
+    {"drag_b", 2},
+    {"drag_l", 2},
+    {"horse", 2},
+    {"cyclops_l", 2},
+    {"cyclops_r", 2},
+    {"fly_l", 2},
+    {"seye_l", 2},
+    {"bat", 2},
+    {"beetle", 2},
+    {"hat", 2},
+    {"swamp_scum_l", 2},
+    {"swamp_scum_r", 2},
+    {"pellet_h", 1},
+    {"witch_zap", 2},
+    {"drag_fire", 2},
+    {"cyc_horn_l", 1},
+    {"cyc_horn_r", 1},
+    {"cursor_arm", 1},
+    {"cursor_xhair", 1},
+    // Placement names whose actors draw with other sprites; their own sprites show in editors.
+    {"zbh_l", 8},
+    {"zbh_r", 8},
+    {"swamp2_l", 2},
+    {"vulture", 2},
+};
+
+} // namespace
+
+TEST(ContentArt, EpisodeHasEverySpriteWithItsFrames) {
+    std::string error;
+    auto entries = buildArtEntries(ROMP_CONTENT_DIR, &error);
+    ASSERT_TRUE(entries) << error;
+    auto bytes = buildDatArchive(*entries, &error);
+    ASSERT_TRUE(bytes) << error;
+    romp::DatArchive archive;
+    ASSERT_TRUE(archive.openBytes(*bytes, &error)) << error;
+    for (const NeededSprite& needed : kNeededSprites) {
+        auto payload = archive.read(64, needed.name);
+        ASSERT_TRUE(payload) << needed.name;
+        auto sprite = romp::decodeSprite(needed.name, *payload);
+        ASSERT_TRUE(sprite) << needed.name;
+        EXPECT_GE(sprite->frames.size(), needed.minFrames) << needed.name;
+        for (const romp::SpriteFrame& f : sprite->frames) {
+            EXPECT_GT(f.height, 0) << needed.name;
+            EXPECT_TRUE(std::any_of(f.pixels.begin(), f.pixels.end(), [](std::uint8_t p) { return p != 255; }))
+                << needed.name << " has an empty frame";
+        }
+    }
+    // The hero fills its 14 x 38 box; a pair of facing sprites is one picture mirrored.
+    for (const char* name : {"main_r", "main_l"}) {
+        auto sprite = romp::decodeSprite(name, *archive.read(64, name));
+        for (const romp::SpriteFrame& f : sprite->frames) {
+            EXPECT_EQ(f.height, 38) << name;
+            EXPECT_LE(f.drawnWidth() + f.offsetX, 16) << name;
+        }
+    }
+    // The meter grows from empty to full within each skill's run of frames.
+    auto meter = romp::decodeSprite("main_meter", *archive.read(64, "main_meter"));
+    EXPECT_EQ(meter->frames[0].drawnWidth(), meter->frames[3].drawnWidth());
+    EXPECT_NE(meter->frames[0].pixels, meter->frames[3].pixels);
+}
+
+TEST(ContentArt, EpisodePicturesLoadAsScreens) {
+    std::string error;
+    auto entries = buildArtEntries(ROMP_CONTENT_DIR, &error);
+    ASSERT_TRUE(entries) << error;
+    auto bytes = buildDatArchive(*entries, &error);
+    ASSERT_TRUE(bytes) << error;
+    romp::DatArchive archive;
+    ASSERT_TRUE(archive.openBytes(*bytes, &error)) << error;
+    for (const char* name : {"ortaq", "intro", "title", "choose", "stat"}) {
+        auto level = romp::loadLevel(archive, name, &error);
+        ASSERT_TRUE(level) << name << ": " << error;
+        EXPECT_EQ(level->widthPixels, 320) << name;
+        EXPECT_GE(level->heightPixels, 200) << name;
+        for (const romp::ActorPlacement& p : level->placements) {
+            EXPECT_NE(level->findSprite(p.spriteName), nullptr) << name << " places " << p.spriteName;
+        }
+    }
+    // The title and the intro scroll; the skill screen carries both cursors.
+    EXPECT_GT(romp::loadLevel(archive, "title")->heightPixels, 200);
+    EXPECT_GT(romp::loadLevel(archive, "intro")->heightPixels, 200);
+    auto choose = romp::loadLevel(archive, "choose");
+    for (const char* cursor : {"cursor_arm", "cursor_xhair"}) {
+        EXPECT_TRUE(std::any_of(choose->placements.begin(), choose->placements.end(),
+                                [&](const romp::ActorPlacement& p) { return p.spriteName == cursor; }))
+            << cursor;
+        EXPECT_NE(choose->findSprite(cursor), nullptr) << cursor;
+    }
 }

@@ -7,6 +7,8 @@
 #include "audio/ImfPlayer.h"
 #include "audio/SoundCatalogue.h"
 #include "audio/Speaker.h"
+#include "audio/Voc.h"
+#include "authoring/EffectSynth.h"
 #include "authoring/SpeakerText.h"
 #include "authoring/TuneCompiler.h"
 #include "support/TestSupport.h"
@@ -233,17 +235,20 @@ TEST(ContentAudio, EveryTunePlaysAtLeast45SecondsBeforeItLoops) {
     std::string error;
     const auto entries = buildAudioEntries(kContent, &error);
     ASSERT_TRUE(entries) << error;
-    int tunes = 0;
-    for (const DatWriterEntry& e : *entries) {
-        if (e.kind != DatKind::Resource || e.name.size() < 4 || e.name.substr(e.name.size() - 4) != ".imf") continue;
-        ++tunes;
-        SCOPED_TRACE(e.name);
-        const DatWriterEntry* entry = &e;
+    int rhythmTunes = 0;
+    for (const char* name : {"vortfnfr.imf", "main.imf", "bachromp.imf", "demons.imf", "vulture.imf", "caveromp.imf",
+                             "cyclops.imf", "goodbye.imf"}) {
+        SCOPED_TRACE(name);
+        const DatWriterEntry* entry = findEntry(*entries, DatKind::Resource, name);
+        ASSERT_NE(entry, nullptr);
         const std::vector<ImfCommand> commands = parseImf(entry->payload);
         std::set<int> keyedChannels;
+        bool rhythm = false;
         for (const ImfCommand& c : commands) {
             if (c.reg >= 0xB0 && c.reg <= 0xB8 && (c.value & 0x20)) keyedChannels.insert(c.reg - 0xB0);
+            if (c.reg == 0xBD && (c.value & 0x20)) rhythm = true;
         }
+        rhythmTunes += rhythm;
         EXPECT_GE(keyedChannels.size(), 3u) << "melody, bass and accompaniment";
 
         // Played once (no loop) through the game's player at a low rate, to keep the test quick:
@@ -268,5 +273,163 @@ TEST(ContentAudio, EveryTunePlaysAtLeast45SecondsBeforeItLoops) {
         }
         EXPECT_FALSE(player.playing()) << "the tune ends by itself";
     }
-    EXPECT_GE(tunes, 1);
+    EXPECT_GE(rhythmTunes, 2) << "percussion in at least two tunes";
+}
+
+TEST(EffectSynth, ToneNoiseAndCodecsComeOutAsDescribed) {
+    // A 1000 Hz sine for half a second at 10 000 Hz (time constant 156): 1000 rising zero
+    // crossings a second, peaking at the level.
+    std::string error;
+    const auto tone =
+        synthesizeEffect("rate 10000\ncodec pcm8\nlength 0.5\nlevel 0.5\nsine freq=1000 attack=0\n", "t.sfx", &error);
+    ASSERT_TRUE(tone) << error;
+    EXPECT_EQ(tone->rate, 10000);
+    const auto decoded = decodeVoc(tone->voc);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->rate, 10000);
+    ASSERT_EQ(decoded->data.size(), 5000u);
+    int rising = 0;
+    int peak = 0;
+    for (std::size_t i = 1; i < decoded->data.size(); ++i) {
+        rising += decoded->data[i - 1] < 0 && decoded->data[i] >= 0;
+        peak = std::max(peak, std::abs(int(decoded->data[i])));
+    }
+    EXPECT_NEAR(rising, 500, 2);
+    EXPECT_NEAR(peak, 0.5 * 127 * 256, 300);
+
+    // Notes step through their pitches; repeats and starts place layers in time.
+    const auto steps = synthesizeEffect("rate 10000\ncodec pcm8\nlength 0.4\n"
+                                        "square notes=500,1000 step=0.1 dur=0.2 attack=0 release=0\n"
+                                        "square start=0.3 freq=250 dur=0.05 repeat=2 every=0.05 attack=0 release=0\n",
+                                        "t.sfx", &error);
+    ASSERT_TRUE(steps) << error;
+    auto crossings = [&](std::size_t from, std::size_t to) {
+        int n = 0;
+        for (std::size_t i = from + 1; i < to; ++i) n += steps->pcm[i - 1] < 128 && steps->pcm[i] >= 128;
+        return n;
+    };
+    EXPECT_NEAR(crossings(0, 1000), 50, 1);
+    EXPECT_NEAR(crossings(1000, 2000), 100, 1);
+    EXPECT_EQ(crossings(2050, 2950), 0); // silence between the two parts
+    EXPECT_NEAR(crossings(3000, 4000), 25, 1);
+
+    // Noise is the same on every run and changes with the seed; every codec decodes back near
+    // the mix it was made from.
+    const std::string noise = "rate 11025\nlength 0.2\nnoise lowpass=1500\n";
+    const auto a = synthesizeEffect("codec pcm8\nseed 5\n" + noise, "n.sfx", &error);
+    const auto b = synthesizeEffect("codec pcm8\nseed 5\n" + noise, "n.sfx", &error);
+    const auto c = synthesizeEffect("codec pcm8\nseed 6\n" + noise, "n.sfx", &error);
+    ASSERT_TRUE(a && b && c) << error;
+    EXPECT_EQ(a->voc, b->voc);
+    EXPECT_NE(a->voc, c->voc);
+    for (const auto& [name, codec] : {std::pair<const char*, int>{"adpcm4", 1}, {"adpcm26", 2}, {"adpcm2", 3}}) {
+        const auto e = synthesizeEffect(
+            std::string("rate 8000\nlength 0.3\ncodec ") + name + "\nsine freq=300->120 decay=0.2\n", "s.sfx", &error);
+        ASSERT_TRUE(e) << error;
+        EXPECT_EQ(e->codec, codec);
+        EXPECT_EQ(e->voc[26 + 5], codec) << "the codec byte of the sound block";
+        const auto d = decodeVoc(e->voc);
+        ASSERT_TRUE(d);
+        ASSERT_GE(d->data.size(), e->pcm.size());
+        double signal = 0, noise = 0;
+        for (std::size_t i = 0; i < e->pcm.size(); ++i) {
+            const double want = (e->pcm[i] - 128) * 256.0;
+            signal += want * want;
+            noise += (want - d->data[i]) * (want - d->data[i]);
+        }
+        EXPECT_GT(10 * std::log10(signal / noise), 15.0) << name;
+    }
+}
+
+TEST(EffectSynth, FaultsNameFileAndLine) {
+    const std::string head = "codec pcm8\nlength 0.5\n"; // lines 1..2
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"length 0.5\nsine freq=1\n", "e.sfx:1: the effect needs a codec line"},
+        {"codec pcm8\nsine freq=1\n", "e.sfx:1: the effect needs a length line"},
+        {head, "e.sfx:1: the effect has no layers"},
+        {"codec mp3\n", "e.sfx:1: codec must be pcm8, adpcm4, adpcm26 or adpcm2"},
+        {"codec pcm8\nrate 3000\n", "e.sfx:2: rate must be 4000..22050 Hz"},
+        {"codec pcm8\nlength 7\n", "e.sfx:2: length must be 0.01..6 seconds"},
+        {head + "level 2\n", "e.sfx:3: level must be 0.05..1"},
+        {head + "seed 0\n", "e.sfx:3: seed must be 1..4294967295"},
+        {head + "rate\n", "e.sfx:3: 'rate' takes one value"},
+        {head + "wobble 1\n", "e.sfx:3: unknown directive 'wobble'"},
+        {head + "sine amp=1\n", "e.sfx:3: the layer needs freq= or notes="},
+        {head + "sine freq=440\n  dur=0\n", "e.sfx:4: 'dur' must be a number in 0.001..6"},
+        {head + "sine freq=h4\n", "e.sfx:3: 'freq' must be Hz or a note, or FROM->TO"},
+        {head + "sine freq=440->\n", "e.sfx:3: 'freq' must be Hz or a note, or FROM->TO"},
+        {head + "sine freq=440 curve=log\n", "e.sfx:3: 'curve' must be exp or lin"},
+        {head + "sine notes=c4,,e4\n", "e.sfx:3: 'notes' must be a list of notes or Hz, split by commas"},
+        {head + "sine freq=440 vibrato=5\n", "e.sfx:3: 'vibrato' must be RATE:DEPTH"},
+        {head + "sine freq=440 tremolo=5:2\n", "e.sfx:3: the depth of 'tremolo' must be 0..1"},
+        {head + "voice freq=440 vowel=y\n", "e.sfx:3: 'vowel' must be one of a e i o u, or FROM->TO"},
+        {head + "sine freq=440 repeat=2\n", "e.sfx:3: 'repeat' needs every=SECONDS"},
+        {head + "sine freq=440 colour=red\n", "e.sfx:3: unknown layer setting 'colour'"},
+        {head + "sine freq=440 loud\n", "e.sfx:3: expected KEY=VALUE, found 'loud'"},
+        {head + "sine freq=440 start=0.5\n", "e.sfx:3: the layer starts after the effect ends"},
+        {head + "echo feedback=0.5\n", "e.sfx:3: echo needs delay=SECONDS"},
+        {head + "echo delay=0.1 feedback=1\n", "e.sfx:3: echo takes delay=SECONDS (up to 2) and feedback=0..0.99"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(synthesizeEffect(c.text, "e.sfx", &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(ContentAudio, EverySampleOfTheCatalogueIsBuiltAndDecodes) {
+    std::string error;
+    const auto entries = buildAudioEntries(kContent, &error);
+    ASSERT_TRUE(entries) << error;
+    std::set<int> codecs;
+    std::vector<std::vector<std::int16_t>> seen;
+    for (int id = 0; id < kSoundCount; ++id) {
+        const std::string name(soundSampleName(static_cast<SoundId>(id)));
+        SCOPED_TRACE(name);
+        const DatWriterEntry* entry = findEntry(*entries, DatKind::Resource, name);
+        ASSERT_NE(entry, nullptr);
+        const auto sample = decodeVoc(entry->payload);
+        ASSERT_TRUE(sample);
+        ASSERT_GE(entry->payload.size(), 32u);
+        codecs.insert(entry->payload[26 + 5]);
+        const double seconds = double(sample->data.size()) / sample->rate;
+        EXPECT_GE(seconds, 0.04);
+        EXPECT_LE(seconds, 4.0);
+        // Loud enough to hear, never at the rails.
+        double energy = 0;
+        int peak = 0;
+        for (std::int16_t v : sample->data) {
+            energy += double(v) * v;
+            peak = std::max(peak, std::abs(int(v)));
+        }
+        EXPECT_GT(std::sqrt(energy / sample->data.size()), 2000.0);
+        EXPECT_LT(peak, 32512);
+        for (const auto& other : seen) EXPECT_NE(other, sample->data) << "two effects sound the same";
+        seen.push_back(sample->data);
+    }
+    EXPECT_EQ(codecs, (std::set<int>{VocCodec::Pcm8, VocCodec::Adpcm4, VocCodec::Adpcm26, VocCodec::Adpcm2}));
+
+    // Every source in the folder follows its codec closely enough to be heard as made: the
+    // ADPCM ones decode within 10 dB of their own 8-bit mix.
+    for (const auto& file : fs::directory_iterator(kContent / "sounds")) {
+        if (file.path().extension() != ".sfx") continue;
+        SCOPED_TRACE(file.path().filename().string());
+        const auto text = romptest::readFile(file.path());
+        const auto effect = synthesizeEffect(std::string(text.begin(), text.end()), "sfx", &error);
+        ASSERT_TRUE(effect) << error;
+        if (effect->codec == VocCodec::Pcm8) continue;
+        const auto d = decodeVoc(effect->voc);
+        ASSERT_TRUE(d);
+        double signal = 0, noise = 0;
+        for (std::size_t i = 0; i < effect->pcm.size(); ++i) {
+            const double want = (effect->pcm[i] - 128) * 256.0;
+            signal += want * want;
+            noise += (want - d->data[i]) * (want - d->data[i]);
+        }
+        EXPECT_GT(10 * std::log10(signal / std::max(noise, 1.0)), 10.0);
+    }
 }

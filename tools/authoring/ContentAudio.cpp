@@ -2,6 +2,7 @@
 
 #include "archive/DatArchive.h"
 #include "archive/FileRead.h"
+#include "authoring/EffectSynth.h"
 #include "authoring/Imf.h"
 #include "authoring/SpeakerText.h"
 #include "authoring/TuneCompiler.h"
@@ -35,12 +36,8 @@ std::optional<std::vector<fs::path>> sourcesIn(const fs::path& folder, const std
 }
 
 std::optional<std::string> readSource(const fs::path& path, std::string* error) {
-    std::string reason;
-    auto bytes = readFileBytes(path, kMaxSourceBytes, &reason);
-    if (!bytes) {
-        if (error) *error = path.generic_string() + ": cannot be read (" + reason + ")";
-        return std::nullopt;
-    }
+    auto bytes = readFileBytes(path, kMaxSourceBytes, error);
+    if (!bytes) return std::nullopt;
     std::string text(bytes->begin(), bytes->end());
     // Sources written on Windows end their lines with CR LF.
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
@@ -63,6 +60,26 @@ bool addMusic(const fs::path& contentDir, std::vector<DatWriterEntry>& out, std:
             return false;
         }
         out.push_back(rawEntry(DatKind::Resource, file.stem().string() + ".imf", std::move(bytes)));
+    }
+    return true;
+}
+
+bool addSounds(const fs::path& contentDir, std::vector<DatWriterEntry>& out, std::string* error) {
+    const auto files = sourcesIn(contentDir / "sounds", ".sfx", error);
+    if (!files) return false;
+    for (const fs::path& file : *files) {
+        const auto text = readSource(file, error);
+        if (!text) return false;
+        auto effect = synthesizeEffect(*text, file.generic_string(), error);
+        if (!effect) return false;
+        if (effect->voc.size() > 0xFFFF) {
+            if (error)
+                *error = file.generic_string() + ":1: the effect makes a file of " +
+                         std::to_string(effect->voc.size()) +
+                         " bytes, more than the 65535 of one archive entry (shorten it or lower its rate)";
+            return false;
+        }
+        out.push_back(rawEntry(DatKind::Resource, "digi\\" + file.stem().string() + ".voc", std::move(effect->voc)));
     }
     return true;
 }
@@ -90,7 +107,9 @@ bool addSpeakerBanks(const fs::path& contentDir, std::vector<DatWriterEntry>& ou
 
 std::optional<std::vector<DatWriterEntry>> buildAudioEntries(const fs::path& contentDir, std::string* error) {
     std::vector<DatWriterEntry> entries;
-    if (!addMusic(contentDir, entries, error) || !addSpeakerBanks(contentDir, entries, error)) return std::nullopt;
+    if (!addMusic(contentDir, entries, error) || !addSounds(contentDir, entries, error) ||
+        !addSpeakerBanks(contentDir, entries, error))
+        return std::nullopt;
     return entries;
 }
 

@@ -1,5 +1,6 @@
 #include "authoring/ContentBuild.h"
 
+#include "archive/FileRead.h"
 #include "archive/FileWrite.h"
 #include "authoring/ContentArt.h"
 #include "authoring/ContentAudio.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -84,19 +84,17 @@ bool parseInRange(const std::string& text, long long low, long long high, long l
     return parseNumberText(text, value) && value >= low && value <= high;
 }
 
+// The largest content source file read: far more than any hand-written source needs.
+constexpr std::uintmax_t kMaxSourceFileBytes = 16u << 20;
+
 std::optional<std::string> readTextFile(const fs::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fail(error, path.generic_string() + ": cannot open");
+    FileReadFault fault = FileReadFault::None;
+    const auto bytes = readFileBytes(path, kMaxSourceFileBytes, error, &fault);
+    if (!bytes) {
+        if (fault == FileReadFault::CannotOpen) fail(error, path.generic_string() + ": cannot open");
         return std::nullopt;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) {
-        fail(error, path.generic_string() + ": cannot read");
-        return std::nullopt;
-    }
-    return s.str();
+    return std::string(bytes->begin(), bytes->end());
 }
 
 // The regular files of a folder with the given extension, sorted by name; none when it is absent.

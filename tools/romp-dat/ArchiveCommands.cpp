@@ -66,7 +66,7 @@ int cmdExtract(const Args& args) {
     if (!bytes) return dataError(what + " cannot be unpacked");
 
     if (outPath.empty()) {
-        if (!writeStdout(bytes->data(), bytes->size())) return dataError("cannot write to standard output");
+        if (!writeStdout(bytes->data(), bytes->size())) return finishStdout(kExitOk);
     } else if (!romp::authoring::writeFileBytes(outPath, *bytes, &error)) {
         return dataError(error);
     }

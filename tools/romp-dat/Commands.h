@@ -17,10 +17,12 @@ int cmdList(const Args& args);
 int cmdExtract(const Args& args);
 int cmdPack(const Args& args);
 int cmdBuild(const Args& args);
+int cmdCompileInput(const Args& args);
 int cmdRenderMap(const Args& args);
 int cmdRenderMusic(const Args& args);
 int cmdRenderSpeaker(const Args& args);
 int cmdDecodeVoc(const Args& args);
+int cmdPlay(const Args& args);
 
 // True when the arguments ask for help ("--help" or "-h" anywhere).
 bool wantsHelp(const Args& args);

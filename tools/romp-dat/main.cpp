@@ -20,10 +20,12 @@ constexpr Command kCommands[] = {
     {"extract", rompdat::cmdExtract, "write one entry's unpacked bytes"},
     {"pack", rompdat::cmdPack, "build an archive from a manifest"},
     {"build", rompdat::cmdBuild, "build an episode archive from a content folder"},
+    {"compile-input", rompdat::cmdCompileInput, "compile input notation into demo bytes"},
     {"render-map", rompdat::cmdRenderMap, "draw a map into a BMP (one view) or PNG (whole map)"},
     {"render-music", rompdat::cmdRenderMusic, "render an IMF music entry to WAV"},
     {"render-speaker", rompdat::cmdRenderSpeaker, "render a PC-speaker effect to WAV"},
     {"decode-voc", rompdat::cmdDecodeVoc, "decode a digitised sample to WAV"},
+    {"play", rompdat::cmdPlay, "replay recorded input on a level; write a digest and frames"},
 };
 
 void printHelp(std::FILE* out) {
@@ -35,9 +37,13 @@ void printHelp(std::FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe on standard output and a write beyond the file-size limit are reported as
+    // failed writes (with the unfinished output file removed) instead of ending the process.
 #ifdef SIGPIPE
-    // A closed pipe on standard output is reported as a failed write, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
     if (argc < 2) {
         printHelp(stderr);

@@ -75,24 +75,28 @@ constexpr int kTomTom = 14;
 constexpr int kCymbal = 17;
 constexpr int kBassDrumChannel = 6;
 
-// The remainder of x by 1024 with the sign of x (as fmod): exact, since 1024 is a power of two.
-// Phases and modulated positions stay far below 2^52, where the whole-period count is exact too.
+// The remainder of x by 1024 with the sign of x, as fmod: exact, since 1024 is a power of two and
+// x minus a whole number of periods is exact. Valid for |x| < 2^63.
 inline double modPhase(double x) {
     if (x >= 0.0) {
         if (x < kPhaseRange) return x;
         if (x < 2.0 * kPhaseRange) return x - kPhaseRange;
-        const auto periods = static_cast<std::int64_t>(x / kPhaseRange);
-        return x - static_cast<double>(periods) * kPhaseRange;
+    } else {
+        if (x > -kPhaseRange) return x;
+        if (x > -2.0 * kPhaseRange) return x + kPhaseRange;
     }
-    if (x > -kPhaseRange) return x;
-    if (x > -2.0 * kPhaseRange) return x + kPhaseRange;
-    const auto periods = static_cast<std::int64_t>(-x / kPhaseRange);
-    return x + static_cast<double>(periods) * kPhaseRange;
+    const auto periods = static_cast<std::int64_t>(x * (1.0 / kPhaseRange));
+    return x - static_cast<double>(periods) * kPhaseRange;
 }
 
-// Where a sample's waveform is 0 nothing is evaluated; elsewhere it is sin or |sin|.
+// The bits kept of a sample's sine, by waveform and quarter of the period: all of them, all but
+// the sign (|sin|) or none (the waveform is 0 there).
 constexpr std::uint64_t kKeepSign = ~std::uint64_t{0};
 constexpr std::uint64_t kClearSign = ~(std::uint64_t{1} << 63);
+constexpr std::uint64_t kWaveMask[4][4] = {{kKeepSign, kKeepSign, kKeepSign, kKeepSign},
+                                           {kKeepSign, kKeepSign, 0, 0},
+                                           {kClearSign, kClearSign, kClearSign, kClearSign},
+                                           {kClearSign, 0, kClearSign, 0}};
 
 } // namespace
 
@@ -355,26 +359,11 @@ ROMP_OPL_INLINE void OplChip::stepOperator(int index, double modulation, const O
     // Position in the wave: modulo 1024, made non-negative by adding 1024 and taking the modulus
     // again.
     const double p = modPhase(modPhase(modulation * kPhaseRange + o.phase) + kPhaseRange);
-    std::uint64_t mask = kKeepSign;
-    switch (waveformSelectEnable_ ? o.ws : 0) {
-    case 0:
-        break;
-    case 1:
-        if (!(p < 512.0)) {
-            o.out = 0.0;
-            return;
-        }
-        break;
-    case 2:
-        mask = kClearSign;
-        break;
-    default:
-        if (!(p < 256.0 || (p >= 512.0 && p < 768.0))) {
-            o.out = 0.0;
-            return;
-        }
-        mask = kClearSign;
-        break;
+    const int waveform = waveformSelectEnable_ ? o.ws : 0;
+    const std::uint64_t mask = kWaveMask[waveform][static_cast<int>(p) >> 8];
+    if (mask == 0) {
+        o.out = 0.0;
+        return;
     }
     const auto lane = static_cast<std::size_t>(batch.waves++);
     // p / 1024 is exact either way: a power of two.

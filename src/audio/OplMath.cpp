@@ -40,8 +40,9 @@ inline OplScalarLane xorBits(OplScalarLane a, OplScalarLane b) {
 inline OplScalarLane andBits(OplScalarLane a, OplScalarLane b) {
     return {std::bit_cast<double>(std::bit_cast<std::uint64_t>(a.v) & std::bit_cast<std::uint64_t>(b.v))};
 }
-inline OplScalarLane gather32(const double* table, OplScalarLane t) {
-    return {table[std::bit_cast<std::uint64_t>(t.v) & 31u]};
+// table[(k + add) & mask] for the rounded integer k in t.
+inline OplScalarLane gather(const double* table, OplScalarLane t, std::uint64_t add, std::uint64_t mask) {
+    return {table[(std::bit_cast<std::uint64_t>(t.v) + add) & mask]};
 }
 // The rounded value's bits are 1.5 × 2^52 + k: a multiple of 32 plus k, so the shift gives k >> 5
 // below the exponent bits that the final shift drops.
@@ -78,11 +79,11 @@ inline OplSse2Lane select(OplSse2Lane mask, OplSse2Lane a, OplSse2Lane b) {
 }
 inline OplSse2Lane xorBits(OplSse2Lane a, OplSse2Lane b) { return {_mm_xor_pd(a.v, b.v)}; }
 inline OplSse2Lane andBits(OplSse2Lane a, OplSse2Lane b) { return {_mm_and_pd(a.v, b.v)}; }
-inline OplSse2Lane gather32(const double* table, OplSse2Lane t) {
+inline OplSse2Lane gather(const double* table, OplSse2Lane t, std::uint64_t add, std::uint64_t mask) {
     const __m128i bits = _mm_castpd_si128(t.v);
     const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(bits));
     const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bits, bits)));
-    return {_mm_set_pd(table[high & 31u], table[low & 31u])};
+    return {_mm_set_pd(table[(high + add) & mask], table[(low + add) & mask])};
 }
 inline OplSse2Lane pow2Rounded32(OplSse2Lane t) {
     const __m128i k = _mm_srli_epi64(_mm_castpd_si128(t.v), 5);
@@ -100,8 +101,6 @@ namespace romp {
 #ifdef ROMP_OPL_AVX2
 // In OplMathAvx2.cpp, built for processors with AVX2.
 void oplOperatorsAvx2(const double* angle, const std::uint64_t* absMask, const double* total, double* out, int n);
-void oplWavesAvx2(const double* angle, const std::uint64_t* absMask, double* wave, int n);
-void oplAttenuationsAvx2(const double* total, double* attenuation, int n);
 void oplSinesAvx2(const double* x, double* out, int n, bool cosine);
 void oplPowersOfTwoAvx2(const double* x, double* out, int n);
 #endif
@@ -181,12 +180,6 @@ OplLanes oplBestLanes() {
 void oplOperators(OplLanes lanes, const double* angle, const std::uint64_t* absMask, const double* total, double* out,
                   int n) {
     ROMP_OPL_DISPATCH(lanes, operators, oplOperatorsAvx2, angle, absMask, total, out, n)
-}
-void oplWaves(OplLanes lanes, const double* angle, const std::uint64_t* absMask, double* wave, int n) {
-    ROMP_OPL_DISPATCH(lanes, waves, oplWavesAvx2, angle, absMask, wave, n)
-}
-void oplAttenuations(OplLanes lanes, const double* total, double* attenuation, int n) {
-    ROMP_OPL_DISPATCH(lanes, attenuations, oplAttenuationsAvx2, total, attenuation, n)
 }
 void oplSines(OplLanes lanes, const double* x, double* out, int n, bool cosine) {
     ROMP_OPL_DISPATCH(lanes, sines, oplSinesAvx2, x, out, n, cosine)

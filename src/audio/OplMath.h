@@ -3,7 +3,8 @@
 // with additions, subtractions and multiplications in a fixed order only (no C library, no fused
 // multiply-add), so that the synthesiser's output is the same bytes on every compiler, processor
 // and system. Accurate to about one unit in the last place over the arguments the synthesiser
-// uses (angles of a few turns, powers between 2^-64 and 2^64).
+// uses: angles of a few turns, powers of two of exponents up to ±1000 and powers of ten of
+// exponents from −8 to 0 (the synthesiser's attenuations, 0 to 160 dB).
 //
 // The batch function computes the operator outputs of one sample several lanes at a time (SSE2 or
 // AVX2 where the processor has them); every lane width gives the same bits as one lane at a time.
@@ -29,14 +30,13 @@ bool oplLanesAvailable(OplLanes lanes);
 // The widest available.
 OplLanes oplBestLanes();
 
-// Batch evaluation over arrays of `n` values, `n` a multiple of 4, every array aligned to 32 bytes:
-// wave[i] = sin(angle[i]), or |sin(angle[i])| where absMask[i] is 0x7FFF'FFFF'FFFF'FFFF (all ones
-// keeps the sign); attenuation[i] = 10^(−total[i] / 20); sine or cosine; powers of two.
+// Batch evaluation over arrays of `n` values, `n` a multiple of 4, every array aligned to 32 bytes.
+// Operators: out[i] = wave × 10^(−total[i] / 20) with wave = sin(angle[i]) with its bits masked by
+// absMask[i]: all ones keeps it, 0x7FFF'FFFF'FFFF'FFFF gives |sin|. Then sines or cosines, and
+// powers of two.
 inline constexpr int kOplBatchAlign = 32;
 void oplOperators(OplLanes lanes, const double* angle, const std::uint64_t* absMask, const double* total, double* out,
                   int n); // wave × attenuation
-void oplWaves(OplLanes lanes, const double* angle, const std::uint64_t* absMask, double* wave, int n);
-void oplAttenuations(OplLanes lanes, const double* total, double* attenuation, int n);
 void oplSines(OplLanes lanes, const double* x, double* out, int n, bool cosine);
 void oplPowersOfTwo(OplLanes lanes, const double* x, double* out, int n);
 

@@ -36,8 +36,9 @@ inline OplAvx2Lane select(OplAvx2Lane mask, OplAvx2Lane a, OplAvx2Lane b) {
 }
 inline OplAvx2Lane xorBits(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_xor_pd(a.v, b.v)}; }
 inline OplAvx2Lane andBits(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_and_pd(a.v, b.v)}; }
-inline OplAvx2Lane gather32(const double* table, OplAvx2Lane t) {
-    const __m256i index = _mm256_and_si256(_mm256_castpd_si256(t.v), _mm256_set1_epi64x(31));
+inline OplAvx2Lane gather(const double* table, OplAvx2Lane t, std::uint64_t add, std::uint64_t mask) {
+    const __m256i shifted = _mm256_add_epi64(_mm256_castpd_si256(t.v), _mm256_set1_epi64x(static_cast<long long>(add)));
+    const __m256i index = _mm256_and_si256(shifted, _mm256_set1_epi64x(static_cast<long long>(mask)));
     return {_mm256_i64gather_pd(table, index, 8)};
 }
 inline OplAvx2Lane pow2Rounded32(OplAvx2Lane t) {
@@ -54,12 +55,6 @@ namespace romp {
 
 void oplOperatorsAvx2(const double* angle, const std::uint64_t* absMask, const double* total, double* out, int n) {
     oplk::operators<OplAvx2Lane>(angle, absMask, total, out, n);
-}
-void oplWavesAvx2(const double* angle, const std::uint64_t* absMask, double* wave, int n) {
-    oplk::waves<OplAvx2Lane>(angle, absMask, wave, n);
-}
-void oplAttenuationsAvx2(const double* total, double* attenuation, int n) {
-    oplk::attenuations<OplAvx2Lane>(total, attenuation, n);
 }
 void oplSinesAvx2(const double* x, double* out, int n, bool cosine) { oplk::sines<OplAvx2Lane>(x, out, n, cosine); }
 void oplPowersOfTwoAvx2(const double* x, double* out, int n) { oplk::powersOfTwo<OplAvx2Lane>(x, out, n); }

@@ -2,13 +2,15 @@
 // The arithmetic of the synthesiser's sine and powers, written once for every lane width. A lane
 // type P supplies + − × / on doubles (each rounded once, round to nearest), P::splat, load and store,
 // and a few exact bit operations: quadrant (the low bits of a rounded integer as a select mask and
-// a sign bit), select, xorBits, andBits, gather32 (a table entry by the low five bits of a rounded
-// integer k) and pow2Rounded32 (2^(k >> 5)). Every lane
+// a sign bit), select, xorBits, andBits, gather (a table entry indexed by the low bits of a
+// rounded integer k) and pow2Rounded32 (2^(k >> 5)). Every lane
 // width therefore computes the same bits.
 //
 // Included by the files that instantiate it, each with its own lane types; everything here has
 // internal linkage so that code built for one instruction set never stands in for another. Those
 // files are built without contraction into fused multiply-adds.
+
+#include "audio/OplMathTables.h"
 
 #include <cstdint>
 
@@ -47,9 +49,7 @@ constexpr double kCos16 = 0x1.ae7f3e733b81fp-45;
 constexpr double kCos18 = -0x1.6827863b97d97p-53;
 constexpr double kCos20 = 0x1.e542ba4020225p-62;
 
-// log2(10) as a double and the rest; ln 2.
-constexpr double kLog2Of10 = 0x1.a934f0979a371p+1;
-constexpr double kLog2Of10Rest = 0x1.7f2495fb7fa6dp-53;
+// ln 2.
 constexpr double kLn2 = 0x1.62e42fefa39efp-1;
 // 2^(j/32) for j = 0..31 as a double and the rest.
 constexpr double kExp2TableHi[32] = {
@@ -96,30 +96,6 @@ constexpr double kExp2TableLo[32] = {0x0.0p+0,
 constexpr double kExp2[8] = {0x1.62e42fefa39efp-1,  0x1.ebfbdff82c58fp-3,  0x1.c6b08d704a0c0p-5,
                              0x1.3b2ab6fba4e77p-7,  0x1.5d87fe78a6731p-10, 0x1.430912f86c787p-13,
                              0x1.ffcbfc588b0c7p-17, 0x1.62c0223a5c824p-20};
-
-// Veltkamp's split of a double into two halves of 26 bits whose products are exact.
-constexpr double kSplitter = 134217729.0; // 2^27 + 1
-struct Halves {
-    double hi;
-    double lo;
-};
-constexpr Halves splitConstant(double a) {
-    const double c = kSplitter * a;
-    const double hi = c - (c - a);
-    return {hi, a - hi};
-}
-constexpr Halves kLog2Of10Halves = splitConstant(kLog2Of10);
-
-// The rounding error of a × b (Dekker), b given by its halves.
-template <class P>
-inline P productError(P a, P product, Halves b) {
-    const P c = P::splat(kSplitter) * a;
-    const P ah = c - (c - a);
-    const P al = a - ah;
-    const P bh = P::splat(b.hi);
-    const P bl = P::splat(b.lo);
-    return ((ah * bh - product) + ah * bl + al * bh) + al * bl;
-}
 
 // sin(x + shift × π/2), shift 0 or 1, for |x| below 2^20.
 template <class P>
@@ -181,8 +157,8 @@ inline P exp2Sum(P yh, P yl) {
     const P q = (q01 + q23 * f2) + (q45 + q67 * f2) * (f2 * f2);
     // 2^(f + yl) − 1, yl to first order.
     const P p = q * f + yl * P::splat(kLn2);
-    const P hi = gather32(kExp2TableHi, t);
-    const P lo = gather32(kExp2TableLo, t);
+    const P hi = gather(kExp2TableHi, t, 0, 31);
+    const P lo = gather(kExp2TableLo, t, 0, 31);
     return (hi + (lo + hi * p)) * pow2Rounded32(t);
 }
 
@@ -191,36 +167,31 @@ inline P exp2(P x) {
     return exp2Sum(x, P::splat(0.0));
 }
 
-// 10^x = 2^(x log2 10), the product carried to double-double precision.
+// 10^x for −8 ≤ x ≤ 0: 10^(k/64) from the table times 10^r, |r| ≤ 1/128, by its Taylor series.
 template <class P>
 inline P pow10(P x) {
-    const P yh = x * P::splat(kLog2Of10);
-    const P yl = productError(x, yh, kLog2Of10Halves) + x * P::splat(kLog2Of10Rest);
-    return exp2Sum(yh, yl);
+    const P t = x * P::splat(64.0) + P::splat(kRound);
+    const P k = t - P::splat(kRound);
+    const P r = x - k * P::splat(1.0 / 64.0); // exact
+    const P r2 = r * r;
+    const P q01 = P::splat(kPow10[0]) + P::splat(kPow10[1]) * r;
+    const P q23 = P::splat(kPow10[2]) + P::splat(kPow10[3]) * r;
+    const P q45 = P::splat(kPow10[4]) + P::splat(kPow10[5]) * r;
+    const P q67 = P::splat(kPow10[6]) + P::splat(kPow10[7]) * r;
+    const P p = ((q01 + q23 * r2) + (q45 + q67 * r2) * (r2 * r2)) * r; // 10^r − 1
+    // The table's index is k + 512, from the low bits of the rounded value.
+    const P hi = gather(kPow10TableHi, t, 512, 1023);
+    const P lo = gather(kPow10TableLo, t, 512, 1023);
+    return hi + (lo + hi * p);
 }
 
-// The batches: n a multiple of P's width.
-template <class P>
-inline void waves(const double* angle, const std::uint64_t* absMask, double* wave, int n) {
-    for (int i = 0; i < n; i += P::kWidth)
-        andBits(sine(P::load(angle + i), 0), P::loadBits(absMask + i)).store(wave + i);
-}
-
-// Both at once: out[i] = wave(angle[i]) × 10^(−total[i] / 20).
+// The batches, n a multiple of P's width. Operators: out[i] = wave(angle[i]) × 10^(−total[i] / 20).
 template <class P>
 inline void operators(const double* angle, const std::uint64_t* absMask, const double* total, double* out, int n) {
     for (int i = 0; i < n; i += P::kWidth) {
         const P wave = andBits(sine(P::load(angle + i), 0), P::loadBits(absMask + i));
         const P negated = xorBits(P::load(total + i), P::splat(-0.0));
         (wave * pow10(negated / P::splat(20.0))).store(out + i);
-    }
-}
-
-template <class P>
-inline void attenuations(const double* total, double* attenuation, int n) {
-    for (int i = 0; i < n; i += P::kWidth) {
-        const P negated = xorBits(P::load(total + i), P::splat(-0.0));
-        pow10(negated / P::splat(20.0)).store(attenuation + i);
     }
 }
 

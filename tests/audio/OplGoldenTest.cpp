@@ -246,18 +246,18 @@ const std::map<std::string, std::string>& expectedDigests() {
         // Modulators fed back strongly (and two at the edge, with the rectified sine): here a
         // difference in the last bit of a sine grows into a different waveform, so the C library's
         // output differed between systems. These digests pin the synthesiser's own arithmetic.
-        {"fb4_tl0_ws2", "dd66699ef981ee64f931d071e71de67c1d66e5998f112f768748015a67454f03"},
-        {"fb5_tl0_ws0", "f293522e7ffdbb29661a927bafd5388e11285917cd9b5e0cb4916ff88658ff3c"},
-        {"fb5_tl0_ws2", "d6a5caebddeee5040f297d43d6e0bc8c519dc5ec016134977adbbe0ca54630dd"},
-        {"fb6_tl0_ws0", "d6628612e73141557a9b1516f8d978904b4a389c44c1e430c694a761c89700d4"},
-        {"fb6_tl0_ws2", "5a493ed091ba69f29f8a73e6c17425418e43279aa369d56dec9a248e17aa5cc3"},
+        {"fb4_tl0_ws2", "bdf012af0acb0d61929c0859b3bbcddc8108b8a9c73784f242006f184f83aed0"},
+        {"fb5_tl0_ws0", "bf169bd1d845dff58edb655f0af7643734b891cbd27ef9d3de67a88333140f8a"},
+        {"fb5_tl0_ws2", "506482d946fbd15a04f22a0e4682ef0b569100a313a1e6d855a4eddd2b50f79f"},
+        {"fb6_tl0_ws0", "587ed5607a3a1007efaa2cd5fe12c9f552daeeb3d1098d4b9203dac3bb7f0d6c"},
+        {"fb6_tl0_ws2", "1fba56e305ee8d75be4bf250b68fdb80c9e458c576a69a07e4a8114c5da394dd"},
         {"fb6_tl12_ws0", "8218d5bb16631ec6190470c7592e2a53f3cee2557ac5eaa86c917517f22237b0"},
-        {"fb6_tl12_ws2", "3376a7c0186940bcbe6fcddcc57625380d737a0f7b9e8044a29d3d918216cb10"},
-        {"fb7_tl0_ws0", "cbe8f191ec6bd566460fdc1c4b0e5a2b98499e28506100393d3dc4e9ca5770b1"},
-        {"fb7_tl0_ws2", "566d73e540f9a0f97ff3d476822677a56be15ff0fc5cffae85c479d56947d285"},
-        {"fb7_tl12_ws0", "4792ddc591b7e53bc30bca7a54fb88487120898e8b4d0b940ded3f90fe68ded2"},
-        {"fb7_tl12_ws2", "af2a034ecb8710e496627d0ceb47b93688f5b16360b147bfde9633a57655c9ef"},
-        {"fb7_tl24_ws2", "cc7497361a9d7fba81b7af4be3b70897c2722ba8b214ec7783ff86c89cdec615"},
+        {"fb6_tl12_ws2", "0c9d8ed4089db74427dbe96e90de28a94972710e48b736e2f9e659073bbbf0c6"},
+        {"fb7_tl0_ws0", "9cc26cf8c5b2d6056e46ec5d78d161f3e03e0cea1af70983147614444250af46"},
+        {"fb7_tl0_ws2", "dba70422a124cfcb6aa682b729b71d58d6994b90278907cfa97160253e52d953"},
+        {"fb7_tl12_ws0", "927a59016cb24957bdf198e9bd0fd87462bdaafe9c7a601acb886f038200971f"},
+        {"fb7_tl12_ws2", "823e87647550f07d338e2b21528247d60330a84764f564b63c62ccf1a216e12c"},
+        {"fb7_tl24_ws2", "79021fa7e0bfb1e5e36adbada5c2b4f5e552f3072df5e963581679ab77eed358"},
     };
     return digests;
 }

@@ -89,6 +89,17 @@ inline double modPhase(double x) {
     return x - static_cast<double>(periods) * kPhaseRange;
 }
 
+// modPhase(modPhase(x) + 1024): the position in the wave of a modulated phase. Without branches
+// for |x| < 2048, as the sign and size of a modulated position change from sample to sample: each
+// step adds or subtracts a whole period or 0, as the remainder would.
+inline double positionInWave(double x) {
+    if (!(x > -2.0 * kPhaseRange && x < 2.0 * kPhaseRange)) return modPhase(modPhase(x) + kPhaseRange);
+    const double down = x >= kPhaseRange ? kPhaseRange : 0.0;
+    const double up = x <= -kPhaseRange ? kPhaseRange : 0.0;
+    const double shifted = ((x - down) + up) + kPhaseRange;
+    return shifted - (shifted >= kPhaseRange ? kPhaseRange : 0.0);
+}
+
 // The bits kept of a sample's sine, by waveform and quarter of the period: all of them, all but
 // the sign (|sin|) or none (the waveform is 0 there).
 constexpr std::uint64_t kKeepSign = ~std::uint64_t{0};
@@ -348,7 +359,8 @@ ROMP_OPL_INLINE void OplChip::stepOperator(int index, double modulation, const O
         o.phase = modPhase(o.phase + c.phaseStep);
     }
 
-    // Output: 0 when too quiet or where the waveform is 0, else queued.
+    // Output: 0 when too quiet, else queued; where the waveform is 0 its sine is masked to +0,
+    // the product the waveform gives there.
     o.prevOut = o.out;
     double total = c.tlAttenuation + o.level + c.kslAttenuation;
     if (o.am) total += lfo.tremolo;
@@ -358,13 +370,9 @@ ROMP_OPL_INLINE void OplChip::stepOperator(int index, double modulation, const O
     }
     // Position in the wave: modulo 1024, made non-negative by adding 1024 and taking the modulus
     // again.
-    const double p = modPhase(modPhase(modulation * kPhaseRange + o.phase) + kPhaseRange);
+    const double p = positionInWave(modulation * kPhaseRange + o.phase);
     const int waveform = waveformSelectEnable_ ? o.ws : 0;
     const std::uint64_t mask = kWaveMask[waveform][static_cast<int>(p) >> 8];
-    if (mask == 0) {
-        o.out = 0.0;
-        return;
-    }
     const auto lane = static_cast<std::size_t>(batch.waves++);
     // p / 1024 is exact either way: a power of two.
     batch.angle[lane] = p * (1.0 / kPhaseRange) * kTwoPi;

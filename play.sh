@@ -7,5 +7,5 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${ROMP_BUILD_DIR:-$root/build/release}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROMP_BUILD_TESTS=OFF \
   -DROMP_BUILD_BENCH=OFF -DROMP_BUILD_FUZZ=OFF
-cmake --build "$build" -j "$(nproc)" --target ghoul_romp romp-dat
+cmake --build "$build" -j "$(nproc)" --target ghoul_romp romp-dat romp_episode
 exec "$build/src/ghoul_romp" "$@"

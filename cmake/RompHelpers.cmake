@@ -7,6 +7,8 @@ if(MSVC)
   endif()
 else()
   target_compile_options(romp_options INTERFACE -Wall -Wextra)
+  # No fused multiply-add: the world's arithmetic must round the same on every build and machine.
+  target_compile_options(romp_options INTERFACE -ffp-contract=off)
   if(ROMP_WERROR)
     target_compile_options(romp_options INTERFACE -Werror)
   endif()
@@ -35,6 +37,7 @@ function(romp_add_test name)
     add_test(NAME ${name} COMMAND ${name})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=offscreen")
+                         PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy"
+                                    ENVIRONMENT_MODIFICATION "SDL_VIDEODRIVER=set:offscreen")
   endif()
 endfunction()

@@ -27,14 +27,24 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             cl.fullscreen = true;
             continue;
         }
+        if (arg == "--help") {
+            cl.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            cl.version = true;
+            continue;
+        }
         const bool takesValue = arg == "--data-dir" || arg == "--dump-screens" || arg == "--episode" ||
-                                arg == "--level" || arg == "--smoke-frames";
+                                arg == "--level" || arg == "--smoke-frames" || arg == "--record";
         if (!takesValue || !hasValue) continue;
         const std::string& value = args[++i];
         if (arg == "--data-dir") {
             cl.dataDir = value;
         } else if (arg == "--dump-screens") {
             cl.dumpDir = value;
+        } else if (arg == "--record") {
+            cl.recordFile = value;
         } else if (auto n = parseInt32(value)) {
             if (arg == "--episode")
                 cl.episode = std::clamp(*n, 1, 3);

@@ -17,6 +17,9 @@ struct CommandLine {
     std::int32_t level = 0;   // 0: none, else 1..10
     bool fullscreen = false;
     std::int32_t smokeFrames = 0; // 0: unlimited
+    std::string recordFile;       // empty: no recording
+    bool help = false;            // "--help": print the usage and end
+    bool version = false;         // "--version": print the version and end
 };
 
 // Scans the arguments after the program name. Unknown arguments, an option missing its value and
@@ -31,6 +34,23 @@ std::optional<std::int32_t> parseInt32(const std::string& text);
 
 // The installed episode with the wanted number, else the first installed one; null when none.
 const Episode* selectEpisode(const std::vector<Episode>& installed, std::int32_t wanted);
+
+// What "--help" prints on standard output.
+inline constexpr const char* kUsage =
+    "Usage: ghoul_romp [options]\n"
+    "\n"
+    "Options:\n"
+    "  --data-dir FOLDER      look for ROMP1.DAT, ROMP2.DAT and ROMP3.DAT in FOLDER first\n"
+    "  --episode N            play episode N (1..3)\n"
+    "  --level N              start a new game at level N (1..10) at once, skill Medium\n"
+    "  --fullscreen           start in fullscreen (and remember it in the settings)\n"
+    "  --dump-screens FOLDER  write four verification screens as BMP files into FOLDER, no window\n"
+    "  --smoke-frames N       quit after N presented frames\n"
+    "  --record FILE          record the first level played into FILE, for romp-dat play\n"
+    "  --help                 show this text\n"
+    "  --version              show the program's version\n"
+    "\n"
+    "Settings are kept in ghoul_romp.cfg in the current folder.\n";
 
 // The two lines written to standard error when no archive is installed.
 inline constexpr const char* kNoArchiveMessage =

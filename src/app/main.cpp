@@ -1,14 +1,177 @@
 // Ghoul Romp: entry point. SDL2's main wrapper hands us the arguments in UTF-8.
+//
+// The run: the command line and the episode, the settings, then either the headless screen dump
+// or SDL, the window, input, audio and the engine, the fixed-rate loop, the final save and the
+// teardown in a fixed order.
 
 #include "app/CommandLine.h"
 #include "app/Discovery.h"
+#include "app/MainLoop.h"
+#include "app/PlayRecorder.h"
+#include "app/ScreenDump.h"
+#include "archive/DatArchive.h"
+#include "archive/FileWrite.h"
+#include "audio/AudioSystem.h"
+#include "display/Display.h"
+#include "display/FrameBuffer.h"
+#include "game/GameEngine.h"
+#include "input/Input.h"
+#include "settings/Settings.h"
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Writes the recorded level and names the command that replays it; false when the file could not
+// be written.
+bool writeRecording(const romp::PlayRecorder& recorder, const fs::path& file, const fs::path& archive) {
+    std::string error;
+    if (!romp::writeFileSafely(file, recorder.bytes, &error)) {
+        std::fprintf(stderr, "Could not save the recording: %s\n", error.c_str());
+        return false;
+    }
+    std::error_code ec;
+    const fs::path absoluteFile = fs::absolute(file, ec);
+    const fs::path absoluteArchive = fs::absolute(archive, ec);
+    std::printf("Recorded %zu world steps; replay with: %s\n", recorder.bytes.size(),
+                recorder
+                    .replayCommand(absoluteArchive.empty() ? archive : absoluteArchive,
+                                   absoluteFile.empty() ? file : absoluteFile)
+                    .c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp::Settings& settings,
+            const fs::path& workingFolder, const fs::path& settingsPath) {
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
+        return 1;
+    }
+
+    romp::Display display;
+    if (!display.open(settings, "Ghoul Romp! \xE2\x80\x94 " + episode.title)) {
+        std::fprintf(stderr, "Video initialization failed: %s\n", SDL_GetError());
+        SDL_Quit();
+        display.close();
+        return 1;
+    }
+
+    auto input = std::make_unique<romp::Input>();
+    input->open(&settings);
+
+    // Without the archive or a device the game runs silent, and the engine gets no audio system.
+    auto archive = std::make_unique<romp::DatArchive>();
+    auto audio = std::make_unique<romp::AudioSystem>();
+    bool audioOpen = false;
+    if (archive->open(episode.archivePath)) audioOpen = audio->open(archive.get(), &settings);
+
+    auto engine = std::make_unique<romp::GameEngine>();
+    const bool engineReady = engine->initialise(episode, &settings, audioOpen ? audio.get() : nullptr, workingFolder);
+
+    int exitCode = 0;
+    if (!engineReady) {
+        std::fputs("GameEngine initialization failed.\n", stderr);
+        exitCode = 1;
+    } else {
+        romp::PlayRecorder recorder;
+        const bool recording = !options.recordFile.empty();
+        bool recordingSaved = true;
+        const auto finishRecording = [&] {
+            if (!writeRecording(recorder, options.recordFile, episode.archivePath)) recordingSaved = false;
+        };
+
+        if (options.level > 0 && engine->startNewGame(romp::kSkillMedium, options.level - 1) && recording)
+            recorder.levelStarted(*engine);
+
+        auto frame = std::make_unique<romp::FrameBuffer>();
+        romp::MainLoop loop(&settings, input.get(), options.smokeFrames);
+        romp::PassHooks hooks;
+        hooks.quitRequested = [&] { return engine->quitRequested; };
+        hooks.toggled = [&](romp::DisplayToggle toggle) {
+            if (toggle == romp::DisplayToggle::Fullscreen) display.applyFullscreen(settings);
+            romp::saveSettings(settings, settingsPath);
+        };
+        hooks.tick = [&](const romp::Input& in) {
+            if (recording) recorder.beforeTick(*engine, in);
+            engine->tick(in);
+            if (recording && recorder.afterTick(*engine)) finishRecording();
+        };
+        hooks.frame = [&] {
+            if (engine->settingsChanged) {
+                display.applyFullscreen(settings);
+                audio->applySettings(&settings);
+                romp::saveSettings(settings, settingsPath);
+                engine->clearSettingsChanged();
+            }
+            engine->render(*frame);
+            display.present(*frame, settings);
+        };
+
+        std::vector<SDL_Event> events;
+        loop.start(steadyNanoseconds());
+        for (;;) {
+            events.clear();
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) events.push_back(event);
+            int keyCount = 0;
+            const std::uint8_t* keys = SDL_GetKeyboardState(&keyCount);
+            const std::span<const std::uint8_t> keyboard(keys, keys ? static_cast<std::size_t>(keyCount) : 0);
+            const romp::PassResult pass = loop.runPass(steadyNanoseconds(), events, keyboard, hooks);
+            if (!pass.keepRunning) break;
+            if (pass.ticks == 0) SDL_Delay(1);
+        }
+
+        romp::saveSettings(settings, settingsPath);
+        if (recording) {
+            if (recorder.phase == romp::PlayRecorder::Phase::Recording)
+                finishRecording();
+            else if (recorder.phase == romp::PlayRecorder::Phase::Waiting)
+                std::fputs("Nothing was recorded: no level was started from a new game.\n", stderr);
+        }
+        if (!recordingSaved) exitCode = 1;
+    }
+
+    audio->shutdown();
+    input->closeControllers();
+    display.close();
+    SDL_Quit();
+    engine.reset();
+    audio.reset();
+    archive.reset();
+    input.reset();
+    display.close();
+    return exitCode;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     const romp::CommandLine options = romp::parseCommandLine(argc, argv);
+    if (options.help) {
+        std::fputs(romp::kUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs("ghoul_romp " ROMP_VERSION "\n", stdout);
+        return 0;
+    }
+
     const std::string programPath = (argc > 0 && argv[0]) ? argv[0] : "";
     const auto folders = romp::candidateDataFolders(options.dataDir, programPath);
     const auto installed = romp::findInstalledEpisodes(folders);
@@ -17,6 +180,23 @@ int main(int argc, char** argv) {
         std::fputs(romp::kNoArchiveMessage, stderr);
         return 1;
     }
-    // The run sequence (settings, window, audio and the engine) follows here once it exists.
-    return 0;
+
+    romp::Settings settings = romp::defaultSettings();
+    std::error_code ec;
+    const fs::path workingFolder = fs::current_path(ec);
+    if (ec) {
+        std::fprintf(stderr, "Cannot determine the current folder: %s\n", ec.message().c_str());
+        return 1;
+    }
+    const fs::path settingsPath = workingFolder / romp::kSettingsFileName;
+    romp::loadSettings(settings, settingsPath);
+    if (options.fullscreen) settings.fullscreen = true;
+
+    if (!options.dumpDir.empty()) {
+        const romp::ScreenDumpResult dump = romp::runScreenDump(*episode, &settings, workingFolder, options.dumpDir);
+        for (const std::string& line : dump.errors) std::fputs(line.c_str(), stderr);
+        std::fputs(dump.out.c_str(), stdout);
+        return dump.exitCode;
+    }
+    return runGame(options, *episode, settings, workingFolder, settingsPath);
 }

@@ -1,26 +1,14 @@
 #include "archive/DatArchive.h"
 
 #include "archive/ByteReader.h"
+#include "archive/FileRead.h"
 #include "archive/Unpack.h"
-
-#include <fstream>
 
 namespace romp {
 namespace {
 
 void setError(std::string* error, std::string message) {
     if (error) *error = std::move(message);
-}
-
-// The path in the narrow character set, as messages show it. A name that the narrow set cannot
-// hold comes out as UTF-8 instead of failing.
-std::string narrowPath(const std::filesystem::path& path) {
-    try {
-        return path.string();
-    } catch (...) {
-        const std::u8string utf8 = path.u8string();
-        return std::string(utf8.begin(), utf8.end());
-    }
 }
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -41,24 +29,30 @@ bool DatArchive::open(const std::filesystem::path& path, std::string* error) {
     bytes_.clear();
     path_ = path;
 
-    const std::string shownPath = narrowPath(path);
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        setError(error, "Unable to open DAT archive: " + shownPath);
+    const std::string shownPath = pathForMessage(path);
+    FileReadFault fault = FileReadFault::None;
+    auto bytes = readFileBytes(path, kMaxDatArchiveBytes, nullptr, &fault);
+    if (!bytes) {
+        switch (fault) {
+        case FileReadFault::TooLarge:
+            setError(error, "DAT archive is too large: " + shownPath + " (the format addresses at most " +
+                                std::to_string(kMaxDatArchiveBytes) + " bytes)");
+            break;
+        case FileReadFault::ReadFailed:
+        case FileReadFault::OutOfMemory:
+            setError(error, "Failed reading DAT archive: " + shownPath);
+            break;
+        default:
+            setError(error, "Unable to open DAT archive: " + shownPath);
+            break;
+        }
         return false;
     }
-    const std::streamoff size = file.tellg();
-    if (size <= 0) {
+    if (bytes->empty()) {
         setError(error, "DAT archive is empty: " + shownPath);
         return false;
     }
-    bytes_.resize(static_cast<std::size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes_.data()), size)) {
-        bytes_.clear();
-        setError(error, "Failed reading DAT archive: " + shownPath);
-        return false;
-    }
+    bytes_ = std::move(*bytes);
     return indexEntries(error);
 }
 
@@ -90,6 +84,12 @@ bool DatArchive::indexEntries(std::string* error) {
         entry.unpackedSize = header.u16();
         if (cursor + kDatHeaderSize + entry.size > fileSize) {
             setError(error, "Truncated DAT payload for entry '" + entry.name + "'");
+            return false;
+        }
+        // Payload offsets are 32-bit: an entry beyond their reach is refused rather than wrapped.
+        if (cursor + kDatHeaderSize > kMaxDatArchiveBytes) {
+            setError(error, "DAT entry '" + entry.name + "' at offset " + std::to_string(cursor) +
+                                " lies beyond the 4 GiB an archive can address");
             return false;
         }
         entry.offset = static_cast<std::uint32_t>(cursor + kDatHeaderSize);

@@ -33,6 +33,8 @@ inline constexpr std::uint16_t Sprite = 64;
 
 inline constexpr std::size_t kDatHeaderSize = 37;
 inline constexpr std::size_t kDatNameWidth = 31;
+// Payload offsets are 32-bit, so no archive file may be larger than this.
+inline constexpr std::uint64_t kMaxDatArchiveBytes = 0xFFFFFFFFu;
 
 struct DatEntry {
     std::uint16_t kind = 0;

@@ -1,6 +1,6 @@
 #include "display/Bmp.h"
 
-#include <fstream>
+#include "archive/FileWrite.h"
 
 namespace romp {
 
@@ -47,13 +47,8 @@ std::vector<std::uint8_t> encodeBmp(const FrameBuffer& frame) {
     return out;
 }
 
-bool writeBmp(const FrameBuffer& frame, const std::filesystem::path& path) {
-    const std::vector<std::uint8_t> bytes = encodeBmp(frame);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return !file.fail();
+bool writeBmp(const FrameBuffer& frame, const std::filesystem::path& path, std::string* error) {
+    return writeFileSafely(path, encodeBmp(frame), error);
 }
 
 } // namespace romp

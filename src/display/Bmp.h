@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace romp {
@@ -16,7 +17,8 @@ constexpr std::size_t kBmpFileBytes = kBmpHeaderBytes + kBmpPixelBytes; // 19205
 // The whole file's bytes for a frame, palette and fade applied.
 std::vector<std::uint8_t> encodeBmp(const FrameBuffer& frame);
 
-// Writes the file, replacing an existing one; true when it was opened and every write succeeded.
-bool writeBmp(const FrameBuffer& frame, const std::filesystem::path& path);
+// Writes the file, replacing an existing one only once the new one is complete; true when every
+// write succeeded, otherwise `error` (when given) says why.
+bool writeBmp(const FrameBuffer& frame, const std::filesystem::path& path, std::string* error = nullptr);
 
 } // namespace romp

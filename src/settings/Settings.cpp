@@ -1,5 +1,8 @@
 #include "settings/Settings.h"
 
+#include "archive/FileRead.h"
+#include "archive/FileWrite.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -7,17 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <system_error>
-
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
 
 namespace romp {
 
@@ -134,18 +127,6 @@ std::string_view buttonName(std::int32_t button) {
     return name ? std::string_view(name) : std::string_view();
 }
 
-// Moves the finished new file over the old one in one step, so that the old file stays whole until
-// the new one takes its place.
-bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-#ifdef _WIN32
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-    std::error_code ec;
-    std::filesystem::rename(from, to, ec);
-    return !ec;
-#endif
-}
-
 } // namespace
 
 const char* actionName(Action action) {
@@ -189,36 +170,16 @@ std::string formatSettings(const Settings& s) {
     return out;
 }
 
-bool loadSettings(Settings& settings, const std::filesystem::path& path) {
+bool loadSettings(Settings& settings, const std::filesystem::path& path, std::string* error) {
     // Read as text, like the file is written: the platform's own line ends and end-of-file rules.
-    std::ifstream in(path);
-    if (!in) return false;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    applySettingsText(settings, text);
+    const auto text = readTextFile(path, kMaxSettingsFileBytes, error);
+    if (!text) return false;
+    applySettingsText(settings, *text);
     return true;
 }
 
-bool saveSettings(const Settings& settings, const std::filesystem::path& path) {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::out | std::ios::trunc);
-        if (!out) return false;
-        const std::string text = formatSettings(settings);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    if (!replaceFile(temp, path)) {
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+bool saveSettings(const Settings& settings, const std::filesystem::path& path, std::string* error) {
+    return writeTextFileSafely(path, formatSettings(settings), error);
 }
 
 } // namespace romp

@@ -73,6 +73,8 @@ struct Settings {
 
 // The name of the settings file in the working folder.
 inline constexpr const char* kSettingsFileName = "ghoul_romp.cfg";
+// The largest settings file read; a file written by the program is about 1 KiB.
+inline constexpr std::uintmax_t kMaxSettingsFileBytes = 1u << 20;
 
 Settings defaultSettings();
 
@@ -82,12 +84,13 @@ void applySettingsText(Settings& settings, std::string_view text);
 // The whole settings file for `settings`, one '\n' after each line.
 std::string formatSettings(const Settings& settings);
 
-// Reads the file over `settings`. Returns false (record untouched) when it cannot be opened.
-bool loadSettings(Settings& settings, const std::filesystem::path& path);
+// Reads the file over `settings`. Returns false (record untouched) when it cannot be read: missing,
+// not a regular file, or larger than kMaxSettingsFileBytes; `error` (when given) then says why.
+bool loadSettings(Settings& settings, const std::filesystem::path& path, std::string* error = nullptr);
 
 // Writes the whole file. The new content goes to a file beside the old one, which is replaced only
 // once the new one is complete, so an interrupted save leaves the old file whole. Returns true when
-// every write succeeded.
-bool saveSettings(const Settings& settings, const std::filesystem::path& path);
+// every write succeeded; otherwise `error` (when given) says why.
+bool saveSettings(const Settings& settings, const std::filesystem::path& path, std::string* error = nullptr);
 
 } // namespace romp

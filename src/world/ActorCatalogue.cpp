@@ -21,38 +21,38 @@ constexpr std::int32_t kSpriteSize = 0;                    // box taken from the
 // Kinds 5..8 and 10..12 are only made at run time; kind 30 takes every name no other row matches.
 // clang-format off
 constexpr std::array<ActorKindInfo, kActorKindCount> kCatalogue{{
-    {K::HorizontalPlatform, {"knifee", "platform"},                  "",      Placement,  "",          "",          32, 12, kOneHp,       100,   false, false, true,  false, 1.0f,  0.0f},
-    {K::VerticalPlatform,   {"knifee_ud", "platform_v", "spear_plat"}, "",    Placement,  "",          "",          32, 12, kOneHp,       100,   false, false, true,  false, 0.0f,  1.0f},
-    {K::Cloud,              {"cloud"},                               "",      Placement,  "",          "",          kSpriteSize, kSpriteSize, kOneHp, 100, false, false, false, false, 0.25f, 0.0f},
-    {K::Mouse,              {"mouse"},                               "",      Placement,  "",          "",          kSpriteSize, kSpriteSize, kOneHp, 100, false, false, false, false, 0.0f, 0.0f},
-    {K::ExtraLife,          {"score1up"},                            "",      Placement,  "",          "",          16, 16, kOneHp,       100,   false, false, false, false, 0.0f,  0.0f},
-    {K::FreedDog,           {},                                      "",      Placement,  "",          "",          16, 16, kOneHp,       100,   false, false, false, false, 0.0f,  0.0f},
-    {K::FreedCat,           {},                                      "",      Placement,  "",          "",          16, 16, kOneHp,       100,   false, false, false, false, 0.0f,  0.0f},
-    {K::CheckpointFlag,     {},                                      "",      Placement,  "",          "",          16, 16, kOneHp,       100,   false, false, false, false, 0.0f,  0.0f},
-    {K::ScorePopup,         {},                                      "",      Placement,  "",          "",          24, 32, kOneHp,       100,   false, false, false, false, 0.0f,  0.0f},
-    {K::Decoration,         {"bone1", "bone2", "bone3", "main_stars"}, "",    Placement,  "",          "",          kSpriteSize, kSpriteSize, kOneHp, 100, false, false, false, false, 0.0f, 0.0f},
-    {K::PlayerShot,         {},                                      "",      Placement,  "",          "",          8,  8,  kOneHp,       100,   false, false, false, false, 0.0f,  0.0f},
-    {K::PlayerBomb,         {},                                      "",      Placement,  "",          "",          8,  8,  kOneHp,       100,   false, false, false, false, 0.0f,  0.0f},
-    {K::EnemyMissile,       {},                                      "",      Placement,  "",          "",          10, 10, kOneHp,       100,   true,  false, false, false, 0.0f,  0.0f},
-    {K::Zombie,             {"zb_l", "zb_r", "zbh_l", "zbh_r"},      "",      Pair,       "zb_l",      "zb_r",      18, 34, {3, 2, 2},    250,   true,  true,  false, false, 0.0f,  0.0f},
-    {K::Hand,               {"hand_l", "hand_r"},                    "",      Pair,       "hand_l",    "hand_r",    16, 14, kOneHp,       150,   true,  true,  false, false, 0.0f,  0.0f},
-    {K::Skeleton,           {"skelet_l", "skelet_r"},                "",      Pair,       "skelet_l",  "skelet_r",  20, 36, {4, 3, 2},    400,   true,  true,  false, false, 0.0f,  0.0f},
-    {K::Snake,              {"snake"},                               "",      Placement,  "",          "",          18, 20, kOneHp,       200,   true,  true,  false, false, 0.0f,  0.0f},
-    {K::HoppingTeeth,       {"teeth_l", "teeth_r"},                  "",      Pair,       "teeth_l",   "teeth_r",   18, 16, {3, 2, 2},    300,   true,  true,  false, false, 0.0f,  0.0f},
-    {K::Vulture,            {"vulture", "vulture_l", "vulture_r"},   "",      Pair,       "vulture_l", "vulture_r", 26, 22, {3, 2, 2},    350,   true,  true,  false, false, 0.0f,  0.0f},
-    {K::Crusher,            {"blocky"},                              "",      Placement,  "",          "",          24, 24, kSturdy,      100,   true,  false, false, false, 0.0f,  0.0f},
-    {K::HatThrower,         {"iman_l", "iman_r"},                    "",      Pair,       "iman_l",    "iman_r",    20, 34, {4, 3, 2},    450,   true,  true,  false, false, 0.0f,  0.0f},
-    {K::Saw,                {"saw"},                                 "",      Placement,  "",          "",          24, 24, kSturdy,      100,   true,  false, false, false, 0.0f,  0.0f},
-    {K::SwampMonster,       {"swamp_l", "swamp_r", "swamp2_l"},      "",      Pair,       "swamp_l",   "swamp_r",   24, 34, {4, 3, 2},    450,   true,  true,  false, false, 0.0f,  0.0f},
-    {K::PelletShooter,      {},                                      "tman_", Placement,  "",          "",          24, 32, {4, 3, 2},    400,   true,  true,  false, false, 0.0f,  0.0f},
-    {K::Jumper,             {"guy_jump"},                            "",      Placement,  "",          "",          20, 28, {3, 2, 2},    300,   true,  true,  false, false, 0.0f,  0.0f},
-    {K::HomingFlyer,        {"nemesis"},                             "",      Placement,  "",          "",          28, 36, {7, 6, 5},    1000,  true,  true,  false, false, 0.0f,  0.0f},
-    {K::Witch,              {"witch_l", "witch_fly"},                "",      PreferLeft, "witch_l",   "witch_fly", 28, 34, {7, 6, 5},    1500,  true,  true,  false, false, 0.0f,  0.0f},
-    {K::Dragon,             {"drag_b", "drag_l"},                    "",      Placement,  "",          "",          40, 40, {9, 8, 7},    2000,  true,  true,  false, false, 0.0f,  0.0f},
-    {K::Horse,              {"horse"},                               "",      Placement,  "",          "",          34, 38, {7, 6, 5},    1500,  true,  true,  false, false, 0.0f,  0.0f},
-    {K::Cyclops,            {"cyclops_l", "cyclops_r"},              "",      Pair,       "cyclops_l", "cyclops_r", 40, 54, {24, 18, 14}, 10000, true,  true,  false, true,  0.0f,  0.0f},
-    {K::GenericWalker,      {},                                      "",      Placement,  "",          "",          kSpriteSize, kSpriteSize, {3, 2, 2}, 300, true, true, false, false, 0.0f, 0.0f},
-    {K::Flyer,              {"fly_l", "seye_l", "bat", "beetle"},    "",      Placement,  "",          "",          kSpriteSize, kSpriteSize, {3, 2, 2}, 300, true, true, false, false, 0.0f, 0.0f},
+    {K::HorizontalPlatform, {"knifee", "platform"},                  "",      Placement,  "",          "",          32, 12, kOneHp,       100,   false, false, true,  false, 1.0,  0.0},
+    {K::VerticalPlatform,   {"knifee_ud", "platform_v", "spear_plat"}, "",    Placement,  "",          "",          32, 12, kOneHp,       100,   false, false, true,  false, 0.0,  1.0},
+    {K::Cloud,              {"cloud"},                               "",      Placement,  "",          "",          kSpriteSize, kSpriteSize, kOneHp, 100, false, false, false, false, 0.25, 0.0},
+    {K::Mouse,              {"mouse"},                               "",      Placement,  "",          "",          kSpriteSize, kSpriteSize, kOneHp, 100, false, false, false, false, 0.0, 0.0},
+    {K::ExtraLife,          {"score1up"},                            "",      Placement,  "",          "",          16, 16, kOneHp,       100,   false, false, false, false, 0.0,  0.0},
+    {K::FreedDog,           {},                                      "",      Placement,  "",          "",          16, 16, kOneHp,       100,   false, false, false, false, 0.0,  0.0},
+    {K::FreedCat,           {},                                      "",      Placement,  "",          "",          16, 16, kOneHp,       100,   false, false, false, false, 0.0,  0.0},
+    {K::CheckpointFlag,     {},                                      "",      Placement,  "",          "",          16, 16, kOneHp,       100,   false, false, false, false, 0.0,  0.0},
+    {K::ScorePopup,         {},                                      "",      Placement,  "",          "",          24, 32, kOneHp,       100,   false, false, false, false, 0.0,  0.0},
+    {K::Decoration,         {"bone1", "bone2", "bone3", "main_stars"}, "",    Placement,  "",          "",          kSpriteSize, kSpriteSize, kOneHp, 100, false, false, false, false, 0.0, 0.0},
+    {K::PlayerShot,         {},                                      "",      Placement,  "",          "",          8,  8,  kOneHp,       100,   false, false, false, false, 0.0,  0.0},
+    {K::PlayerBomb,         {},                                      "",      Placement,  "",          "",          8,  8,  kOneHp,       100,   false, false, false, false, 0.0,  0.0},
+    {K::EnemyMissile,       {},                                      "",      Placement,  "",          "",          10, 10, kOneHp,       100,   true,  false, false, false, 0.0,  0.0},
+    {K::Zombie,             {"zb_l", "zb_r", "zbh_l", "zbh_r"},      "",      Pair,       "zb_l",      "zb_r",      18, 34, {3, 2, 2},    250,   true,  true,  false, false, 0.0,  0.0},
+    {K::Hand,               {"hand_l", "hand_r"},                    "",      Pair,       "hand_l",    "hand_r",    16, 14, kOneHp,       150,   true,  true,  false, false, 0.0,  0.0},
+    {K::Skeleton,           {"skelet_l", "skelet_r"},                "",      Pair,       "skelet_l",  "skelet_r",  20, 36, {4, 3, 2},    400,   true,  true,  false, false, 0.0,  0.0},
+    {K::Snake,              {"snake"},                               "",      Placement,  "",          "",          18, 20, kOneHp,       200,   true,  true,  false, false, 0.0,  0.0},
+    {K::HoppingTeeth,       {"teeth_l", "teeth_r"},                  "",      Pair,       "teeth_l",   "teeth_r",   18, 16, {3, 2, 2},    300,   true,  true,  false, false, 0.0,  0.0},
+    {K::Vulture,            {"vulture", "vulture_l", "vulture_r"},   "",      Pair,       "vulture_l", "vulture_r", 26, 22, {3, 2, 2},    350,   true,  true,  false, false, 0.0,  0.0},
+    {K::Crusher,            {"blocky"},                              "",      Placement,  "",          "",          24, 24, kSturdy,      100,   true,  false, false, false, 0.0,  0.0},
+    {K::HatThrower,         {"iman_l", "iman_r"},                    "",      Pair,       "iman_l",    "iman_r",    20, 34, {4, 3, 2},    450,   true,  true,  false, false, 0.0,  0.0},
+    {K::Saw,                {"saw"},                                 "",      Placement,  "",          "",          24, 24, kSturdy,      100,   true,  false, false, false, 0.0,  0.0},
+    {K::SwampMonster,       {"swamp_l", "swamp_r", "swamp2_l"},      "",      Pair,       "swamp_l",   "swamp_r",   24, 34, {4, 3, 2},    450,   true,  true,  false, false, 0.0,  0.0},
+    {K::PelletShooter,      {},                                      "tman_", Placement,  "",          "",          24, 32, {4, 3, 2},    400,   true,  true,  false, false, 0.0,  0.0},
+    {K::Jumper,             {"guy_jump"},                            "",      Placement,  "",          "",          20, 28, {3, 2, 2},    300,   true,  true,  false, false, 0.0,  0.0},
+    {K::HomingFlyer,        {"nemesis"},                             "",      Placement,  "",          "",          28, 36, {7, 6, 5},    1000,  true,  true,  false, false, 0.0,  0.0},
+    {K::Witch,              {"witch_l", "witch_fly"},                "",      PreferLeft, "witch_l",   "witch_fly", 28, 34, {7, 6, 5},    1500,  true,  true,  false, false, 0.0,  0.0},
+    {K::Dragon,             {"drag_b", "drag_l"},                    "",      Placement,  "",          "",          40, 40, {9, 8, 7},    2000,  true,  true,  false, false, 0.0,  0.0},
+    {K::Horse,              {"horse"},                               "",      Placement,  "",          "",          34, 38, {7, 6, 5},    1500,  true,  true,  false, false, 0.0,  0.0},
+    {K::Cyclops,            {"cyclops_l", "cyclops_r"},              "",      Pair,       "cyclops_l", "cyclops_r", 40, 54, {24, 18, 14}, 10000, true,  true,  false, true,  0.0,  0.0},
+    {K::GenericWalker,      {},                                      "",      Placement,  "",          "",          kSpriteSize, kSpriteSize, {3, 2, 2}, 300, true, true, false, false, 0.0, 0.0},
+    {K::Flyer,              {"fly_l", "seye_l", "bat", "beetle"},    "",      Placement,  "",          "",          kSpriteSize, kSpriteSize, {3, 2, 2}, 300, true, true, false, false, 0.0, 0.0},
 }};
 
 // The order in which placement names are matched against the rows; kind 30 is the fallback.
@@ -127,8 +127,8 @@ void applyKindInfo(Actor& actor, const ActorKindInfo& info, std::int32_t skill) 
     actor.shootable = info.shootable;
     actor.platform = info.platform;
     actor.boss = info.boss;
-    actor.vx = info.vx;
-    actor.vy = info.vy;
+    actor.vx = static_cast<float>(info.vx);
+    actor.vy = static_cast<float>(info.vy);
 }
 
 std::optional<Actor> actorFromPlacement(const ActorPlacement& placement, const Level& level, std::int32_t skill) {

@@ -36,8 +36,8 @@ struct ActorKindInfo {
     bool shootable;
     bool platform;
     bool boss;
-    float vx; // starting velocity
-    float vy;
+    double vx; // starting velocity, stored into the actor's float fields
+    double vy;
 };
 
 // Every row of the catalogue, indexed by kind number.

@@ -20,15 +20,15 @@ constexpr const char* kZombieLeft = "zb_l";
 constexpr const char* kZombieRight = "zb_r";
 
 // An actor of `kind` with the catalogue's settings for it over the defaults.
-Actor catalogueActor(ActorKind kind, std::string name, float x, float y, std::int32_t skill = kSkillMedium) {
-    Actor a = makeActor(kind, std::move(name), x, y);
+Actor catalogueActor(ActorKind kind, std::string name, double x, double y, std::int32_t skill = kSkillMedium) {
+    Actor a = makeActor(kind, std::move(name), static_cast<float>(x), static_cast<float>(y));
     applyKindInfo(a, actorKindInfo(kind), skill);
     return a;
 }
 
 // Screen coordinate of a level position: round(v) - camera, halves away from zero, kept in int range.
 int screenCoordinate(float v, int camera) {
-    const double r = std::round(static_cast<double>(v));
+    const double r = std::round(double(v));
     if (std::isnan(r)) return -camera;
     const double s =
         std::clamp(r - static_cast<double>(camera), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX));
@@ -57,50 +57,50 @@ void ActorSet::spawnFromPlacements(const Level& level, std::int32_t skill) {
         if (std::optional<Actor> actor = actorFromPlacement(placement, level, skill)) actors.push_back(*actor);
 }
 
-void ActorSet::spawnEffect(const std::string& spriteName, float x, float y, std::int32_t ticksPerFrame) {
+void ActorSet::spawnEffect(const std::string& spriteName, double x, double y, std::int32_t ticksPerFrame) {
     Actor a = catalogueActor(ActorKind::Decoration, spriteName, x, y);
     a.timer = ticksPerFrame;
     a.life = kEffectLife;
     pending.push_back(std::move(a));
 }
 
-void ActorSet::spawnMissile(const std::string& leftName, const std::string& rightName, float x, float y, float vx,
-                            float vy, std::int32_t life) {
+void ActorSet::spawnMissile(const std::string& leftName, const std::string& rightName, double x, double y, double vx,
+                            double vy, std::int32_t life) {
     Actor a = catalogueActor(ActorKind::EnemyMissile, leftName, x, y);
     a.nameRight = rightName;
-    a.vx = vx;
-    a.vy = vy;
+    a.vx = static_cast<float>(vx);
+    a.vy = static_cast<float>(vy);
     a.life = life;
-    a.dir = vx >= 0.0f ? 1 : -1;
+    a.dir = vx >= 0 ? 1 : -1;
     pending.push_back(std::move(a));
 }
 
-void ActorSet::spawnScorePopup(std::int32_t amount, float x, float y) {
+void ActorSet::spawnScorePopup(std::int32_t amount, double x, double y) {
     Actor a = catalogueActor(ActorKind::ScorePopup, kScoreSprite, x, y);
     a.points = amount;
-    a.vy = kPopupRise;
+    a.vy = static_cast<float>(kPopupRise);
     a.life = kPopupLife;
     a.frame = scorePopupFrame(amount);
     pending.push_back(std::move(a));
 }
 
-void ActorSet::spawnCheckpointFlag(float x, float y) {
+void ActorSet::spawnCheckpointFlag(double x, double y) {
     Actor a = catalogueActor(ActorKind::CheckpointFlag, kFlagSprite, x, y);
-    a.vy = kFlagRise;
-    a.homeY = y - kFlagRiseHeight;
+    a.vy = static_cast<float>(kFlagRise);
+    a.homeY = static_cast<float>(y - kFlagRiseHeight);
     pending.push_back(std::move(a));
 }
 
-void ActorSet::spawnFreedPet(bool dog, float x, float y) {
+void ActorSet::spawnFreedPet(bool dog, double x, double y) {
     Actor a = dog ? catalogueActor(ActorKind::FreedDog, kDogSprite, x, y)
                   : catalogueActor(ActorKind::FreedCat, kCatSprite, x, y);
-    a.vx = kFreedPetVx;
-    a.vy = kFreedPetVy;
+    a.vx = static_cast<float>(kFreedPetVx);
+    a.vy = static_cast<float>(kFreedPetVy);
     a.life = kFreedPetLife;
     pending.push_back(std::move(a));
 }
 
-void ActorSet::spawnRisingZombie(float x, float y, std::int32_t skill) {
+void ActorSet::spawnRisingZombie(double x, double y, std::int32_t skill) {
     Actor a = catalogueActor(ActorKind::Zombie, kZombieLeft, x, y, skill);
     a.nameRight = kZombieRight;
     pending.push_back(std::move(a));

@@ -19,12 +19,12 @@ struct ActorReport;
 struct HeroView;
 
 inline constexpr std::int32_t kEffectLife = 24;        // ticks an effect lives at most (it plays once)
-inline constexpr float kPopupRise = -0.7f;             // score pop-up velocity, pixels per tick upward
+inline constexpr double kPopupRise = -0.7;             // score pop-up velocity, pixels per tick upward
 inline constexpr std::int32_t kPopupLife = 36;         // ticks a score pop-up is shown
-inline constexpr float kFlagRise = -0.8f;              // checkpoint flag velocity while it rises
-inline constexpr float kFlagRiseHeight = 28.0f;        // pixels the checkpoint flag rises
-inline constexpr float kFreedPetVx = -2.2f;            // a freed pet leaps away up and to the left
-inline constexpr float kFreedPetVy = -3.6f;            //
+inline constexpr double kFlagRise = -0.8;              // checkpoint flag velocity while it rises
+inline constexpr double kFlagRiseHeight = 28.0;        // pixels the checkpoint flag rises
+inline constexpr double kFreedPetVx = -2.2;            // a freed pet leaps away up and to the left
+inline constexpr double kFreedPetVy = -3.6;            //
 inline constexpr std::int32_t kFreedPetLife = 150;     // ticks a freed pet stays on screen
 inline constexpr std::uint8_t kFlashColour = 15;       // white: the colour of an actor's hit flash
 inline constexpr int kActorClipBottom = kScreenHeight; // actors are drawn down to the last row
@@ -41,18 +41,19 @@ struct ActorSet {
     void spawnFromPlacements(const WorldLevel& world, std::int32_t skill);
     void spawnFromPlacements(const Level& level, std::int32_t skill);
 
-    // Everything below goes to `pending`.
-    void spawnEffect(const std::string& spriteName, float x, float y, std::int32_t ticksPerFrame);
-    void spawnMissile(const std::string& leftName, const std::string& rightName, float x, float y, float vx, float vy,
-                      std::int32_t life);
-    void spawnScorePopup(std::int32_t amount, float x, float y);
-    void spawnCheckpointFlag(float x, float y);
-    void spawnFreedPet(bool dog, float x, float y);
-    void spawnRisingZombie(float x, float y, std::int32_t skill);
+    // Everything below goes to `pending`. Positions and speeds are taken in double and rounded to
+    // float as they are stored (world/WorldArithmetic.h).
+    void spawnEffect(const std::string& spriteName, double x, double y, std::int32_t ticksPerFrame);
+    void spawnMissile(const std::string& leftName, const std::string& rightName, double x, double y, double vx,
+                      double vy, std::int32_t life);
+    void spawnScorePopup(std::int32_t amount, double x, double y);
+    void spawnCheckpointFlag(double x, double y);
+    void spawnFreedPet(bool dog, double x, double y);
+    void spawnRisingZombie(double x, double y, std::int32_t skill);
 
     // The hero's shots of `weapon` thrown from (x, y): horizontal `direction` -1, 0 or +1, aimed up or
-    // not. They go to `pending`.
-    void spawnPlayerShot(std::int32_t weapon, float x, float y, std::int32_t direction, bool aimUp);
+    // not. They go to `pending`, and the actor update of the same tick lets them fly at once.
+    void spawnPlayerShot(std::int32_t weapon, double x, double y, std::int32_t direction, bool aimUp);
 
     // The actors' tick, after the hero has moved: pending actors join, every active actor runs its
     // kind's behaviour (enemies only near the view), the hero's shots hit actors, an enemy touching

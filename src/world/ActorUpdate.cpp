@@ -6,6 +6,7 @@
 #include "world/ActorSet.h"
 #include "world/CellBits.h"
 #include "world/Weapons.h"
+#include "world/WorldArithmetic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,71 +17,68 @@ namespace romp {
 
 namespace {
 
-// Positions are kept well inside the int range so box arithmetic cannot overflow.
-constexpr float kCoordinateLimit = 1073741824.0f; // 2^30
-
 constexpr std::int32_t kViewWidth = kScreenWidth;
 constexpr std::int32_t kViewHeight = kScreenHeight;
 
 // The ground walker.
-constexpr float kWalkerGravity = 0.28f;
-constexpr float kWalkerMaxFall = 5.0f;
+constexpr double kWalkerGravity = 0.28;
+constexpr double kWalkerMaxFall = 5.0;
 constexpr std::int32_t kLookAhead = 2; // pixels beyond the leading edge a careful walker checks
 
 // The touch between an enemy and the hero: both boxes shrunk.
-constexpr float kTouchInset = 2.0f;       // the enemy's box, on every side
+constexpr double kTouchInset = 2.0;       // the enemy's box, on every side
 constexpr std::int32_t kTouchMinSize = 4; // the enemy's shrunk box is never smaller
-constexpr float kHeroTouchInsetX = 2.0f;  // the hero's box: (x+2, y+4, 10, 32)
-constexpr float kHeroTouchInsetY = 4.0f;
-constexpr float kHeroTouchWidth = 10.0f;
-constexpr float kHeroTouchHeight = 32.0f;
+constexpr double kHeroTouchInsetX = 2.0;  // the hero's box: (x+2, y+4, 10, 32)
+constexpr double kHeroTouchInsetY = 4.0;
+constexpr double kHeroTouchWidth = 10.0;
+constexpr double kHeroTouchHeight = 32.0;
 
 // Platforms, clouds and flying pickups.
-constexpr float kPlatformRangeX = 64.0f;
-constexpr float kPlatformRangeY = 56.0f;
-constexpr float kCloudRestartX = -32.0f;
-constexpr float kPetGravity = 0.2f;
-constexpr float kPetMaxFall = 4.5f;
-constexpr float kPetBounce = -3.2f;
+constexpr double kPlatformRangeX = 64.0;
+constexpr double kPlatformRangeY = 56.0;
+constexpr double kCloudRestartX = -32.0;
+constexpr double kPetGravity = 0.2;
+constexpr double kPetMaxFall = 4.5;
+constexpr double kPetBounce = -3.2;
 constexpr std::int32_t kExtraLifePoints = 1000;
 
 // Enemies.
 constexpr std::int32_t kZombieFrames = 8; // the zombie counts frames modulo 8 whatever its sprite holds
 constexpr std::int32_t kZombieFrameTicks = 7;
 constexpr std::int32_t kSnakeHissTick = 90;
-constexpr float kSnakeHissRange = 120.0f;
+constexpr double kSnakeHissRange = 120.0;
 constexpr std::int32_t kSnakeCycle = 140;
-constexpr float kVultureSpeed = 1.6f;
-constexpr float kVultureSwing = 26.0f;
-constexpr float kVultureRate = 0.07f;
-constexpr float kVultureRange = 120.0f;
-constexpr float kCrusherReach = 36.0f;
-constexpr float kCrusherStartFall = 0.5f;
-constexpr float kCrusherGravity = 0.45f;
-constexpr float kCrusherMaxFall = 6.0f;
-constexpr float kCrusherMaxDrop = 120.0f;
+constexpr double kVultureSpeed = 1.6;
+constexpr double kVultureSwing = 26.0;
+constexpr double kVultureRate = 0.07;
+constexpr double kVultureRange = 120.0;
+constexpr double kCrusherReach = 36.0;
+constexpr double kCrusherStartFall = 0.5;
+constexpr double kCrusherGravity = 0.45;
+constexpr double kCrusherMaxFall = 6.0;
+constexpr double kCrusherMaxDrop = 120.0;
 constexpr std::int32_t kCrusherRestTicks = 30;
-constexpr float kCrusherRise = 1.0f;
-constexpr float kSawSpeed = 1.5f;
-constexpr float kSawRange = 72.0f;
-constexpr float kHomingSpeedX = 1.15f;
-constexpr float kHomingSpeedY = 0.9f;
-constexpr float kWitchSwingX = 85.0f;
-constexpr float kWitchRateX = 0.025f;
-constexpr float kWitchSwingY = 32.0f;
-constexpr float kWitchRateY = 0.04f;
+constexpr double kCrusherRise = 1.0;
+constexpr double kSawSpeed = 1.5;
+constexpr double kSawRange = 72.0;
+constexpr double kHomingSpeedX = 1.15;
+constexpr double kHomingSpeedY = 0.9;
+constexpr double kWitchSwingX = 85.0;
+constexpr double kWitchRateX = 0.025;
+constexpr double kWitchSwingY = 32.0;
+constexpr double kWitchRateY = 0.04;
 constexpr std::int32_t kWitchCastEvery = 95;
-constexpr float kWitchZapSpeed = 3.0f;
-constexpr float kFlyerSwingX = 56.0f;
-constexpr float kFlyerRateX = 0.04f;
-constexpr float kFlyerSwingY = 20.0f;
-constexpr float kFlyerRateY = 0.06f;
+constexpr double kWitchZapSpeed = 3.0;
+constexpr double kFlyerSwingX = 56.0;
+constexpr double kFlyerRateX = 0.04;
+constexpr double kFlyerSwingY = 20.0;
+constexpr double kFlyerRateY = 0.06;
 constexpr std::int32_t kCyclopsTurnEvery = 90;
 constexpr std::int32_t kCyclopsJumpEvery = 110;
 constexpr std::int32_t kCyclopsThrowEvery = 75;
-constexpr float kCyclopsJump = -5.6f;
-constexpr float kCyclopsSpeed = 1.25f;
-constexpr float kCyclopsAngrySpeed = 1.8f; // at half of its hit points or below
+constexpr double kCyclopsJump = -5.6;
+constexpr double kCyclopsSpeed = 1.25;
+constexpr double kCyclopsAngrySpeed = 1.8; // at half of its hit points or below
 
 // Deaths.
 constexpr std::int32_t kDeathEffectTicks = 3;
@@ -89,17 +87,8 @@ constexpr std::int32_t kBossExplosionTicks = 4;
 constexpr std::uint32_t kBossScatterX = 40; // explosions land within this box from the boss's corner
 constexpr std::uint32_t kBossScatterY = 48;
 
-std::int32_t clampedInt(float v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<std::int32_t>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
-}
-
-// round() of a position: halves away from zero.
-std::int32_t roundToInt(float v) { return clampedInt(std::round(v)); }
-// trunc() of a position: toward zero.
-std::int32_t truncToInt(float v) { return clampedInt(std::trunc(v)); }
-
-float dirf(const Actor& a) { return static_cast<float>(a.dir); }
+using worldmath::roundToInt;
+using worldmath::truncToInt;
 
 void faceHero(Actor& a, const HeroView& hero) { a.dir = hero.centreX() >= a.x ? 1 : -1; }
 
@@ -127,36 +116,34 @@ void countFrames(Actor& a, std::int32_t n, std::int32_t frames) {
 // ---- kinds that act wherever they are -----------------------------------------------------------
 
 void horizontalPlatform(Actor& a, const TickContext& c) {
-    a.x += a.vx;
+    a.x = static_cast<float>(double(a.x) + a.vx);
     const std::int32_t bx = truncToInt(a.x);
     const std::int32_t by = truncToInt(a.y);
-    if (std::fabs(a.x - a.homeX) > kPlatformRangeX || (a.vx < 0.0f && c.world.blockedLeft(bx, by, a.w, a.h)) ||
-        (a.vx > 0.0f && c.world.blockedRight(bx, by, a.w, a.h)))
+    if (std::fabs(double(a.x) - a.homeX) > kPlatformRangeX || (a.vx < 0 && c.world.blockedLeft(bx, by, a.w, a.h)) ||
+        (a.vx > 0 && c.world.blockedRight(bx, by, a.w, a.h)))
         a.vx = -a.vx;
     animateActor(a, c.world.level, 6);
 }
 
 void verticalPlatform(Actor& a, const TickContext& c) {
-    a.y += a.vy;
+    a.y = static_cast<float>(double(a.y) + a.vy);
     const std::int32_t bx = truncToInt(a.x);
     const std::int32_t by = truncToInt(a.y);
-    if (std::fabs(a.y - a.homeY) > kPlatformRangeY || (a.vy < 0.0f && c.world.blockedAbove(bx, by, a.w, a.h)) ||
-        (a.vy > 0.0f && c.world.standsOnFloor(bx, by, a.w, a.h)))
+    if (std::fabs(double(a.y) - a.homeY) > kPlatformRangeY || (a.vy < 0 && c.world.blockedAbove(bx, by, a.w, a.h)) ||
+        (a.vy > 0 && c.world.standsOnFloor(bx, by, a.w, a.h)))
         a.vy = -a.vy;
     animateActor(a, c.world.level, 6);
 }
 
 void cloud(Actor& a, const TickContext& c) {
-    a.x += a.vx;
-    if (a.x > static_cast<float>(c.world.level.widthPixels)) a.x = kCloudRestartX;
+    a.x = static_cast<float>(double(a.x) + a.vx);
+    if (a.x > c.world.level.widthPixels) a.x = static_cast<float>(kCloudRestartX);
 }
 
 void extraLife(Actor& a, const TickContext& c) {
     animateActor(a, c.world.level, 6);
     if (!c.hero.targetable) return;
-    if (!boxesOverlap(c.hero.x, c.hero.y, static_cast<float>(c.hero.w), static_cast<float>(c.hero.h), a.x, a.y,
-                      static_cast<float>(a.w), static_cast<float>(a.h)))
-        return;
+    if (!boxesOverlap(c.hero.x, c.hero.y, c.hero.w, c.hero.h, a.x, a.y, a.w, a.h)) return;
     a.active = false;
     c.stats.lives = std::min(c.stats.lives + 1, kMaxLives);
     c.stats.addScore(kExtraLifePoints);
@@ -165,24 +152,24 @@ void extraLife(Actor& a, const TickContext& c) {
 }
 
 void freedPet(Actor& a, const TickContext& c) {
-    a.vy = std::min(a.vy + kPetGravity, kPetMaxFall);
-    a.x += a.vx;
-    a.y += a.vy;
-    if (actorStandsOnFloor(c.world, a)) a.vy = kPetBounce;
+    a.vy = static_cast<float>(std::min(double(a.vy) + kPetGravity, kPetMaxFall));
+    a.x = static_cast<float>(double(a.x) + a.vx);
+    a.y = static_cast<float>(double(a.y) + a.vy);
+    if (actorStandsOnFloor(c.world, a)) a.vy = static_cast<float>(kPetBounce);
     animateActor(a, c.world.level, 6);
     a.life -= 1;
-    if (a.life == 0) a.active = false;
+    if (a.life <= 0) a.active = false;
 }
 
 void checkpointFlag(Actor& a, const TickContext& c) {
-    if (a.y > a.homeY) a.y += a.vy;
+    if (a.y > a.homeY) a.y = static_cast<float>(double(a.y) + a.vy);
     animateActor(a, c.world.level, 6);
 }
 
 void scorePopup(Actor& a) {
-    a.y += a.vy;
+    a.y = static_cast<float>(double(a.y) + a.vy);
     a.life -= 1;
-    if (a.life == 0) a.active = false;
+    if (a.life <= 0) a.active = false;
 }
 
 // Placed decorations cycle their frames; effects (with a life) play once and vanish.
@@ -201,30 +188,30 @@ void decoration(Actor& a, const TickContext& c) {
 }
 
 void saw(Actor& a, const TickContext& c) {
-    a.x += kSawSpeed * dirf(a);
-    if (std::fabs(a.x - a.homeX) > kSawRange) a.dir = -a.dir;
+    a.x = static_cast<float>(double(a.x) + kSawSpeed * a.dir);
+    if (std::fabs(double(a.x) - a.homeX) > kSawRange) a.dir = -a.dir;
     animateActor(a, c.world.level, 3);
 }
 
 // ---- enemies, which act only near the view ------------------------------------------------------
 
-void walkerAndAnimate(Actor& a, const TickContext& c, float speed, bool careful, std::int32_t every) {
+void walkerAndAnimate(Actor& a, const TickContext& c, double speed, bool careful, std::int32_t every) {
     walkOnGround(a, c.world, speed, careful);
     animateActor(a, c.world.level, every);
 }
 
 void zombie(Actor& a, const TickContext& c) {
-    walkOnGround(a, c.world, 0.75f, true);
+    walkOnGround(a, c.world, 0.75, true);
     countFrames(a, kZombieFrameTicks, kZombieFrames);
 }
 
 void skeleton(Actor& a, const TickContext& c) {
-    walkerAndAnimate(a, c, 0.95f, true, 6);
+    walkerAndAnimate(a, c, 0.95, true, 6);
     a.timer += 1;
     if (a.timer > 109) {
         a.timer = 0;
         faceHero(a, c.hero);
-        c.set.spawnMissile("bone1", "bone1", a.x + 8.0f, a.y + 8.0f, 2.5f * dirf(a), -2.6f, 120);
+        c.set.spawnMissile("bone1", "bone1", double(a.x) + 8, double(a.y) + 8, 2.5 * a.dir, -2.6, 120);
     }
 }
 
@@ -238,13 +225,13 @@ void snake(Actor& a, const TickContext& c) {
 }
 
 // A walker that hops: on the floor it counts, and past `wait` ticks it leaps toward the hero.
-void hopper(Actor& a, const TickContext& c, float speed, std::int32_t wait, float leap, std::int32_t every) {
+void hopper(Actor& a, const TickContext& c, double speed, std::int32_t wait, double leap, std::int32_t every) {
     walkOnGround(a, c.world, speed, false);
     if (actorStandsOnFloor(c.world, a)) {
         a.timer += 1;
         if (a.timer > wait) {
             a.timer = 0;
-            a.vy = leap;
+            a.vy = static_cast<float>(leap);
             faceHero(a, c.hero);
         }
     }
@@ -253,9 +240,9 @@ void hopper(Actor& a, const TickContext& c, float speed, std::int32_t wait, floa
 
 void vulture(Actor& a, const TickContext& c) {
     a.timer += 1;
-    a.x += kVultureSpeed * dirf(a);
-    a.y = a.homeY + kVultureSwing * std::sin(kVultureRate * static_cast<float>(a.timer));
-    if (std::fabs(a.x - a.homeX) > kVultureRange) a.dir = -a.dir;
+    a.x = static_cast<float>(double(a.x) + kVultureSpeed * a.dir);
+    a.y = static_cast<float>(a.homeY + kVultureSwing * std::sin(kVultureRate * a.timer));
+    if (std::fabs(double(a.x) - a.homeX) > kVultureRange) a.dir = -a.dir;
     animateActor(a, c.world.level, 5);
 }
 
@@ -265,12 +252,12 @@ void crusher(Actor& a, const TickContext& c) {
     case 0:
         if (std::fabs(c.hero.centreX() - actorCentreX(a)) < kCrusherReach && c.hero.centreY() > a.y) {
             a.phase = 1;
-            a.vy = kCrusherStartFall;
+            a.vy = static_cast<float>(kCrusherStartFall);
         }
         break;
     case 1:
-        a.vy = std::min(a.vy + kCrusherGravity, kCrusherMaxFall);
-        a.y += a.vy;
+        a.vy = static_cast<float>(std::min(double(a.vy) + kCrusherGravity, kCrusherMaxFall));
+        a.y = static_cast<float>(double(a.y) + a.vy);
         if (actorStandsOnFloor(c.world, a) || a.y > a.homeY + kCrusherMaxDrop) {
             a.vy = 0.0f;
             a.phase = 2;
@@ -280,10 +267,10 @@ void crusher(Actor& a, const TickContext& c) {
         break;
     case 2:
         a.timer -= 1;
-        if (a.timer == 0) a.phase = 3;
+        if (a.timer <= 0) a.phase = 3;
         break;
     case 3:
-        a.y -= kCrusherRise;
+        a.y = static_cast<float>(double(a.y) - kCrusherRise);
         if (a.y <= a.homeY) {
             a.y = a.homeY;
             a.phase = 0;
@@ -296,22 +283,22 @@ void crusher(Actor& a, const TickContext& c) {
 }
 
 void hatThrower(Actor& a, const TickContext& c) {
-    walkerAndAnimate(a, c, 1.1f, true, 6);
+    walkerAndAnimate(a, c, 1.1, true, 6);
     a.timer += 1;
     if (a.timer > 129) {
         a.timer = 0;
         faceHero(a, c.hero);
-        c.set.spawnMissile("hat", "hat", a.x + 8.0f, a.y + 4.0f, 2.8f * dirf(a), 0.0f, 110);
+        c.set.spawnMissile("hat", "hat", double(a.x) + 8, double(a.y) + 4, 2.8 * a.dir, 0.0, 110);
     }
 }
 
 void swampMonster(Actor& a, const TickContext& c) {
-    walkerAndAnimate(a, c, 0.65f, true, 7);
+    walkerAndAnimate(a, c, 0.65, true, 7);
     a.timer += 1;
     if (a.timer > 119) {
         a.timer = 0;
         faceHero(a, c.hero);
-        c.set.spawnMissile("swamp_scum_l", "swamp_scum_r", a.x + 8.0f, a.y + 12.0f, 2.4f * dirf(a), -0.4f, 110);
+        c.set.spawnMissile("swamp_scum_l", "swamp_scum_r", double(a.x) + 8, double(a.y) + 12, 2.4 * a.dir, -0.4, 110);
         playWorldSound(c.audio, SoundId::Puke, 5);
     }
 }
@@ -319,55 +306,55 @@ void swampMonster(Actor& a, const TickContext& c) {
 void pelletShooter(Actor& a, const TickContext& c) {
     animateActor(a, c.world.level, 8);
     a.timer += 1;
-    if (a.timer == 100) {
+    if (a.timer >= 100) {
         a.timer = 0;
-        const float vx = c.hero.centreX() >= a.x ? 2.7f : -2.7f;
-        c.set.spawnMissile("pellet_h", "pellet_h", a.x + 8.0f, a.y + 12.0f, vx, 0.0f, 120);
+        const double vx = c.hero.centreX() >= a.x ? 2.7 : -2.7;
+        c.set.spawnMissile("pellet_h", "pellet_h", double(a.x) + 8, double(a.y) + 12, vx, 0.0, 120);
     }
 }
 
 void homingFlyer(Actor& a, const TickContext& c) {
-    const float dx = c.hero.centreX() - actorCentreX(a);
-    const float dy = c.hero.centreY() - actorCentreY(a);
-    const float d = std::max(1.0f, std::sqrt(dx * dx + dy * dy));
-    a.x += kHomingSpeedX * dx / d;
-    a.y += kHomingSpeedY * dy / d;
-    a.dir = dx >= 0.0f ? 1 : -1;
+    const double dx = c.hero.centreX() - actorCentreX(a);
+    const double dy = c.hero.centreY() - actorCentreY(a);
+    const double d = std::max(1.0, std::sqrt(dx * dx + dy * dy));
+    a.x = static_cast<float>(double(a.x) + kHomingSpeedX * dx / d);
+    a.y = static_cast<float>(double(a.y) + kHomingSpeedY * dy / d);
+    a.dir = dx >= 0 ? 1 : -1;
     animateActor(a, c.world.level, 5);
 }
 
 void witch(Actor& a, const TickContext& c) {
     a.timer += 1;
-    const auto t = static_cast<float>(a.timer);
-    a.x = a.homeX + kWitchSwingX * std::sin(kWitchRateX * t);
-    a.y = a.homeY + kWitchSwingY * std::cos(kWitchRateY * t);
+    const double t = a.timer;
+    a.x = static_cast<float>(a.homeX + kWitchSwingX * std::sin(kWitchRateX * t));
+    a.y = static_cast<float>(a.homeY + kWitchSwingY * std::cos(kWitchRateY * t));
     faceHero(a, c.hero);
     animateActor(a, c.world.level, 5);
     if (a.timer % kWitchCastEvery == 0) {
-        const float dx = c.hero.centreX() - a.x;
-        const float dy = c.hero.centreY() - a.y;
-        const float d = std::max(1.0f, std::sqrt(dx * dx + dy * dy));
-        c.set.spawnMissile("witch_zap", "witch_zap", a.x + 8.0f, a.y + 14.0f, kWitchZapSpeed * dx / d,
+        const double dx = c.hero.centreX() - a.x;
+        const double dy = c.hero.centreY() - a.y;
+        const double d = std::max(1.0, std::sqrt(dx * dx + dy * dy));
+        c.set.spawnMissile("witch_zap", "witch_zap", double(a.x) + 8, double(a.y) + 14, kWitchZapSpeed * dx / d,
                            kWitchZapSpeed * dy / d, 130);
         playWorldSound(c.audio, SoundId::Witch, 6);
     }
 }
 
 // A missile from the side facing the hero: from the right edge, or 8 pixels left of the left edge.
-void throwTowardHero(Actor& a, const TickContext& c, const std::string& left, const std::string& right, float dy,
-                     float speed, float vy, std::int32_t life) {
+void throwTowardHero(Actor& a, const TickContext& c, const std::string& left, const std::string& right, double dy,
+                     double speed, double vy, std::int32_t life) {
     if (c.hero.centreX() >= a.x)
-        c.set.spawnMissile(left, right, a.x + static_cast<float>(a.w), a.y + dy, speed, vy, life);
+        c.set.spawnMissile(left, right, double(a.x) + a.w, double(a.y) + dy, speed, vy, life);
     else
-        c.set.spawnMissile(left, right, a.x - 8.0f, a.y + dy, -speed, vy, life);
+        c.set.spawnMissile(left, right, double(a.x) - 8, double(a.y) + dy, -speed, vy, life);
 }
 
 void dragon(Actor& a, const TickContext& c) {
     animateActor(a, c.world.level, 8);
     a.timer += 1;
-    if (a.timer == 90) {
+    if (a.timer >= 90) {
         a.timer = 0;
-        throwTowardHero(a, c, "drag_fire", "drag_fire", 12.0f, 3.2f, 0.0f, 110);
+        throwTowardHero(a, c, "drag_fire", "drag_fire", 12.0, 3.2, 0.0, 110);
     }
 }
 
@@ -376,19 +363,19 @@ void cyclops(Actor& a, const TickContext& c) {
     if (a.timer % kCyclopsTurnEvery == 0) faceHero(a, c.hero);
     walkOnGround(a, c.world, a.hp > a.maxHp / 2 ? kCyclopsSpeed : kCyclopsAngrySpeed, false);
     if (actorStandsOnFloor(c.world, a) && a.timer % kCyclopsJumpEvery == 0) {
-        a.vy = kCyclopsJump;
+        a.vy = static_cast<float>(kCyclopsJump);
         faceHero(a, c.hero);
         playWorldSound(c.audio, SoundId::Cyclops, 8);
     }
-    if (a.timer % kCyclopsThrowEvery == 0) throwTowardHero(a, c, "cyc_horn_l", "cyc_horn_r", 18.0f, 3.4f, -0.5f, 140);
+    if (a.timer % kCyclopsThrowEvery == 0) throwTowardHero(a, c, "cyc_horn_l", "cyc_horn_r", 18.0, 3.4, -0.5, 140);
     animateActor(a, c.world.level, 6);
 }
 
 void flyer(Actor& a, const TickContext& c) {
     a.timer += 1;
-    const auto t = static_cast<float>(a.timer);
-    a.x = a.homeX + kFlyerSwingX * std::sin(kFlyerRateX * t);
-    a.y = a.homeY + kFlyerSwingY * std::cos(kFlyerRateY * t);
+    const double t = a.timer;
+    a.x = static_cast<float>(a.homeX + kFlyerSwingX * std::sin(kFlyerRateX * t));
+    a.y = static_cast<float>(a.homeY + kFlyerSwingY * std::cos(kFlyerRateY * t));
     animateActor(a, c.world.level, 5);
 }
 
@@ -426,7 +413,7 @@ void runBehaviour(Actor& a, const TickContext& c) {
         cloud(a, c);
         break;
     case ActorKind::Mouse:
-        walkerAndAnimate(a, c, 1.3f, true, 5);
+        walkerAndAnimate(a, c, 1.3, true, 5);
         break;
     case ActorKind::ExtraLife:
         extraLife(a, c);
@@ -457,7 +444,7 @@ void runBehaviour(Actor& a, const TickContext& c) {
         zombie(a, c);
         break;
     case ActorKind::Hand:
-        walkerAndAnimate(a, c, 1.45f, true, 4);
+        walkerAndAnimate(a, c, 1.45, true, 4);
         break;
     case ActorKind::Skeleton:
         skeleton(a, c);
@@ -466,7 +453,7 @@ void runBehaviour(Actor& a, const TickContext& c) {
         snake(a, c);
         break;
     case ActorKind::HoppingTeeth:
-        hopper(a, c, 1.3f, 34, -4.2f, 4);
+        hopper(a, c, 1.3, 34, -4.2, 4);
         break;
     case ActorKind::Vulture:
         vulture(a, c);
@@ -487,7 +474,7 @@ void runBehaviour(Actor& a, const TickContext& c) {
         pelletShooter(a, c);
         break;
     case ActorKind::Jumper:
-        hopper(a, c, 1.0f, 44, -5.0f, 5);
+        hopper(a, c, 1.0, 44, -5.0, 5);
         break;
     case ActorKind::HomingFlyer:
         homingFlyer(a, c);
@@ -499,13 +486,13 @@ void runBehaviour(Actor& a, const TickContext& c) {
         dragon(a, c);
         break;
     case ActorKind::Horse:
-        walkerAndAnimate(a, c, 2.1f, true, 4);
+        walkerAndAnimate(a, c, 2.1, true, 4);
         break;
     case ActorKind::Cyclops:
         cyclops(a, c);
         break;
     case ActorKind::GenericWalker:
-        walkerAndAnimate(a, c, 0.95f, true, 6);
+        walkerAndAnimate(a, c, 0.95, true, 6);
         break;
     case ActorKind::Flyer:
         flyer(a, c);
@@ -518,10 +505,10 @@ void touchHero(ActorSet& set, const HeroView& hero, ActorReport& report) {
     if (!hero.targetable) return;
     for (Actor& a : set.actors) {
         if (!a.active || !a.harmful) continue;
-        const auto w = static_cast<float>(std::max(kTouchMinSize, a.w - 4));
-        const auto h = static_cast<float>(std::max(kTouchMinSize, a.h - 4));
-        if (!boxesOverlap(a.x + kTouchInset, a.y + kTouchInset, w, h, hero.x + kHeroTouchInsetX,
-                          hero.y + kHeroTouchInsetY, kHeroTouchWidth, kHeroTouchHeight))
+        const std::int32_t w = std::max(kTouchMinSize, a.w - 4);
+        const std::int32_t h = std::max(kTouchMinSize, a.h - 4);
+        if (!boxesOverlap(double(a.x) + kTouchInset, double(a.y) + kTouchInset, w, h, double(hero.x) + kHeroTouchInsetX,
+                          double(hero.y) + kHeroTouchInsetY, kHeroTouchWidth, kHeroTouchHeight))
             continue;
         report.heroHit = true;
         report.damage = 1;
@@ -537,20 +524,19 @@ void playWorldSound(AudioSystem* audio, SoundId id, std::int32_t priority) {
     if (audio != nullptr) audio->playSound(id, priority);
 }
 
-bool boxesOverlap(float ax, float ay, float aw, float ah, float bx, float by, float bw, float bh) {
+bool boxesOverlap(double ax, double ay, double aw, double ah, double bx, double by, double bw, double bh) {
     return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
 }
 
-float actorCentreX(const Actor& a) { return a.x + static_cast<float>(a.w) * 0.5f; }
-float actorCentreY(const Actor& a) { return a.y + static_cast<float>(a.h) * 0.5f; }
+double actorCentreX(const Actor& a) { return double(a.x) + a.w / 2; }
+double actorCentreY(const Actor& a) { return double(a.y) + a.h / 2; }
 
 bool actorInView(const Actor& a, std::int32_t cameraX, std::int32_t cameraY) {
-    const auto left = static_cast<float>(cameraX - kViewMargin);
-    const auto right = static_cast<float>(cameraX + kViewWidth + kViewMargin);
-    const auto top = static_cast<float>(cameraY - kViewMargin);
-    const auto bottom = static_cast<float>(cameraY + kViewHeight + kViewMargin);
-    return a.x + static_cast<float>(a.w) >= left && a.x <= right && a.y + static_cast<float>(a.h) >= top &&
-           a.y <= bottom;
+    const double left = double(cameraX) - kViewMargin;
+    const double right = double(cameraX) + kViewWidth + kViewMargin;
+    const double top = double(cameraY) - kViewMargin;
+    const double bottom = double(cameraY) + kViewHeight + kViewMargin;
+    return double(a.x) + a.w >= left && a.x <= right && double(a.y) + a.h >= top && a.y <= bottom;
 }
 
 bool actorStandsOnFloor(const WorldLevel& world, const Actor& a) {
@@ -563,21 +549,23 @@ void animateActor(Actor& a, const Level& level, std::int32_t n) {
     countFrames(a, n, static_cast<std::int32_t>(sprite->frames.size()));
 }
 
-void walkOnGround(Actor& a, const WorldLevel& world, float speed, bool careful) {
+void walkOnGround(Actor& a, const WorldLevel& world, double speed, bool careful) {
     bool grounded = false;
 
     // Fall: land on a slope or floor the foot crosses, else move a pixel at a time.
     const std::int32_t footY = roundToInt(a.y) + a.h;
-    a.vy = std::min(a.vy + kWalkerGravity, kWalkerMaxFall);
+    a.vy = static_cast<float>(std::min(double(a.vy) + kWalkerGravity, kWalkerMaxFall));
     std::optional<std::int32_t> surface;
-    if (a.vy >= 0.0f) surface = world.groundProbe(roundToInt(a.x) + a.w / 2, footY, roundToInt(a.y + a.vy) + a.h, true);
+    if (a.vy >= 0)
+        surface = world.groundProbe(roundToInt(a.x) + a.w / 2, footY, roundToInt(double(a.y) + a.vy) + a.h, true);
     if (surface) {
         a.y = static_cast<float>(*surface - a.h);
         a.vy = 0.0f;
         grounded = true;
     } else {
+        // r = Y, Y+-1, ... up to but not including T; y ends on the r where a test hit, else on T.
         const std::int32_t bx = truncToInt(a.x);
-        const std::int32_t target = roundToInt(a.y + a.vy);
+        const std::int32_t target = roundToInt(double(a.y) + a.vy);
         std::int32_t r = roundToInt(a.y);
         while (r != target) {
             if (target > r) {
@@ -603,8 +591,8 @@ void walkOnGround(Actor& a, const WorldLevel& world, float speed, bool careful) 
     }
 
     // Walk: a wall turns it back without a step.
-    a.vx = dirf(a) * speed;
-    const float next = a.x + a.vx;
+    a.vx = static_cast<float>(a.dir * speed);
+    const double next = double(a.x) + a.vx;
     const std::int32_t nextX = roundToInt(next);
     const std::int32_t by = truncToInt(a.y);
     if (a.dir < 0 && world.blockedLeft(nextX, by, a.w, a.h)) {
@@ -627,7 +615,7 @@ void walkOnGround(Actor& a, const WorldLevel& world, float speed, bool careful) 
             return;
         }
     }
-    a.x = next;
+    a.x = static_cast<float>(next);
 }
 
 void ActorSet::update(WorldLevel& world, GameStats& stats, const HeroView& hero, std::int32_t cameraX,
@@ -704,8 +692,8 @@ void ActorSet::damage(Actor& actor, std::int32_t amount, GameStats& stats, Audio
         const std::uint32_t a = randomState;
         randomDraw(randomState);
         const std::uint32_t b = randomState;
-        spawnEffect("explode", dead.x + static_cast<float>((b >> 8) % kBossScatterX),
-                    dead.y + static_cast<float>((a >> 8) % kBossScatterY), kBossExplosionTicks);
+        spawnEffect("explode", double(dead.x) + (b >> 8) % kBossScatterX, double(dead.y) + (a >> 8) % kBossScatterY,
+                    kBossExplosionTicks);
     }
 }
 

@@ -29,8 +29,9 @@ struct HeroView {
     std::int32_t h = kHeroHeight;
     bool targetable = false; // alive, not dying and not exiting
 
-    float centreX() const { return x + static_cast<float>(w) * 0.5f; }
-    float centreY() const { return y + static_cast<float>(h) * 0.5f; }
+    // The centre, in double: x + w/2 and y + h/2 (integer halves of the box).
+    double centreX() const { return double(x) + w / 2; }
+    double centreY() const { return double(y) + h / 2; }
 };
 
 // What one actor update hands back to the world step.
@@ -47,11 +48,12 @@ struct ActorReport {
 void playWorldSound(AudioSystem* audio, SoundId id, std::int32_t priority);
 
 // Two boxes overlap when each starts strictly before the other ends, on both axes.
-bool boxesOverlap(float ax, float ay, float aw, float ah, float bx, float by, float bw, float bh);
+bool boxesOverlap(double ax, double ay, double aw, double ah, double bx, double by, double bw, double bh);
 
-// The actor's centre: its left edge plus half its width (a real half), its top plus half its height.
-float actorCentreX(const Actor& a);
-float actorCentreY(const Actor& a);
+// The actor's centre, in double: its left edge plus half its width, its top plus half its height,
+// the halves in integer division (an actor 25 wide has its centre at x + 12).
+double actorCentreX(const Actor& a);
+double actorCentreY(const Actor& a);
 
 // Whether the actor lies within the view widened by 96 pixels on every side.
 bool actorInView(const Actor& a, std::int32_t cameraX, std::int32_t cameraY);
@@ -64,7 +66,7 @@ bool actorStandsOnFloor(const WorldLevel& world, const Actor& a);
 void animateActor(Actor& a, const Level& level, std::int32_t n);
 
 // The ground walker at `speed` pixels per tick: gravity, landing on slopes and floors, turning at
-// walls and, for a careful walker, at sheer edges.
-void walkOnGround(Actor& a, const WorldLevel& world, float speed, bool careful);
+// walls and, for a careful walker, at sheer edges. Arithmetic as in world/WorldArithmetic.h.
+void walkOnGround(Actor& a, const WorldLevel& world, double speed, bool careful);
 
 } // namespace romp

@@ -5,6 +5,7 @@
 #include "ui/Draw.h"
 #include "world/ActorUpdate.h"
 #include "world/Weapons.h"
+#include "world/WorldArithmetic.h"
 
 #include <algorithm>
 #include <climits>
@@ -22,27 +23,27 @@ constexpr std::int32_t kHandsX = 7;
 constexpr std::int32_t kChestY = 8;
 constexpr std::int32_t kKneesY = 30;
 
-constexpr float kStartPosition = 64.0f; // where the hero starts on a map without a start placement
+constexpr double kStartPosition = 64.0; // where the hero starts on a map without a start placement
 
 // Death and exit.
-constexpr float kDeathGravity = 0.25f;
-constexpr float kDeathMaxFall = 5.5f;
-constexpr float kDeathLeap = -4.2f;
+constexpr double kDeathGravity = 0.25;
+constexpr double kDeathMaxFall = 5.5;
+constexpr double kDeathLeap = -4.2;
 
 // Being hit.
-constexpr float kHurtPushX = 2.1f;
-constexpr float kHurtPushY = -3.0f;
+constexpr double kHurtPushX = 2.1;
+constexpr double kHurtPushY = -3.0;
 
 // Platforms: the hero's box overlaps the platform's box narrowed by 2 on each side, and its feet
 // are between 2 above where the platform was and 8 below its top.
-constexpr float kRideInsetX = 2.0f;
-constexpr float kRideAbove = 2.0f;
-constexpr float kRideBelow = 8.0f;
+constexpr double kRideInsetX = 2.0;
+constexpr double kRideAbove = 2.0;
+constexpr double kRideBelow = 8.0;
 
 // Ladders.
-constexpr float kClimbSpeedY = 1.85f;
-constexpr float kClimbSpeedX = 1.0f;
-constexpr float kLadderJump = -4.455f;
+constexpr double kClimbSpeedY = 1.85;
+constexpr double kClimbSpeedX = 1.0;
+constexpr double kLadderJump = -4.455;
 constexpr std::int32_t kLadderJumpHold = 5;
 
 // Looking up and down.
@@ -51,38 +52,40 @@ constexpr std::int32_t kLookStep = 2;
 constexpr std::int32_t kLookReturnStep = 3;
 
 // Running.
-constexpr float kGroundAcceleration = 0.24f;
-constexpr float kAirAcceleration = 0.16f;
-constexpr float kRunSpeed = 2.65f;
-constexpr float kFriction = 0.12f;
+constexpr double kGroundAcceleration = 0.24;
+constexpr double kAirAcceleration = 0.16;
+constexpr double kRunSpeed = 2.65;
+constexpr double kFriction = 0.12;
 constexpr std::int32_t kSkidRunTicks = 45; // a run longer than this, released fast, skids
-constexpr float kSkidSpeed = 2.2525f;
+constexpr double kSkidSpeed = 2.2525;
 constexpr std::int32_t kSkidSmokeTicksPerFrame = 3;
+constexpr double kSkidSmokeAheadRight = 12.0; // the skid's smoke, from the box's left edge
+constexpr double kSkidSmokeAheadLeft = -6.0;
 
 // Jumping and falling.
-constexpr float kJumpSpeed = -4.95f;
+constexpr double kJumpSpeed = -4.95;
 constexpr std::int32_t kJumpHold = 11;
-constexpr float kJumpHoldLift = 0.19f;
-constexpr float kGravity = 0.27f;
-constexpr float kMaxFall = 5.6f;
+constexpr double kJumpHoldLift = 0.19;
+constexpr double kGravity = 0.27;
+constexpr double kMaxFall = 5.6;
 
 // Throwing.
 constexpr std::int32_t kShootPoseTicks = 12;
 constexpr std::int32_t kFireCooldown = 9;
-constexpr float kShotAheadRight = 14.0f; // start of a shot from the box's left edge
-constexpr float kShotAheadLeft = -6.0f;
-constexpr float kShotHeight = 12.0f;
-constexpr float kShotHeightCrouching = 22.0f;
+constexpr double kShotAheadRight = 14.0; // start of a shot from the box's left edge
+constexpr double kShotAheadLeft = -6.0;
+constexpr double kShotHeight = 12.0;
+constexpr double kShotHeightCrouching = 22.0;
 
 // Walls and floors.
-constexpr float kBumpSpeed = 2.385f; // running into a wall faster than this bumps
+constexpr double kBumpSpeed = 2.385; // running into a wall faster than this bumps
 constexpr std::int32_t kBumpTicks = 12;
 constexpr std::int32_t kStepUp = 4;   // walking on, the hero finds a floor this far above
 constexpr std::int32_t kStepDown = 6; // ... or this far below
 constexpr std::int32_t kFallOutMargin = 16;
 
 // Walking animation.
-constexpr float kWalkAnimSpeed = 0.25f;
+constexpr double kWalkAnimSpeed = 0.25;
 constexpr std::int32_t kWalkFrameTicks = 4;
 constexpr std::int32_t kWalkFrames = 6;
 
@@ -102,19 +105,8 @@ constexpr std::int32_t kDeathFrameTicks = 8;
 constexpr std::int32_t kExitFrameTicks = 12;
 constexpr std::int32_t kBlinkTicks = 3;
 
-// Whole-pixel positions saturate at 2^30, far outside any map, so the small offsets the tests add
-// to them (the box size, a few pixels of search) never overflow.
-constexpr double kCoordinateLimit = 1073741824.0;
-
-// A real number as a whole pixel, saturating (NaN gives 0).
-std::int32_t clampedInt(double v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<std::int32_t>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
-}
-// round(): halves away from zero.
-std::int32_t roundToInt(float v) { return clampedInt(std::round(static_cast<double>(v))); }
-// trunc(): toward zero.
-std::int32_t truncToInt(float v) { return clampedInt(std::trunc(static_cast<double>(v))); }
+using worldmath::roundToInt;
+using worldmath::truncToInt;
 
 std::int32_t moveToward(std::int32_t value, std::int32_t target, std::int32_t step) {
     if (value < target) return std::min(value + step, target);
@@ -123,11 +115,11 @@ std::int32_t moveToward(std::int32_t value, std::int32_t target, std::int32_t st
 }
 
 // Highest left edge of the box on a map `widthPixels` wide (0 on a map narrower than the box).
-float maxBoxX(const WorldLevel& world) {
-    return static_cast<float>(std::max(0, static_cast<std::int32_t>(world.level.widthPixels) - kPlayerWidth));
+double maxBoxX(const WorldLevel& world) {
+    return std::max(0, static_cast<std::int32_t>(world.level.widthPixels) - kPlayerWidth);
 }
-float maxBoxY(const WorldLevel& world) {
-    return static_cast<float>(std::max(0, static_cast<std::int32_t>(world.level.heightPixels) - kPlayerHeight));
+double maxBoxY(const WorldLevel& world) {
+    return std::max(0, static_cast<std::int32_t>(world.level.heightPixels) - kPlayerHeight);
 }
 
 bool atLadder(const WorldLevel& world, std::int32_t handsX, std::int32_t top) {
@@ -161,16 +153,16 @@ void Player::reset(const WorldLevel& world, const GameStats& stats) {
         if (name == "main_l") facing = -1;
         return;
     }
-    x = kStartPosition;
-    y = kStartPosition;
+    x = static_cast<float>(kStartPosition);
+    y = static_cast<float>(kStartPosition);
 }
 
 void Player::update(const Controls& controls, WorldLevel& world, ActorSet& actors, GameStats& stats, AudioSystem* audio,
                     std::uint32_t& randomState, WorldEventList& events) {
     // 1-2. The death and exit animations replace the whole tick.
     if (dying) {
-        vy = std::min(vy + kDeathGravity, kDeathMaxFall);
-        y += vy;
+        vy = static_cast<float>(std::min(double(vy) + kDeathGravity, kDeathMaxFall));
+        y = static_cast<float>(double(y) + vy);
         dyingTicks -= 1;
         if (dyingTicks <= 0) deathDone = true;
         return;
@@ -189,15 +181,14 @@ void Player::update(const Controls& controls, WorldLevel& world, ActorSet& actor
 
     // 4. Riding: a platform under the feet carries the hero by its last move.
     bool riding = false;
-    if (vy >= 0.0f) {
+    if (vy >= 0) {
         for (const Actor& a : actors.actors) {
             if (!a.active || !a.platform) continue;
-            const float feet = y + static_cast<float>(kPlayerHeight);
-            if (x + static_cast<float>(kPlayerWidth) > a.x + kRideInsetX &&
-                x < a.x + static_cast<float>(a.w) - kRideInsetX && feet >= a.prevY - kRideAbove &&
-                feet <= a.y + kRideBelow) {
-                x += a.x - a.prevX;
-                y = a.y - static_cast<float>(kPlayerHeight);
+            const double feet = double(y) + kPlayerHeight;
+            if (double(x) + kPlayerWidth > a.x + kRideInsetX && x < double(a.x) + a.w - kRideInsetX &&
+                feet >= a.prevY - kRideAbove && feet <= a.y + kRideBelow) {
+                x = static_cast<float>(double(x) + (double(a.x) - a.prevX));
+                y = static_cast<float>(double(a.y) - kPlayerHeight);
                 vy = 0.0f;
                 onGround = true;
                 riding = true;
@@ -221,29 +212,29 @@ void Player::update(const Controls& controls, WorldLevel& world, ActorSet& actor
         onGround = false;
         crouching = false;
         skidding = false;
-        if (controls.up) y += -kClimbSpeedY;
-        if (controls.down) y += kClimbSpeedY;
+        if (controls.up) y = static_cast<float>(double(y) - kClimbSpeedY);
+        if (controls.down) y = static_cast<float>(double(y) + kClimbSpeedY);
         if (controls.left) {
             facing = -1;
-            x += -kClimbSpeedX;
+            x = static_cast<float>(double(x) - kClimbSpeedX);
         }
         if (controls.right) {
             facing = 1;
-            x += kClimbSpeedX;
+            x = static_cast<float>(double(x) + kClimbSpeedX);
         }
         if (controls.jumpPressed) {
             climbing = false;
-            vy = kLadderJump;
+            vy = static_cast<float>(kLadderJump);
             jumpHoldTicks = kLadderJumpHold;
             playWorldSound(audio, SoundId::Jump, 5);
         } else {
-            const std::int32_t hands = truncToInt(x + static_cast<float>(kHandsX));
-            if (!world.isClimbable(hands, truncToInt(y + static_cast<float>(kChestY))) &&
-                !world.isClimbable(hands, truncToInt(y + static_cast<float>(kKneesY))))
+            const std::int32_t hands = truncToInt(double(x) + kHandsX);
+            if (!world.isClimbable(hands, truncToInt(double(y) + kChestY)) &&
+                !world.isClimbable(hands, truncToInt(double(y) + kKneesY)))
                 climbing = false;
         }
-        x = std::clamp(x, 0.0f, maxBoxX(world));
-        y = std::clamp(y, 0.0f, maxBoxY(world));
+        x = static_cast<float>(std::clamp(double(x), 0.0, maxBoxX(world)));
+        y = static_cast<float>(std::clamp(double(y), 0.0, maxBoxY(world)));
         world.touchSpecialTiles(truncToInt(x), truncToInt(y), kPlayerWidth, kPlayerHeight, stats, events);
         return;
     }
@@ -261,32 +252,33 @@ void Player::update(const Controls& controls, WorldLevel& world, ActorSet& actor
         lookTicks = 0;
         lookOffset = moveToward(lookOffset, 0, kLookReturnStep);
     }
-    const float accel = onGround ? kGroundAcceleration : kAirAcceleration;
+    const double accel = onGround ? kGroundAcceleration : kAirAcceleration;
 
     // 9. Running, or slowing down (with a skid after a long fast run).
     if (controls.left && !controls.right && !crouching) {
         facing = -1;
-        vx = std::max(vx - accel, -kRunSpeed);
+        vx = static_cast<float>(std::max(double(vx) - accel, -kRunSpeed));
         skidding = false;
         if (onGround) runTicks += 1;
     } else if (controls.right && !controls.left && !crouching) {
         facing = 1;
-        vx = std::min(vx + accel, kRunSpeed);
+        vx = static_cast<float>(std::min(double(vx) + accel, kRunSpeed));
         skidding = false;
         if (onGround) runTicks += 1;
     } else {
-        if (onGround && !skidding && runTicks > kSkidRunTicks && std::fabs(vx) > kSkidSpeed) {
+        if (onGround && !skidding && runTicks > kSkidRunTicks && std::fabs(double(vx)) > kSkidSpeed) {
             skidding = true;
             runTicks = 0;
             playWorldSound(audio, SoundId::Skid, 4);
-            actors.spawnEffect("smoke1", facing > 0 ? x + 12.0f : x - 6.0f, y + static_cast<float>(kKneesY),
-                               kSkidSmokeTicksPerFrame);
+            actors.spawnEffect("smoke1",
+                               facing > 0 ? double(x) + kSkidSmokeAheadRight : double(x) + kSkidSmokeAheadLeft,
+                               double(y) + kKneesY, kSkidSmokeTicksPerFrame);
         }
-        if (vx > 0.0f)
-            vx = std::max(vx - kFriction, 0.0f);
-        else if (vx < 0.0f)
-            vx = std::min(vx + kFriction, 0.0f);
-        if (vx == 0.0f) {
+        if (vx > 0)
+            vx = static_cast<float>(std::max(double(vx) - kFriction, 0.0));
+        else if (vx < 0)
+            vx = static_cast<float>(std::min(double(vx) + kFriction, 0.0));
+        if (vx == 0) {
             skidding = false;
             runTicks = 0;
         }
@@ -296,11 +288,11 @@ void Player::update(const Controls& controls, WorldLevel& world, ActorSet& actor
     if (controls.jumpPressed && onGround) {
         onGround = false;
         skidding = false;
-        vy = kJumpSpeed;
+        vy = static_cast<float>(kJumpSpeed);
         jumpHoldTicks = kJumpHold;
         playWorldSound(audio, SoundId::Jump, 5);
-    } else if (controls.jumpHeld && jumpHoldTicks > 0 && vy < 0.0f) {
-        vy -= kJumpHoldLift;
+    } else if (controls.jumpHeld && jumpHoldTicks > 0 && vy < 0) {
+        vy = static_cast<float>(double(vy) - kJumpHoldLift);
         jumpHoldTicks -= 1;
     } else {
         jumpHoldTicks = 0;
@@ -308,15 +300,15 @@ void Player::update(const Controls& controls, WorldLevel& world, ActorSet& actor
     const bool wasOnGround = onGround;
 
     // 11. Gravity.
-    if (!riding) vy = std::min(vy + kGravity, kMaxFall);
+    if (!riding) vy = static_cast<float>(std::min(double(vy) + kGravity, kMaxFall));
 
     // 12. Throwing.
     if ((controls.firePressed || controls.specialPressed) && fireCooldown <= 0 &&
         actors.playerShotCount() < weaponShotLimit(stats.weapon)) {
         const std::int32_t weapon = stats.weapon;
         const bool aimUp = controls.up && !sideways;
-        actors.spawnPlayerShot(weapon, facing > 0 ? x + kShotAheadRight : x + kShotAheadLeft,
-                               y + (crouching ? kShotHeightCrouching : kShotHeight), aimUp ? 0 : facing, aimUp);
+        actors.spawnPlayerShot(weapon, double(x) + (facing > 0 ? kShotAheadRight : kShotAheadLeft),
+                               double(y) + (crouching ? kShotHeightCrouching : kShotHeight), aimUp ? 0 : facing, aimUp);
         shootTicks = kShootPoseTicks;
         fireCooldown = kFireCooldown;
         if (weapon != kWeaponRocks) {
@@ -332,11 +324,11 @@ void Player::update(const Controls& controls, WorldLevel& world, ActorSet& actor
     const std::int32_t startY = roundToInt(y);
     bool stopped = false;
     std::int32_t stopX = startX;
-    if ((vx < 0.0f && world.blockedLeft(startX, startY, kPlayerWidth, kPlayerHeight)) ||
-        (vx > 0.0f && world.blockedRight(startX, startY, kPlayerWidth, kPlayerHeight))) {
+    if ((vx < 0 && world.blockedLeft(startX, startY, kPlayerWidth, kPlayerHeight)) ||
+        (vx > 0 && world.blockedRight(startX, startY, kPlayerWidth, kPlayerHeight))) {
         stopped = true;
     } else {
-        const std::int32_t target = roundToInt(x + vx);
+        const std::int32_t target = roundToInt(double(x) + vx);
         const std::int32_t step = target < startX ? -1 : 1;
         for (std::int32_t p = startX; p != target; p += step) {
             const bool blocked = step < 0 ? world.blockedLeft(p, startY, kPlayerWidth, kPlayerHeight)
@@ -349,14 +341,14 @@ void Player::update(const Controls& controls, WorldLevel& world, ActorSet& actor
         }
     }
     if (stopped) {
-        if (std::fabs(vx) > kBumpSpeed && onGround) {
+        if (std::fabs(double(vx)) > kBumpSpeed && onGround) {
             bumpTicks = kBumpTicks;
             playWorldSound(audio, SoundId::Bonk, 4);
         }
         vx = 0.0f;
         x = static_cast<float>(stopX);
     } else {
-        x += vx;
+        x = static_cast<float>(double(x) + vx);
     }
 
     // 14. Vertical move: landing on slopes and floors, stepping down small drops, ceilings.
@@ -364,30 +356,30 @@ void Player::update(const Controls& controls, WorldLevel& world, ActorSet& actor
         onGround = false;
         const std::int32_t bx = roundToInt(x);
         const std::int32_t by = roundToInt(y);
-        const std::int32_t nextY = roundToInt(y + vy);
-        const auto land = [&](float top) {
-            y = top;
+        const std::int32_t nextY = roundToInt(double(y) + vy);
+        const auto land = [&](std::int32_t top) {
+            y = static_cast<float>(top);
             vy = 0.0f;
             onGround = true;
         };
         const auto floorAt = [&](std::int32_t top) {
             return world.standsOnFloor(bx, top, kPlayerWidth, kPlayerHeight);
         };
-        if (vy >= 0.0f) {
+        if (vy >= 0) {
             const std::optional<std::int32_t> surface =
                 world.groundProbe(bx + kHandsX, startY + kPlayerHeight, nextY + kPlayerHeight, wasOnGround);
             bool found = false;
             if (surface) {
-                land(static_cast<float>(*surface - kPlayerHeight));
+                land(*surface - kPlayerHeight);
                 found = true;
             } else if (floorAt(by)) {
-                land(static_cast<float>(by));
+                land(by);
                 found = true;
             }
             if (!found && wasOnGround) {
                 for (std::int32_t r = by - kStepUp; r <= by + kStepDown; ++r) {
                     if (floorAt(r)) {
-                        land(static_cast<float>(r));
+                        land(r);
                         found = true;
                         break;
                     }
@@ -396,16 +388,16 @@ void Player::update(const Controls& controls, WorldLevel& world, ActorSet& actor
             if (!found) {
                 for (std::int32_t r = by; r < nextY; ++r) {
                     if (floorAt(r)) {
-                        land(static_cast<float>(r));
+                        land(r);
                         found = true;
                         break;
                     }
                 }
             }
             if (!found) {
-                y += vy;
+                y = static_cast<float>(double(y) + vy);
                 const std::int32_t rounded = roundToInt(y);
-                if (floorAt(rounded)) land(static_cast<float>(rounded));
+                if (floorAt(rounded)) land(rounded);
             }
         } else {
             bool hit = false;
@@ -418,20 +410,19 @@ void Player::update(const Controls& controls, WorldLevel& world, ActorSet& actor
                     break;
                 }
             }
-            if (!hit) y += vy;
+            if (!hit) y = static_cast<float>(double(y) + vy);
         }
     }
 
     // 15. Bounds; below the bottom of the map the hero is lost.
-    x = std::clamp(x, 0.0f, maxBoxX(world));
-    if (y > static_cast<float>(static_cast<std::int32_t>(world.level.heightPixels) + kFallOutMargin) &&
-        !stats.godMode) {
+    x = static_cast<float>(std::clamp(double(x), 0.0, maxBoxX(world)));
+    if (double(y) > static_cast<std::int32_t>(world.level.heightPixels) + kFallOutMargin && !stats.godMode) {
         takeHit(kFallOutDamage, -facing, stats, audio, randomState);
         return;
     }
 
     // 16. Walking animation.
-    if (onGround && !skidding && std::fabs(vx) > kWalkAnimSpeed) {
+    if (onGround && !skidding && std::fabs(double(vx)) > kWalkAnimSpeed) {
         walkFrameTicks += 1;
         if (walkFrameTicks > kWalkFrameTicks) {
             walkFrameTicks = 0;
@@ -461,8 +452,8 @@ void Player::takeHit(std::int32_t damage, std::int32_t direction, GameStats& sta
         invulnerableTicks = kPlayerHurtInvulnerable;
         climbing = false;
         onGround = false;
-        vx = kHurtPushX * static_cast<float>(direction != 0 ? direction : -facing);
-        vy = kHurtPushY;
+        vx = static_cast<float>(kHurtPushX * (direction != 0 ? direction : -facing));
+        vy = static_cast<float>(kHurtPushY);
         static constexpr SoundId kHurtSounds[3] = {SoundId::Whoa, SoundId::Ouch, SoundId::Aahh};
         playWorldSound(audio, kHurtSounds[randomDraw(randomState) % 3], 8);
     } else {
@@ -470,7 +461,7 @@ void Player::takeHit(std::int32_t damage, std::int32_t direction, GameStats& sta
         dying = true;
         dyingTicks = kPlayerDyingTicks;
         vx = 0.0f;
-        vy = kDeathLeap;
+        vy = static_cast<float>(kDeathLeap);
         playWorldSound(audio, SoundId::Death, 10);
     }
 }
@@ -510,7 +501,7 @@ bool Player::drawnFrame(const Level& level, const SpriteSet*& sprite, std::size_
         else if (climbing && n > kFrameClimbB)
             index = (truncToInt(y) / kClimbFramePixels) % 2 != 0 ? kFrameClimbB : kFrameClimbA;
         else if (!onGround && n >= kFrameFalling + 1)
-            index = vy < 0.0f ? kFrameRising : kFrameFalling;
+            index = vy < 0 ? kFrameRising : kFrameFalling;
         else if (crouching && n > kFrameCrouch)
             index = kFrameCrouch;
         else
@@ -525,7 +516,7 @@ void Player::draw(FrameBuffer& fb, const Level& level, int cameraX, int cameraY)
     const SpriteSet* sprite = nullptr;
     std::size_t frame = 0;
     if (!drawnFrame(level, sprite, frame)) return;
-    const auto screen = [](float v, int camera) {
+    const auto screen = [](double v, int camera) {
         return static_cast<int>(std::clamp(static_cast<std::int64_t>(roundToInt(v)) - camera,
                                            static_cast<std::int64_t>(INT_MIN), static_cast<std::int64_t>(INT_MAX)));
     };

@@ -1,6 +1,7 @@
 #include "world/Weapons.h"
 
 #include "world/ActorUpdate.h"
+#include "world/WorldArithmetic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,42 +11,43 @@ namespace romp {
 
 namespace {
 
-constexpr float kThrowSpeed = 5.5f;      // a rock's speed, sideways or up
-constexpr float kSpreadSlowdown = 0.92f; // the two outer rocks of a spread fly a little slower sideways
-constexpr float kSpreadFan = 1.4f;       // and this much up or down
-constexpr float kPowerBoost = 1.15f;
-constexpr float kMegaBoost = 1.25f;
-constexpr float kBombThrowX = 4.0f; // a bomb is lobbed whatever the aim
-constexpr float kBombThrowY = -3.5f;
-constexpr float kBombGravity = 0.22f;
-constexpr float kBombMaxFall = 5.5f;
-constexpr float kBoneGravity = 0.14f; // thrown bones fall in an arc
-constexpr float kBoneMaxFall = 4.5f;
+constexpr double kThrowSpeed = 5.5;      // a rock's speed, sideways or up
+constexpr double kSpreadSlowdown = 0.92; // the two outer rocks of a spread fly a little slower sideways
+constexpr double kSpreadFan = 1.4;       // and this much up or down
+constexpr double kPowerBoost = 1.15;
+constexpr double kMegaBoost = 1.25;
+constexpr double kBombThrowX = 4.0; // a bomb is lobbed whatever the aim
+constexpr double kBombThrowY = -3.5;
+constexpr double kBombGravity = 0.22;
+constexpr double kBombMaxFall = 5.5;
+constexpr double kBoneGravity = 0.14; // thrown bones fall in an arc
+constexpr double kBoneMaxFall = 4.5;
 constexpr std::int32_t kPierceFrameTicks = 4; // a piercing rock switches between frames 5 and 6
 constexpr std::int32_t kPierceFrameA = 5;
 constexpr std::int32_t kPierceFrameB = 6;
-constexpr float kShotPointOffset = 4.0f; // the point of a shot that meets tiles: its box's centre
+constexpr double kShotPointOffset = 4.0; // the point of a shot that meets tiles: its box's centre
 
 constexpr const char* kRockSprite = "rock";
 constexpr const char* kGrenadeSprite = "grenade";
 
-std::int32_t truncPoint(float v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<std::int32_t>(std::clamp(std::trunc(v), -1073741824.0f, 1073741824.0f));
-}
+using worldmath::truncToInt;
+
+// The point of a shot that meets tiles: trunc() of its box's centre.
+std::int32_t shotPointX(const Actor& shot) { return truncToInt(double(shot.x) + kShotPointOffset); }
+std::int32_t shotPointY(const Actor& shot) { return truncToInt(double(shot.y) + kShotPointOffset); }
 
 // A shot of the hero: an 8 x 8 box dealing `damage`, facing the way it flies, 90 ticks of life.
-Actor heroShot(ActorKind kind, const char* sprite, float x, float y, float vx, float vy, std::int32_t frame,
+Actor heroShot(ActorKind kind, const char* sprite, double x, double y, double vx, double vy, std::int32_t frame,
                std::int32_t damage, bool blast, bool pierce) {
-    Actor a = makeActor(kind, sprite, x, y);
+    Actor a = makeActor(kind, sprite, static_cast<float>(x), static_cast<float>(y));
     a.w = kShotSize;
     a.h = kShotSize;
-    a.vx = vx;
-    a.vy = vy;
+    a.vx = static_cast<float>(vx);
+    a.vy = static_cast<float>(vy);
     a.frame = frame;
     a.hp = damage;
     a.maxHp = damage;
-    a.dir = vx < 0.0f ? -1 : 1;
+    a.dir = vx < 0 ? -1 : 1;
     a.life = kShotLife;
     a.blast = blast;
     a.pierce = pierce;
@@ -78,10 +80,10 @@ const char* weaponName(std::int32_t weapon) {
 
 std::int32_t weaponShotLimit(std::int32_t weapon) { return weapon == kWeaponSpread ? kSpreadShotLimit : kShotLimit; }
 
-void ActorSet::spawnPlayerShot(std::int32_t weapon, float x, float y, std::int32_t direction, bool aimUp) {
-    const float dx = static_cast<float>(direction);
-    const float vx = kThrowSpeed * dx;
-    const float vy = aimUp ? -kThrowSpeed : 0.0f;
+void ActorSet::spawnPlayerShot(std::int32_t weapon, double x, double y, std::int32_t direction, bool aimUp) {
+    const double dx = direction;
+    const double vx = kThrowSpeed * dx;
+    const double vy = aimUp ? -kThrowSpeed : 0.0;
     const ActorKind rock = ActorKind::PlayerShot;
     switch (weapon) {
     case kWeaponRocks:
@@ -109,8 +111,8 @@ void ActorSet::spawnPlayerShot(std::int32_t weapon, float x, float y, std::int32
 
 void flyRock(Actor& shot, ActorSet& set, WorldLevel& world, GameStats& stats, AudioSystem* audio,
              WorldEventList& events) {
-    shot.x += shot.vx;
-    shot.y += shot.vy;
+    shot.x = static_cast<float>(double(shot.x) + shot.vx);
+    shot.y = static_cast<float>(double(shot.y) + shot.vy);
     if (shot.pierce) {
         shot.animTicks += 1;
         if (shot.animTicks >= kPierceFrameTicks) {
@@ -120,8 +122,7 @@ void flyRock(Actor& shot, ActorSet& set, WorldLevel& world, GameStats& stats, Au
     }
     shot.life -= 1;
     // A rock whose life ran out falls apart in the air without touching the tiles.
-    if (shot.life == 0 || world.shotHitsTile(truncPoint(shot.x + kShotPointOffset),
-                                             truncPoint(shot.y + kShotPointOffset), shot.blast, stats, events)) {
+    if (shot.life <= 0 || world.shotHitsTile(shotPointX(shot), shotPointY(shot), shot.blast, stats, events)) {
         shot.active = false;
         set.spawnEffect("smoke1", shot.x, shot.y, 2);
         playWorldSound(audio, SoundId::Bump, 2);
@@ -130,37 +131,35 @@ void flyRock(Actor& shot, ActorSet& set, WorldLevel& world, GameStats& stats, Au
 
 void flyBomb(Actor& bomb, ActorSet& set, WorldLevel& world, GameStats& stats, AudioSystem* audio,
              std::uint32_t& randomState, WorldEventList& events, ActorReport& report) {
-    bomb.vy = std::min(bomb.vy + kBombGravity, kBombMaxFall);
-    bomb.x += bomb.vx;
-    bomb.y += bomb.vy;
+    bomb.vy = static_cast<float>(std::min(double(bomb.vy) + kBombGravity, kBombMaxFall));
+    bomb.x = static_cast<float>(double(bomb.x) + bomb.vx);
+    bomb.y = static_cast<float>(double(bomb.y) + bomb.vy);
     animateActor(bomb, world.level, 4);
     bomb.life -= 1;
-    if (bomb.life != 0 && !world.shotHitsTile(truncPoint(bomb.x + kShotPointOffset),
-                                              truncPoint(bomb.y + kShotPointOffset), true, stats, events))
-        return;
+    if (bomb.life > 0 && !world.shotHitsTile(shotPointX(bomb), shotPointY(bomb), true, stats, events)) return;
 
     burst(bomb, set, audio);
-    const float bx = bomb.x;
-    const float by = bomb.y;
+    const double bx = bomb.x;
+    const double by = bomb.y;
     for (Actor& target : set.actors) {
         if (!target.active || !target.shootable) continue;
-        const float dx = actorCentreX(target) - bx;
-        const float dy = actorCentreY(target) - by;
+        const double dx = actorCentreX(target) - bx;
+        const double dy = actorCentreY(target) - by;
         if (dx * dx + dy * dy <= kBombBlastRadiusSquared)
             set.damage(target, kBombBlastDamage, stats, audio, randomState, report);
     }
 }
 
 void flyEnemyMissile(Actor& missile, const WorldLevel& world) {
-    missile.x += missile.vx;
-    missile.y += missile.vy;
+    missile.x = static_cast<float>(double(missile.x) + missile.vx);
+    missile.y = static_cast<float>(double(missile.y) + missile.vy);
     if (std::string_view(missile.name).starts_with("bone"))
-        missile.vy = std::min(missile.vy + kBoneGravity, kBoneMaxFall);
+        missile.vy = static_cast<float>(std::min(double(missile.vy) + kBoneGravity, kBoneMaxFall));
     animateActor(missile, world.level, 4);
     missile.life -= 1;
-    if (missile.life == 0)
+    if (missile.life <= 0)
         missile.active = false;
-    else if (world.solidAt(truncPoint(missile.x + kShotPointOffset), truncPoint(missile.y + kShotPointOffset)))
+    else if (world.solidAt(shotPointX(missile), shotPointY(missile)))
         missile.active = false;
 }
 
@@ -170,9 +169,7 @@ void hitActorsWithShots(ActorSet& set, GameStats& stats, AudioSystem* audio, std
         if (!shot.active || (shot.kind != ActorKind::PlayerShot && shot.kind != ActorKind::PlayerBomb)) continue;
         for (Actor& target : set.actors) {
             if (!target.active || !target.shootable) continue;
-            if (!boxesOverlap(shot.x, shot.y, static_cast<float>(shot.w), static_cast<float>(shot.h), target.x,
-                              target.y, static_cast<float>(target.w), static_cast<float>(target.h)))
-                continue;
+            if (!boxesOverlap(shot.x, shot.y, shot.w, shot.h, target.x, target.y, target.w, target.h)) continue;
             set.damage(target, shot.hp, stats, audio, randomState, report);
             if (shot.pierce) continue;
             if (shot.kind == ActorKind::PlayerBomb)

@@ -27,7 +27,7 @@ inline constexpr std::int32_t kSpreadShotLimit = 9;       // the same for the sp
 inline constexpr std::int32_t kShotSize = 8;              // box of a hero's shot or bomb
 inline constexpr std::int32_t kShotLife = 90;             // ticks a hero's shot flies at most
 inline constexpr std::int32_t kBombBlastDamage = 3;       // to every shootable actor near an exploding bomb
-inline constexpr float kBombBlastRadiusSquared = 1444.0f; // 38 pixels, squared
+inline constexpr double kBombBlastRadiusSquared = 1444.0; // 38 pixels, squared
 
 // "Rocks", "Spread", "Power", "Bombs" or "Mega"; any number outside 1..4 is "Rocks".
 const char* weaponName(std::int32_t weapon);

@@ -28,7 +28,7 @@ constexpr RuleSound kExitUnlockedSound{SoundId::Cool, 8};
 
 void play(const WorldRulesContext& world, RuleSound sound) { playWorldSound(world.audio, sound.id, sound.priority); }
 
-float px(std::int32_t v) { return static_cast<float>(v); }
+double px(std::int32_t v) { return v; }
 
 void collectPoints(const WorldEvent& e, const WorldRulesContext& world) {
     bool extraLife = false;

@@ -112,3 +112,17 @@ TEST(Catalogue, ThreeEpisodesWithTheirNames) {
     EXPECT_EQ(again.archivePath, copy.archivePath);
     EXPECT_EQ(again.levels.size(), 10u);
 }
+
+TEST(CommandLine, HelpVersionAndRecord) {
+    const CommandLine none = parse({"-h", "--Help", "-v"});
+    EXPECT_FALSE(none.help);
+    EXPECT_FALSE(none.version);
+    EXPECT_EQ(none.recordFile, "");
+    const CommandLine cl = parse({"--version", "--record", "my run.bin", "--help"});
+    EXPECT_TRUE(cl.help);
+    EXPECT_TRUE(cl.version);
+    EXPECT_EQ(cl.recordFile, "my run.bin");
+    EXPECT_EQ(parse({"--record"}).recordFile, ""); // standing last, without its value
+    EXPECT_EQ(parse({"--record", "--help"}).recordFile, "--help");
+    EXPECT_FALSE(parse({"--record", "--help"}).help);
+}

@@ -37,10 +37,30 @@ TEST(StartupProcess, DataDirWithLowerCaseArchiveIsFound) {
     const fs::path game = dir / kGame.filename().string();
     fs::copy_file(kGame, game);
     writeTinyArchive(dir / "episodes" / "romp1.dat");
-    const auto found = romptest::runProcess(game, {"--data-dir", "episodes"}, dir.path());
+    auto environment = romptest::videoProgramEnvironment();
+    environment.emplace_back("SDL_VIDEODRIVER", "offscreen");
+    const auto found =
+        romptest::runProcess(game, {"--data-dir", "episodes", "--smoke-frames", "1"}, dir.path(), environment);
     EXPECT_EQ(found.exitCode, 0) << found.err;
     EXPECT_EQ(found.err, "");
     // "--data-dir" standing last is ignored, and then nothing is found.
     const auto ignored = romptest::runProcess(game, {"--data-dir"}, dir.path());
     EXPECT_EQ(ignored.exitCode, 1);
+}
+
+TEST(StartupProcess, HelpAndVersionNeedNoArchive) {
+    romptest::TempDir dir;
+    const fs::path game = dir / kGame.filename().string();
+    fs::copy_file(kGame, game);
+    const auto help = romptest::runProcess(game, {"-x", "--help"}, dir.path());
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.outText().rfind("Usage: ghoul_romp [options]\n", 0), 0u) << help.out;
+    for (const char* option : {"--data-dir", "--episode", "--level", "--fullscreen", "--dump-screens", "--smoke-frames",
+                               "--help", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    const auto version = romptest::runProcess(game, {"--version"}, dir.path());
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.outText(), "ghoul_romp " ROMP_VERSION_TEXT "\n");
+    EXPECT_EQ(version.err, "");
 }

@@ -8,6 +8,7 @@
 
 #ifndef _WIN32
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -333,3 +334,33 @@ TEST(Settings, KilledSaveLeavesOldOrNewFileWhole) {
     EXPECT_GT(seenB, 0);
 }
 #endif
+
+TEST(Settings, BrokenFilesLeaveTheRecordUntouched) {
+    // Not a readable settings file: nothing is read, the record keeps its values and the reason
+    // is given to a caller that asks.
+    romptest::TempDir dir;
+    fs::create_directory(dir / "folder");
+    romptest::writeText(dir / "huge", "window_scale = 2\n");
+    fs::resize_file(dir / "huge", std::uintmax_t{5} << 30); // sparse: refused from its size alone
+    std::vector<std::pair<fs::path, std::string>> cases = {
+        {dir / "folder", ": it is a folder, not a file"},
+        {dir / "huge", ": it is 5368709120 bytes long; at most 1048576 are accepted"},
+    };
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    cases.push_back({dir / "fifo", ": it is a pipe, not a regular file"});
+    cases.push_back({"/dev/zero", ": it is a device, not a regular file"});
+#endif
+    for (const auto& [path, reason] : cases) {
+        Settings s;
+        s.windowScale = 3;
+        std::string error;
+        EXPECT_FALSE(romp::loadSettings(s, path, &error)) << path;
+        EXPECT_EQ(error, "cannot read " + path.string() + reason);
+        EXPECT_EQ(s.windowScale, 3);
+        EXPECT_FALSE(romp::loadSettings(s, path)) << path;
+    }
+    std::string error;
+    EXPECT_FALSE(romp::saveSettings(romp::defaultSettings(), dir / "folder", &error));
+    EXPECT_EQ(error, "cannot write " + (dir / "folder").string() + ": it is a folder");
+}

@@ -89,15 +89,23 @@ std::string withUnixLineEnds(const std::string& s) {
 std::string ProcessResult::outText() const { return withUnixLineEnds(out); }
 
 ProcessResult runProcess(const fs::path& program, const std::vector<std::string>& args, const fs::path& workingDir) {
+    return runProcess(program, args, workingDir, {});
+}
+
+ProcessResult runProcess(const fs::path& program, const std::vector<std::string>& args, const fs::path& workingDir,
+                         const std::vector<std::pair<std::string, std::string>>& environment) {
     TempDir capture;
     const fs::path outFile = capture / "stdout";
     const fs::path errFile = capture / "stderr";
     std::string command;
 #ifdef _WIN32
-    command = "cd /d " + quote(workingDir.string()) + " && " + quote(program.string());
+    command = "cd /d " + quote(workingDir.string()) + " && ";
+    for (const auto& [name, value] : environment) command += "set \"" + name + "=" + value + "\" && ";
 #else
-    command = "cd " + quote(workingDir.string()) + " && " + quote(program.string());
+    command = "cd " + quote(workingDir.string()) + " && ";
+    for (const auto& [name, value] : environment) command += name + "=" + quote(value) + " ";
 #endif
+    command += quote(program.string());
     for (const std::string& a : args) command += " " + quote(a);
     command += " >" + quote(outFile.string()) + " 2>" + quote(errFile.string());
 #ifdef _WIN32
@@ -114,6 +122,17 @@ ProcessResult runProcess(const fs::path& program, const std::vector<std::string>
     result.out = slurp(outFile);
     result.err = withUnixLineEnds(slurp(errFile));
     return result;
+}
+
+std::vector<std::pair<std::string, std::string>> videoProgramEnvironment() {
+#if defined(__SANITIZE_ADDRESS__)
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string value = options ? options : "";
+    if (!value.empty()) value += ":";
+    return {{"ASAN_OPTIONS", value + "detect_leaks=0"}};
+#else
+    return {};
+#endif
 }
 
 std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace romptest {
@@ -37,6 +38,16 @@ struct ProcessResult {
 // Runs a program with arguments in the given working folder, capturing both output streams.
 ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
                          const std::filesystem::path& workingDir);
+// The same with environment variables set for the program only (name, value).
+ProcessResult runProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& workingDir,
+                         const std::vector<std::pair<std::string, std::string>>& environment);
+
+// The environment additions for running a program that opens SDL video. Under AddressSanitizer the
+// system's GL libraries, which the offscreen driver loads and SDL_Quit unloads, leave allocations
+// the leak checker cannot tell from the program's, so such a child runs without the leak check.
+// Elsewhere nothing is added.
+std::vector<std::pair<std::string, std::string>> videoProgramEnvironment();
 
 // Deterministic pseudo-random bytes for fixtures.
 std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed);

@@ -1,10 +1,10 @@
 #include "authoring/DatWriter.h"
 
 #include "archive/DatArchive.h"
+#include "archive/FileWrite.h"
 #include "authoring/Pack.h"
 
 #include <filesystem>
-#include <fstream>
 
 namespace romp::authoring {
 
@@ -64,11 +64,8 @@ DatWriterEntry packedEntry(std::uint16_t kind, std::string name, std::vector<std
     return {kind, std::move(name), std::move(payload), true};
 }
 
-bool writeFileBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
-    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+bool writeFileBytes(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
+    return writeFileSafely(std::filesystem::path(path), bytes, error);
 }
 
 } // namespace romp::authoring

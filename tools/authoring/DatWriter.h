@@ -32,6 +32,7 @@ std::optional<std::vector<std::uint8_t>> buildDatArchive(std::span<const DatWrit
 DatWriterEntry rawEntry(std::uint16_t kind, std::string name, std::vector<std::uint8_t> payload);
 DatWriterEntry packedEntry(std::uint16_t kind, std::string name, std::vector<std::uint8_t> payload);
 
-bool writeFileBytes(const std::string& path, std::span<const std::uint8_t> bytes);
+// The bytes as the whole new content of the file, replacing it only once they are all written.
+bool writeFileBytes(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 
 } // namespace romp::authoring

@@ -1,6 +1,7 @@
 #include "authoring/Manifest.h"
 
-#include <fstream>
+#include "archive/FileRead.h"
+
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -30,12 +31,15 @@ std::optional<std::uint16_t> parseKind(const std::string& text) {
     return static_cast<std::uint16_t>(value);
 }
 
-std::optional<std::vector<std::uint8_t>> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+// The largest manifest read: some hundred thousand lines.
+constexpr std::uintmax_t kMaxManifestBytes = 16u << 20;
+// An entry's file: an archive entry holds at most this many bytes, packed or not.
+constexpr std::uintmax_t kMaxEntryFileBytes = 0xFFFF;
+
+// The reason part of a read failure's message, which begins "cannot read " and the path.
+std::string readFailureReason(const std::string& message, const fs::path& path) {
+    const std::string prefix = "cannot read " + pathForMessage(path);
+    return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : ": " + message;
 }
 
 } // namespace
@@ -87,9 +91,11 @@ std::vector<ManifestLine> parseManifest(const std::string& text, const fs::path&
 
 std::optional<std::vector<std::uint8_t>> buildFromManifest(const fs::path& manifestPath,
                                                            std::vector<std::string>& errors) {
-    const auto text = readFile(manifestPath);
+    std::string readError;
+    const auto text = readFileBytes(manifestPath, kMaxManifestBytes, &readError);
     if (!text) {
-        errors.push_back("cannot read manifest " + manifestPath.string());
+        errors.push_back("cannot read manifest " + pathForMessage(manifestPath) +
+                         readFailureReason(readError, manifestPath));
         return std::nullopt;
     }
     const std::vector<ManifestLine> lines =
@@ -98,9 +104,17 @@ std::optional<std::vector<std::uint8_t>> buildFromManifest(const fs::path& manif
     std::vector<std::uint8_t> archive;
     for (const ManifestLine& line : lines) {
         const std::string where = "line " + std::to_string(line.lineNumber) + ": ";
-        auto payload = readFile(line.file);
+        FileReadFault fault = FileReadFault::None;
+        auto payload = readFileBytes(line.file, kMaxEntryFileBytes, &readError, &fault);
         if (!payload) {
-            errors.push_back(where + "cannot read " + line.file.string());
+            // Too large for an entry: worded as for any payload that does not fit.
+            std::error_code ec;
+            const std::uintmax_t size = fs::file_size(line.file, ec);
+            if (fault == FileReadFault::TooLarge && !ec && size > kMaxEntryFileBytes)
+                errors.push_back(where + "payload of '" + line.name + "' is " + std::to_string(size) +
+                                 " bytes; at most 65535 fit");
+            else
+                errors.push_back(where + readError);
             continue;
         }
         std::string reason;

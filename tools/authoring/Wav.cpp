@@ -1,8 +1,9 @@
 #include "authoring/Wav.h"
 
 #include "archive/ByteReader.h"
+#include "archive/FileRead.h"
+#include "archive/FileWrite.h"
 
-#include <fstream>
 #include <iterator>
 
 namespace romp::authoring {
@@ -77,18 +78,7 @@ bool writeWavFile(const std::filesystem::path& path, std::span<const std::int16_
                   std::string* error) {
     auto bytes = encodeWav(samples, channels, rate, error);
     if (!bytes) return false;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        if (error) *error = "cannot create '" + path.string() + "'";
-        return false;
-    }
-    file.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-    file.close();
-    if (!file) {
-        if (error) *error = "cannot write '" + path.string() + "'";
-        return false;
-    }
-    return true;
+    return writeFileSafely(path, *bytes, error);
 }
 
 std::optional<WavData> decodeWav(std::span<const std::uint8_t> bytes, std::string* error) {
@@ -131,10 +121,11 @@ std::optional<WavData> decodeWav(std::span<const std::uint8_t> bytes, std::strin
 }
 
 std::optional<WavData> readWavFile(const std::filesystem::path& path, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return fail<WavData>(error, "cannot open '" + path.string() + "'");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return decodeWav(bytes, error);
+    // The largest file a RIFF header's 32-bit size can describe.
+    constexpr std::uintmax_t kMaxWavBytes = 0xFFFFFFFFull + 8;
+    auto bytes = readFileBytes(path, kMaxWavBytes, error);
+    if (!bytes) return std::nullopt;
+    return decodeWav(*bytes, error);
 }
 
 } // namespace romp::authoring

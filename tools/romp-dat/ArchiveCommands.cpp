@@ -31,7 +31,7 @@ int cmdList(const Args& args) {
     for (const romp::DatEntry& e : archive.entries())
         std::printf("%u\t%s\t%u\t%u\n", static_cast<unsigned>(e.kind), e.name.c_str(), static_cast<unsigned>(e.size),
                     static_cast<unsigned>(e.unpackedSize));
-    return std::fflush(stdout) == 0 ? kExitOk : kExitData;
+    return finishStdout(kExitOk);
 }
 
 int cmdExtract(const Args& args) {
@@ -66,9 +66,9 @@ int cmdExtract(const Args& args) {
     if (!bytes) return dataError(what + " cannot be unpacked");
 
     if (outPath.empty()) {
-        if (!writeStdout(bytes->data(), bytes->size())) return dataError("cannot write to standard output");
-    } else if (!romp::authoring::writeFileBytes(outPath, *bytes)) {
-        return dataError("cannot write " + outPath);
+        if (!writeStdout(bytes->data(), bytes->size())) return finishStdout(kExitOk);
+    } else if (!romp::authoring::writeFileBytes(outPath, *bytes, &error)) {
+        return dataError(error);
     }
     return kExitOk;
 }
@@ -90,7 +90,8 @@ int cmdPack(const Args& args) {
         for (const std::string& e : errors) std::fprintf(stderr, "romp-dat: %s: %s\n", args[1].c_str(), e.c_str());
         return kExitData;
     }
-    if (!romp::authoring::writeFileBytes(args[0], *archive)) return dataError("cannot write " + args[0]);
+    std::string error;
+    if (!romp::authoring::writeFileBytes(args[0], *archive, &error)) return dataError(error);
     return kExitOk;
 }
 

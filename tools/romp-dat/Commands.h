@@ -16,10 +16,13 @@ inline constexpr int kExitUsage = 2;
 int cmdList(const Args& args);
 int cmdExtract(const Args& args);
 int cmdPack(const Args& args);
+int cmdBuild(const Args& args);
+int cmdCompileInput(const Args& args);
 int cmdRenderMap(const Args& args);
 int cmdRenderMusic(const Args& args);
 int cmdRenderSpeaker(const Args& args);
 int cmdDecodeVoc(const Args& args);
+int cmdPlay(const Args& args);
 
 // True when the arguments ask for help ("--help" or "-h" anywhere).
 bool wantsHelp(const Args& args);
@@ -36,5 +39,10 @@ bool parseWholeInt(const std::string& text, long long& value);
 
 // Writes bytes to standard output in binary mode.
 bool writeStdout(const void* data, std::size_t size);
+
+// Flushes standard output. When any write to it failed (a full disk, a closed pipe) and `exitCode`
+// is a success, prints "romp-dat: cannot write to standard output: <reason>" and returns kExitData;
+// otherwise returns `exitCode`.
+int finishStdout(int exitCode);
 
 } // namespace rompdat

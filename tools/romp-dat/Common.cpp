@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -10,6 +11,11 @@
 #endif
 
 namespace rompdat {
+namespace {
+
+int stdoutErrno = 0; // the reason of the first failed write to standard output, 0 for none
+
+} // namespace
 
 bool wantsHelp(const Args& args) {
     for (const std::string& a : args)
@@ -39,8 +45,20 @@ bool writeStdout(const void* data, std::size_t size) {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    if (size > 0 && std::fwrite(data, 1, size, stdout) != size) return false;
-    return std::fflush(stdout) == 0;
+    errno = 0;
+    const bool ok = (size == 0 || std::fwrite(data, 1, size, stdout) == size) && std::fflush(stdout) == 0;
+    if (!ok && stdoutErrno == 0) stdoutErrno = errno;
+    return ok;
+}
+
+int finishStdout(int exitCode) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int code = stdoutErrno != 0 ? stdoutErrno : errno;
+    if ((flushed && !std::ferror(stdout)) || exitCode != kExitOk) return exitCode;
+    const std::string reason = code != 0 ? std::generic_category().message(code) : "a write failed";
+    std::fprintf(stderr, "romp-dat: cannot write to standard output: %s\n", reason.c_str());
+    return kExitData;
 }
 
 } // namespace rompdat

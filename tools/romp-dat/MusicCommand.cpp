@@ -3,6 +3,7 @@
 #include "Commands.h"
 
 #include "archive/DatArchive.h"
+#include "archive/FileWrite.h"
 #include "audio/ImfPlayer.h"
 #include "authoring/Wav.h"
 
@@ -11,7 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
+#include <span>
 #include <vector>
 
 namespace rompdat {
@@ -82,26 +84,26 @@ int cmdRenderMusic(const Args& args) {
     player.load(*bytes, loop);
 
     const std::string& outPath = positional[2];
-    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-    if (!out) return dataError("cannot create " + outPath);
-    const std::vector<std::uint8_t> header = romp::authoring::wavHeader(kChannels, kRate, frames);
-    out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    // Written piece by piece to a new file that replaces the old one only once it is complete.
+    romp::SafeFileWriter out;
+    if (!out.open(std::filesystem::path(outPath), &error)) return dataError(error);
+    if (!out.write(romp::authoring::wavHeader(kChannels, kRate, frames), &error)) return dataError(error);
 
     std::vector<std::int16_t> block(static_cast<std::size_t>(kBlockFrames) * kChannels);
-    std::vector<char> blockBytes(block.size() * 2);
-    for (std::uint64_t done = 0; done < frames && out;) {
+    std::vector<std::uint8_t> blockBytes(block.size() * 2);
+    for (std::uint64_t done = 0; done < frames;) {
         const int n = static_cast<int>(std::min<std::uint64_t>(kBlockFrames, frames - done));
         player.render(block.data(), n, 1.0f);
         for (std::size_t i = 0; i < static_cast<std::size_t>(n) * kChannels; ++i) {
             const auto v = static_cast<std::uint16_t>(block[i]);
-            blockBytes[2 * i] = static_cast<char>(v & 0xFF);
-            blockBytes[2 * i + 1] = static_cast<char>(v >> 8);
+            blockBytes[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
+            blockBytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
         }
-        out.write(blockBytes.data(), static_cast<std::streamsize>(n) * kChannels * 2);
+        const std::size_t byteCount = static_cast<std::size_t>(n) * kChannels * 2;
+        if (!out.write(std::span<const std::uint8_t>(blockBytes.data(), byteCount), &error)) return dataError(error);
         done += static_cast<std::uint64_t>(n);
     }
-    out.close();
-    if (!out) return dataError("cannot write " + outPath);
+    if (!out.commit(&error)) return dataError(error);
     return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 #include "Commands.h"
 
 #include "archive/DatArchive.h"
+#include "archive/FileWrite.h"
 #include "display/Bmp.h"
 #include "display/FrameBuffer.h"
 #include "level/LevelLoader.h"
@@ -14,7 +15,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #ifdef ROMP_HAVE_PNG
@@ -108,10 +108,8 @@ int renderWhole(const romp::Level& level, const std::string& outPath) {
 
     std::vector<std::uint8_t> bytes;
     if (!encodePng(rows, width, level.palette, bytes)) return dataError("could not encode the PNG image");
-    std::ofstream file(std::filesystem::path(outPath), std::ios::binary | std::ios::trunc);
-    if (file) file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (file.fail()) return dataError("cannot write " + outPath);
+    std::string error;
+    if (!romp::writeFileSafely(std::filesystem::path(outPath), bytes, &error)) return dataError(error);
     return kExitOk;
 #else
     (void)level;
@@ -169,7 +167,7 @@ int cmdRenderMap(const Args& args) {
 
     romp::FrameBuffer frame;
     renderView(frame, *level, static_cast<int>(cameraX), static_cast<int>(cameraY));
-    if (!romp::writeBmp(frame, std::filesystem::path(positional[2]))) return dataError("cannot write " + positional[2]);
+    if (!romp::writeBmp(frame, std::filesystem::path(positional[2]), &error)) return dataError(error);
     return kExitOk;
 }
 

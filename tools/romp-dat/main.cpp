@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -18,10 +19,13 @@ constexpr Command kCommands[] = {
     {"list", rompdat::cmdList, "list the entries of an archive"},
     {"extract", rompdat::cmdExtract, "write one entry's unpacked bytes"},
     {"pack", rompdat::cmdPack, "build an archive from a manifest"},
+    {"build", rompdat::cmdBuild, "build an episode archive from a content folder"},
+    {"compile-input", rompdat::cmdCompileInput, "compile input notation into demo bytes"},
     {"render-map", rompdat::cmdRenderMap, "draw a map into a BMP (one view) or PNG (whole map)"},
     {"render-music", rompdat::cmdRenderMusic, "render an IMF music entry to WAV"},
     {"render-speaker", rompdat::cmdRenderSpeaker, "render a PC-speaker effect to WAV"},
     {"decode-voc", rompdat::cmdDecodeVoc, "decode a digitised sample to WAV"},
+    {"play", rompdat::cmdPlay, "replay recorded input on a level; write a digest and frames"},
 };
 
 void printHelp(std::FILE* out) {
@@ -33,6 +37,14 @@ void printHelp(std::FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe on standard output and a write beyond the file-size limit are reported as
+    // failed writes (with the unfinished output file removed) instead of ending the process.
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     if (argc < 2) {
         printHelp(stderr);
         return rompdat::kExitUsage;
@@ -40,11 +52,11 @@ int main(int argc, char** argv) {
     const std::string_view name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         printHelp(stdout);
-        return rompdat::kExitOk;
+        return rompdat::finishStdout(rompdat::kExitOk);
     }
     rompdat::Args args(argv + 2, argv + argc);
     for (const Command& c : kCommands)
-        if (name == c.name) return c.run(args);
+        if (name == c.name) return rompdat::finishStdout(c.run(args));
     std::fprintf(stderr, "romp-dat: unknown command '%s'\n", argv[1]);
     printHelp(stderr);
     return rompdat::kExitUsage;

@@ -1,0 +1,112 @@
+#include "app/PlayRecorder.h"
+
+#include "game/GameEngine.h"
+#include "input/Input.h"
+
+namespace romp {
+
+namespace {
+
+constexpr std::uint8_t kJumpBit = 0x10;
+
+// The states a level goes on in: play itself, and a hint page opened from the pause menu.
+bool inLevel(const GameEngine& engine) {
+    return engine.state == GameState::Playing ||
+           (engine.state == GameState::TextViewer && engine.returnState == GameState::Playing);
+}
+
+} // namespace
+
+std::uint8_t encodeDemoByte(const Controls& c, std::uint8_t previous) {
+    std::uint8_t b = 0;
+    if (c.left) b |= 0x01;
+    if (c.right) b |= 0x02;
+    if (c.up) b |= 0x04;
+    if (c.down) b |= 0x08;
+    if (c.jumpPressed || (c.jumpHeld && (previous & kJumpBit) != 0)) b |= kJumpBit;
+    if (c.firePressed) b |= 0x20;
+    if (c.specialPressed) b |= 0x40;
+    return b;
+}
+
+Controls playControls(const Input& input) {
+    Controls c;
+    c.left = input.isHeld(Action::Left);
+    c.right = input.isHeld(Action::Right);
+    c.up = input.isHeld(Action::Up);
+    c.down = input.isHeld(Action::Down);
+    c.jumpHeld = input.isHeld(Action::Jump);
+    c.jumpPressed = input.isPressed(Action::Jump);
+    c.firePressed = input.isPressed(Action::Fire);
+    c.specialPressed = input.isPressed(Action::Special);
+    return c;
+}
+
+std::string commandArgument(const std::string& text) {
+    bool plain = !text.empty();
+    for (const char ch : text) {
+        const unsigned char u = static_cast<unsigned char>(ch);
+        const bool safe = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || ch == '/' ||
+                          ch == '\\' || ch == '.' || ch == '_' || ch == '-' || ch == ':' || ch == '+';
+        if (!safe) plain = false;
+    }
+    if (plain) return text;
+    std::string quoted = "\"";
+    for (const char ch : text) {
+#ifdef _WIN32
+        if (ch == '"') quoted.push_back('\\');
+#else
+        if (ch == '"' || ch == '\\' || ch == '$' || ch == '`') quoted.push_back('\\');
+#endif
+        quoted.push_back(ch);
+    }
+    quoted.push_back('"');
+    return quoted;
+}
+
+void PlayRecorder::levelStarted(const GameEngine& engine) {
+    if (phase != Phase::Waiting || engine.state != GameState::Playing) return;
+    phase = Phase::Recording;
+    skill = engine.stats.skill;
+    levelIndex = engine.stats.levelIndex;
+    bytes.clear();
+}
+
+void PlayRecorder::beforeTick(GameEngine& engine, const Input& input) {
+    wasChoosing = phase == Phase::Waiting && engine.state == GameState::ChooseSkill;
+    // Demos and earlier games have drawn from the world's random state; a replay starts from the
+    // state a fresh engine has. Nothing on the skill screen draws from it.
+    if (wasChoosing) engine.randomState = kRandomSeed;
+    wasPlaying = engine.state == GameState::Playing && engine.overlay == Overlay::None;
+    levelTicksBefore = engine.stats.levelTicks;
+    controls = playControls(input);
+}
+
+bool PlayRecorder::afterTick(const GameEngine& engine) {
+    if (phase == Phase::Waiting) {
+        // A new game chosen on the skill screen. A restored save is not recorded: a replay always
+        // starts from a new game's tally.
+        if (wasChoosing && engine.state == GameState::Playing) levelStarted(engine);
+        return false;
+    }
+    if (phase != Phase::Recording) return false;
+    const std::uint32_t ticks = engine.stats.levelTicks;
+    const bool stepped = wasPlaying && ticks == levelTicksBefore + 1;
+    if (stepped) bytes.push_back(encodeDemoByte(controls, bytes.empty() ? 0 : bytes.back()));
+    // The level ends when play leaves it, or when a level starts over (a restored save, the
+    // next-level key): its step count then goes back instead of on by one step or none.
+    const bool restarted = ticks != levelTicksBefore && !stepped;
+    if (inLevel(engine) && !restarted && engine.stats.levelIndex == levelIndex) return false;
+    phase = Phase::Finished;
+    return true;
+}
+
+std::string PlayRecorder::replayCommand(const std::filesystem::path& archive, const std::filesystem::path& file) const {
+    std::filesystem::path digest = file;
+    digest += ".digest.txt";
+    return "romp-dat play " + commandArgument(archive.string()) + " --level " + std::to_string(levelIndex) +
+           " --skill " + std::to_string(skill) + " --input " + commandArgument(file.string()) + " --digest " +
+           commandArgument(digest.string());
+}
+
+} // namespace romp

@@ -1,0 +1,61 @@
+#pragma once
+// Records the first level played from a new game as demo bytes, one per world step, so that
+// `romp-dat play` can replay it for a bug report. The recorder watches the engine from outside:
+// around each tick it notes what the tick's input would hand the world and whether the world
+// stepped, and it sees the level end when play leaves it.
+
+#include "game/Controls.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace romp {
+
+class GameEngine;
+class Input;
+
+// The demo byte that replays `controls` after the byte `previous` (0 before the first). Bits 0..3:
+// left, right, up, down; bit 4: jump held; bits 5 and 6: fire and special pressed. Jump counts as
+// pressed when bit 4 is set here and clear in `previous`, so a jump held without a press in this
+// step, after a step without it, is written as not held: that happens only for a button still held
+// from before the level began (or across a pause), and holding matters only while a jump that began
+// with a press is rising.
+std::uint8_t encodeDemoByte(const Controls& controls, std::uint8_t previous);
+
+// The controls the engine's play tick hands the world for this input.
+Controls playControls(const Input& input);
+
+// A path as one argument of a shell command line, in double quotes when it needs them.
+std::string commandArgument(const std::string& text);
+
+class PlayRecorder {
+public:
+    enum class Phase : std::uint8_t { Waiting, Recording, Finished };
+
+    // A new game started its first level outside a tick (the command line's start level).
+    void levelStarted(const GameEngine& engine);
+
+    // Around every engine tick. `beforeTick` may put the engine's random state back to its
+    // starting value while a new game is being chosen, so the recorded level begins exactly as a
+    // replay in a fresh engine does. `afterTick` returns true once, when the recorded level ended.
+    void beforeTick(GameEngine& engine, const Input& input);
+    bool afterTick(const GameEngine& engine);
+
+    // The `romp-dat play` command that replays the recording written to `file`.
+    std::string replayCommand(const std::filesystem::path& archive, const std::filesystem::path& file) const;
+
+    Phase phase = Phase::Waiting;
+    std::int32_t skill = 0;
+    std::int32_t levelIndex = 0;
+    std::vector<std::uint8_t> bytes;
+
+private:
+    bool wasChoosing = false;
+    bool wasPlaying = false; // the tick began in play with no overlay open
+    std::uint32_t levelTicksBefore = 0;
+    Controls controls;
+};
+
+} // namespace romp

@@ -1,0 +1,148 @@
+#include "archive/FileRead.h"
+
+#include <algorithm>
+#include <fstream>
+#include <new>
+#include <system_error>
+
+namespace romp {
+namespace {
+
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20; // read at most this much at a time
+
+bool fail(std::string* error, FileReadFault* fault, FileReadFault why, const std::filesystem::path& path,
+          const std::string& reason) {
+    if (fault) *fault = why;
+    if (error) {
+        try {
+            *error = "cannot read " + pathForMessage(path) + ": " + reason;
+        } catch (...) {
+            error->clear();
+        }
+    }
+    return false;
+}
+
+const char* kindName(std::filesystem::file_type type) {
+    switch (type) {
+    case std::filesystem::file_type::directory:
+        return "it is a folder, not a file";
+    case std::filesystem::file_type::fifo:
+        return "it is a pipe, not a regular file";
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block:
+        return "it is a device, not a regular file";
+    case std::filesystem::file_type::socket:
+        return "it is a socket, not a regular file";
+    default:
+        return "it is not a regular file";
+    }
+}
+
+// The body of readFileBytes; may throw only std::bad_alloc, which the caller turns into a message.
+bool readInto(const std::filesystem::path& path, std::uintmax_t maxBytes, std::vector<std::uint8_t>& bytes,
+              std::string* error, FileReadFault* fault) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return fail(error, fault, FileReadFault::CannotOpen, path, "no such file");
+    if (ec) return fail(error, fault, FileReadFault::CannotOpen, path, ec.message());
+    if (!std::filesystem::is_regular_file(status))
+        return fail(error, fault, FileReadFault::NotRegular, path, kindName(status.type()));
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return fail(error, fault, FileReadFault::CannotOpen, path, ec.message());
+    if (size > maxBytes)
+        return fail(error, fault, FileReadFault::TooLarge, path,
+                    "it is " + std::to_string(size) + " bytes long; at most " + std::to_string(maxBytes) +
+                        " are accepted");
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(error, fault, FileReadFault::CannotOpen, path, "it cannot be opened");
+
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(size));
+    // Read in chunks until the end, never past the limit: the file may have grown or shrunk since
+    // its size was taken, and some files report a size of 0 whatever they hold.
+    std::uintmax_t total = 0;
+    for (;;) {
+        const std::uintmax_t room = maxBytes - total; // total never exceeds maxBytes here
+        // One byte beyond the limit is asked for, so a file that grew past it is noticed.
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uintmax_t>(kChunkBytes, room == UINTMAX_MAX ? room : room + 1));
+        const std::size_t at = bytes.size();
+        bytes.resize(at + want);
+        in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(want));
+        const auto got = static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0));
+        bytes.resize(at + got);
+        total += got;
+        if (total > maxBytes) {
+            bytes.clear();
+            return fail(error, fault, FileReadFault::TooLarge, path,
+                        "it grew past " + std::to_string(maxBytes) + " bytes while being read");
+        }
+        if (in.bad()) {
+            bytes.clear();
+            return fail(error, fault, FileReadFault::ReadFailed, path, "a read failed part-way");
+        }
+        if (got < want) break; // the end of the file
+        if (in.eof()) break;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string pathForMessage(const std::filesystem::path& path) {
+    try {
+        return path.string();
+    } catch (...) {
+        try {
+            const std::u8string utf8 = path.u8string();
+            return std::string(utf8.begin(), utf8.end());
+        } catch (...) {
+            return {};
+        }
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> readFileBytes(const std::filesystem::path& path, std::uintmax_t maxBytes,
+                                                       std::string* error, FileReadFault* fault) {
+    if (fault) *fault = FileReadFault::None;
+    try {
+        std::vector<std::uint8_t> bytes;
+        if (!readInto(path, maxBytes, bytes, error, fault)) return std::nullopt;
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        fail(error, fault, FileReadFault::OutOfMemory, path, "not enough memory to hold it");
+    } catch (...) {
+        fail(error, fault, FileReadFault::ReadFailed, path, "a read failed part-way");
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readTextFile(const std::filesystem::path& path, std::uintmax_t maxBytes, std::string* error,
+                                        FileReadFault* fault) {
+    auto bytes = readFileBytes(path, maxBytes, error, fault);
+    if (!bytes) return std::nullopt;
+    try {
+        std::string text;
+        text.reserve(bytes->size());
+#ifdef _WIN32
+        // The Windows runtime's text mode: CR LF reads as LF, and Ctrl-Z ends the file.
+        for (std::size_t i = 0; i < bytes->size(); ++i) {
+            const char c = static_cast<char>((*bytes)[i]);
+            if (c == '\x1A') break;
+            if (c == '\r' && i + 1 < bytes->size() && (*bytes)[i + 1] == '\n') continue;
+            text.push_back(c);
+        }
+#else
+        text.assign(bytes->begin(), bytes->end());
+#endif
+        return text;
+    } catch (...) {
+        fail(error, fault, FileReadFault::OutOfMemory, path, "not enough memory to hold it");
+    }
+    return std::nullopt;
+}
+
+} // namespace romp

@@ -1,0 +1,194 @@
+#include "archive/FileWrite.h"
+
+#include "archive/FileRead.h"
+
+#include <cerrno>
+#include <system_error>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace romp {
+namespace {
+
+std::string errnoText(int code) {
+    if (code == 0) return "the operating system gave no reason";
+    return std::generic_category().message(code);
+}
+
+std::FILE* openForWriting(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"wb");
+#else
+    return std::fopen(path.c_str(), "wb");
+#endif
+}
+
+// Hands what the C library buffered to the operating system, and the operating system's buffers to
+// the disk, so that the renamed file holds its content even after a crash.
+int syncToDisk(std::FILE* file) {
+#ifdef _WIN32
+    return _commit(_fileno(file));
+#else
+    return fsync(fileno(file));
+#endif
+}
+
+// Moves the finished file over the target in one step.
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& reason) {
+#ifdef _WIN32
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) return true;
+    reason = std::system_category().message(static_cast<int>(GetLastError()));
+    return false;
+#else
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    if (!ec) return true;
+    reason = ec.message();
+    return false;
+#endif
+}
+
+} // namespace
+
+SafeFileWriter::~SafeFileWriter() { abandon(); }
+
+bool SafeFileWriter::fail(std::string* error, const std::string& reason) {
+    if (error) {
+        try {
+            *error = "cannot write " + pathForMessage(target_) + ": " + reason;
+        } catch (...) {
+            error->clear();
+        }
+    }
+    abandon();
+    return false;
+}
+
+void SafeFileWriter::abandon() {
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!direct_ && !temp_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(temp_, ec);
+    }
+    temp_.clear();
+    direct_ = false;
+}
+
+bool SafeFileWriter::open(const std::filesystem::path& path, std::string* error) {
+    abandon();
+    try {
+        target_ = path;
+        std::error_code ec;
+        const std::filesystem::file_status link = std::filesystem::symlink_status(path, ec);
+        if (std::filesystem::is_symlink(link)) {
+            // Replace the file the link names, not the link.
+            std::filesystem::path resolved = std::filesystem::canonical(path, ec);
+            if (!ec) target_ = resolved;
+        }
+        const std::filesystem::file_status status = std::filesystem::status(target_, ec);
+        if (std::filesystem::is_directory(status)) return fail(error, "it is a folder");
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            // A device or a pipe: there is nothing to keep, and it cannot be replaced.
+            errno = 0;
+            file_ = openForWriting(target_);
+            if (!file_) return fail(error, errnoText(errno));
+            direct_ = true;
+            return true;
+        }
+        temp_ = target_;
+        temp_ += ".tmp";
+        std::filesystem::remove(temp_, ec); // a stale one from an interrupted run, or a link
+        errno = 0;
+        file_ = openForWriting(temp_);
+        if (!file_) {
+            const int code = errno;
+            temp_.clear(); // not ours: nothing was created
+            return fail(error, errnoText(code));
+        }
+#ifndef _WIN32
+        // The new file keeps the old one's permissions (a private file stays private).
+        if (std::filesystem::is_regular_file(status)) std::filesystem::permissions(temp_, status.permissions(), ec);
+#endif
+        return true;
+    } catch (...) {
+        return fail(error, "not enough memory");
+    }
+}
+
+bool SafeFileWriter::write(std::span<const std::uint8_t> bytes, std::string* error) {
+    if (!file_) return fail(error, "the file is not open");
+    if (bytes.empty()) return true;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return fail(error, errnoText(errno));
+    return true;
+}
+
+bool SafeFileWriter::write(std::string_view bytes, std::string* error) {
+    return write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                 error);
+}
+
+bool SafeFileWriter::commit(std::string* error) {
+    if (!file_) return fail(error, "the file is not open");
+    errno = 0;
+    if (std::fflush(file_) != 0 || std::ferror(file_)) return fail(error, errnoText(errno));
+    if (!direct_ && syncToDisk(file_) != 0) return fail(error, errnoText(errno));
+    std::FILE* file = file_;
+    file_ = nullptr;
+    errno = 0;
+    if (std::fclose(file) != 0) return fail(error, errnoText(errno));
+    if (direct_) {
+        direct_ = false;
+        return true;
+    }
+    std::string reason;
+    try {
+        if (!replaceFile(temp_, target_, reason)) return fail(error, reason);
+    } catch (...) {
+        return fail(error, "not enough memory");
+    }
+    temp_.clear();
+    return true;
+}
+
+bool writeFileSafely(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::string* error) {
+    SafeFileWriter writer;
+    return writer.open(path, error) && writer.write(bytes, error) && writer.commit(error);
+}
+
+bool writeFileSafely(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+    SafeFileWriter writer;
+    return writer.open(path, error) && writer.write(bytes, error) && writer.commit(error);
+}
+
+bool writeTextFileSafely(const std::filesystem::path& path, std::string_view text, std::string* error) {
+#ifdef _WIN32
+    std::string withCrLf;
+    try {
+        withCrLf.reserve(text.size() + text.size() / 16);
+        for (char c : text) {
+            if (c == '\n') withCrLf.push_back('\r');
+            withCrLf.push_back(c);
+        }
+    } catch (...) {
+        if (error) *error = "cannot write " + pathForMessage(path) + ": not enough memory";
+        return false;
+    }
+    return writeFileSafely(path, std::string_view(withCrLf), error);
+#else
+    return writeFileSafely(path, text, error);
+#endif
+}
+
+} // namespace romp

@@ -1,0 +1,91 @@
+// Starting a game, a level and a demo, and the demo bytes.
+
+#include "game/GameEngine.h"
+
+#include "audio/AudioSystem.h"
+#include "level/LevelLoader.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace romp {
+
+Controls decodeDemoByte(std::uint8_t byte, std::uint8_t previous) {
+    const auto rising = [&](unsigned bit) { return (byte & (1u << bit)) != 0 && (previous & (1u << bit)) == 0; };
+    Controls c;
+    c.left = (byte & 0x01) != 0;
+    c.right = (byte & 0x02) != 0;
+    c.up = (byte & 0x04) != 0;
+    c.down = (byte & 0x08) != 0;
+    c.jumpHeld = (byte & 0x10) != 0;
+    c.jumpPressed = rising(4);
+    c.firePressed = rising(5);
+    c.specialPressed = rising(6);
+    return c;
+}
+
+std::int32_t skillForCursor(std::int32_t cursor) {
+    switch (cursor) {
+    case 0:
+        return kSkillEasy;
+    case 2:
+        return kSkillHard;
+    default:
+        return kSkillMedium;
+    }
+}
+
+bool GameEngine::startNewGame(std::int32_t skill, std::int32_t levelIndex) {
+    stats.resetForNewGame(skill);
+    return startLevel(levelIndex);
+}
+
+bool GameEngine::startLevel(std::int32_t levelIndex) {
+    if (episode.levels.empty()) return false;
+    const auto last = static_cast<std::int32_t>(episode.levels.size() - 1);
+    const std::int32_t index = std::clamp(levelIndex, 0, last);
+    const LevelInfo& info = episode.levels[static_cast<std::size_t>(index)];
+    std::optional<Level> loaded = loadLevel(archive, info.mapName);
+    if (!loaded) return false;
+
+    stats.resetForLevel(index);
+
+    // The world's share: the level, its pets and exits, the actors, the hero and the camera.
+    worldLevel.prepare(*loaded, info.number);
+    stats.petsTotal = static_cast<std::int32_t>(worldLevel.pets.size());
+    stats.petsRescued = 0;
+    stats.exitUnlocked = stats.petsTotal == 0;
+    if (stats.exitUnlocked) worldLevel.unlockExits();
+    actors.spawnFromPlacements(worldLevel, stats.skill);
+    player.reset(worldLevel, stats);
+    followCamera(true);
+
+    state = GameState::Playing;
+    overlay = Overlay::None;
+    stateTicks = 0;
+    victoryTicks = 0;
+    message.ticks = 0;
+
+    if (audio && !info.music.empty()) audio->playMusic(info.music, true);
+    return true;
+}
+
+void GameEngine::startDemo() {
+    if (episode.demoFiles.empty()) return;
+    // The counter's magnitude picks the file; worked in 64 bits so that no value overflows.
+    const std::int64_t k = std::llabs(std::int64_t{demoCounter});
+    demoCounter = static_cast<std::int32_t>(static_cast<std::uint32_t>(demoCounter) + 1u);
+    const auto i = static_cast<std::size_t>(k % static_cast<std::int64_t>(episode.demoFiles.size()));
+
+    std::optional<std::vector<std::uint8_t>> bytes = archive.read(kDemoEntryKind, episode.demoFiles[i]);
+    if (!bytes || bytes->empty()) return; // the next tick tries the next file
+
+    demoData = std::move(*bytes);
+    demoPosition = 0;
+    stats.resetForNewGame(kSkillMedium);
+    if (episode.levels.empty()) return;
+    const auto level = static_cast<std::int32_t>(i % episode.levels.size());
+    if (startLevel(level)) state = GameState::Demo;
+}
+
+} // namespace romp

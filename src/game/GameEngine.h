@@ -1,0 +1,223 @@
+#pragma once
+// The running game of one episode: the opened archive, the state machine of the front-end screens
+// and play, the world (level, actors, hero), the running tally, the high-score table, the demo
+// player and the modal overlays.
+//
+// The main loop calls `tick` once per 1/60 s and `render` once per presented frame, and reads
+// `quitRequested` and `settingsChanged` after each batch of ticks. Tools and tests drive the same
+// object without audio, and may step the world directly with `worldStep`.
+//
+// Every state has one tick function and one screen-drawing function, dispatched by one switch each;
+// entering a state always goes through `setState`, which holds every entry effect.
+
+#include "app/Episode.h"
+#include "archive/DatArchive.h"
+#include "audio/SoundCatalogue.h"
+#include "display/FrameBuffer.h"
+#include "game/Controls.h"
+#include "game/GameStats.h"
+#include "game/HighScores.h"
+#include "game/MessageBox.h"
+#include "level/Level.h"
+#include "world/ActorSet.h"
+#include "world/Player.h"
+#include "world/WorldLevel.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace romp {
+
+class AudioSystem;
+class Input;
+struct Settings;
+
+enum class GameState : std::uint8_t {
+    Logo = 0,          // publisher logo picture
+    Intro = 1,         // intro picture with the story lines
+    Title = 2,         // title picture scrolling down; starts a demo when idle
+    TitleMenu = 3,     // the eight-item title menu
+    ChooseSkill = 4,   // skill choice
+    Playing = 5,       // a level is being played
+    Demo = 6,          // a level plays itself from a recorded demo
+    LevelComplete = 7, // the level-complete tally
+    EpisodeEnd = 8,    // the scrolling end text of the episode
+    GameOver = 9,      // final score and high-score name entry
+    HighScores = 10,   // the high-score table
+    TextViewer = 11,   // a scrolling text page (story, instructions, hints)
+};
+
+// A modal layer over `TitleMenu` or `Playing`.
+enum class Overlay : std::uint8_t {
+    None = 0,
+    StatusScreen = 1,
+    PauseMenu = 2,
+    ControlsConfig = 3,
+    SlotDialog = 4, // save or restore
+};
+
+inline constexpr std::uint32_t kRandomSeed = 0x1993BA5E; // the world's random state at construction
+inline constexpr std::uint16_t kDemoEntryKind = 32;      // demo recordings are stored as kind 32
+inline constexpr std::uint16_t kTextEntryKind = 32;      // so are the text pages
+inline constexpr std::int32_t kVictoryTicks = 120;       // world steps from the boss's defeat to the episode end
+inline constexpr int kViewWidth = kScreenWidth;          // the camera's view, 320 x 200
+inline constexpr int kViewHeight = kScreenHeight;
+
+// The controls of one demo byte. Bits 0..3: left, right, up, down held; bit 4: jump held. Jump,
+// fire and special (bits 4, 5, 6) count as pressed when set in `byte` and clear in `previous`
+// (0 before the first byte). Bit 7 is not used.
+Controls decodeDemoByte(std::uint8_t byte, std::uint8_t previous);
+
+// The skill a skill-screen cursor selects: Easy (2) for 0, Hard (0) for 2, Medium (1) otherwise.
+std::int32_t skillForCursor(std::int32_t cursor);
+
+// The par time of level number `levelNumber` in seconds (5:00 for a number outside 1..10).
+std::int32_t parSeconds(std::int32_t levelNumber);
+
+class GameEngine {
+public:
+    // Opens the episode's archive (its `archivePath`), loads the high-score table from the
+    // working folder and enters `Logo`. False when the archive cannot be opened; the engine is then
+    // not used further. `audio` may be null (silence).
+    bool initialise(const Episode& newEpisode, Settings* newSettings, AudioSystem* newAudio,
+                    const std::filesystem::path& newWorkingFolder, std::string* error = nullptr);
+
+    // One step of 1/60 s with the tick's input.
+    void tick(const Input& input);
+
+    // Draws the current state into the frame (the frame is cleared first).
+    void render(FrameBuffer& frame) const;
+
+    // Enters a state with its entry effects (backdrop, camera, music, the state's own set-up).
+    void setState(GameState s);
+
+    // A new game at `skill` from level `levelIndex`; false (with the tally already reset) when the
+    // level cannot be started.
+    bool startNewGame(std::int32_t skill, std::int32_t levelIndex);
+
+    // Loads and enters level `levelIndex` (clamped to the list). False when the episode has no
+    // levels or the map cannot be loaded; then nothing changes.
+    bool startLevel(std::int32_t levelIndex);
+
+    // One step of the world: hero, actors, hits, events, camera, victory, exit and death. Acts only
+    // in `Playing` and `Demo`.
+    void worldStep(const Controls& controls);
+
+    // Moves the camera toward the hero; with `snap` it jumps there.
+    void followCamera(bool snap);
+
+    // Replaces the backdrop with the map `mapName`; on failure the old one stays and the result is false.
+    bool loadBackdrop(const std::string& mapName);
+
+    // Shows the message box over play for `ticks` world steps.
+    void showMessage(std::string title, std::string text, std::int32_t ticks);
+
+    // Fills the text viewer from the text entry `entryName` and enters `TextViewer` without the
+    // entry effects of `setState`; leaving it returns to `returnTo`.
+    void openTextViewer(std::string title, const std::string& entryName, GameState returnTo);
+
+    // Flag access for the main loop.
+    void clearSettingsChanged() { settingsChanged = false; }
+
+    // How far the backdrop scrolls down: its height in pixels less 200, at least 0 (0 without one).
+    std::int32_t maxScrollY() const;
+
+    // The data, in declaration order.
+    Episode episode;
+    std::filesystem::path archivePath;
+    DatArchive archive;
+    Settings* settings = nullptr; // not owned
+    AudioSystem* audio = nullptr; // not owned; null means silence
+    std::filesystem::path workingFolder;
+    GameState state = GameState::Logo;
+    GameState returnState = GameState::TitleMenu; // where the text viewer returns
+    Overlay overlay = Overlay::None;
+    std::optional<Level> backdrop; // the map behind the front-end screens
+    WorldLevel worldLevel;
+    ActorSet actors;
+    Player player;
+    GameStats stats;
+    std::uint32_t randomState = kRandomSeed; // never reseeded: new games and demos continue it
+    std::vector<HighScoreEntry> highScores;
+    std::vector<std::uint8_t> demoData;
+    std::size_t demoPosition = 0;
+    std::int32_t demoCounter = 0;
+    std::int32_t cameraX = 0; // top-left corner of the 320 x 200 view, map pixels
+    std::int32_t cameraY = 0;
+    std::uint32_t stateTicks = 0;
+    std::int32_t fade = 255;
+    std::int32_t menuCursor = 0;  // title menu 0..7, pause menu 0..9
+    std::int32_t skillCursor = 1; // 0 Easy, 1 Medium, 2 Hard, in screen order
+    std::int32_t controlsCursor = 0;
+    bool controlsPadColumn = false;
+    bool slotDialogSaves = true;
+    std::int32_t slotCursor = 0;
+    bool nameEntryActive = false;
+    std::string nameEntry;
+    std::string viewerTitle;
+    std::vector<std::string> textLines;
+    std::int32_t textScroll = 0;
+    MessageBox message;
+    bool quitRequested = false;
+    bool settingsChanged = false;
+    std::int32_t victoryTicks = 0;
+    std::int32_t levelBonus = 0;
+    bool beatPar = false;
+
+private:
+    // Entry effects that need more than a line (front-end screens).
+    void computeLevelBonus();
+    void buildEndText();
+    void playMusic(const std::string& name, bool loop) const;
+    void playSound(SoundId id, std::int32_t priority) const;
+
+    // The demo start of the idle title screen.
+    void startDemo();
+
+    // One tick of each state.
+    void tickLogo(const Input& input);
+    void tickIntro(const Input& input);
+    void tickTitle(const Input& input);
+    void tickTitleMenu(const Input& input);
+    void tickChooseSkill(const Input& input);
+    void tickPlaying(const Input& input);
+    void tickDemo(const Input& input);
+    void tickLevelComplete(const Input& input);
+    void tickEpisodeEnd(const Input& input);
+    void tickGameOver(const Input& input);
+    void tickHighScores(const Input& input);
+    void tickTextViewer(const Input& input);
+
+    // The input of an open overlay; nothing else runs in that tick.
+    void tickOverlay(const Input& input);
+    // The title menu's own input (no overlay open).
+    void tickMenuInput(const Input& input);
+    // The game-over name entry.
+    void tickNameEntry(const Input& input);
+    // The hot keys of play (save keys and cheats), tested on the tick's last key; true when the
+    // world is not to step this tick.
+    bool tickPlayHotKeys(const Input& input);
+
+    // Drawing.
+    void drawBackdrop(FrameBuffer& frame) const;
+    void drawPlay(FrameBuffer& frame) const;
+    void drawScreen(FrameBuffer& frame) const; // the current front-end state's own screen
+    void drawHud(FrameBuffer& frame) const;
+    void drawOverlay(FrameBuffer& frame) const;
+    void drawLogoScreen(FrameBuffer& frame) const;
+    void drawIntroScreen(FrameBuffer& frame) const;
+    void drawTitleScreen(FrameBuffer& frame) const;
+    void drawTitleMenuScreen(FrameBuffer& frame) const;
+    void drawSkillScreen(FrameBuffer& frame) const;
+    void drawLevelCompleteScreen(FrameBuffer& frame) const;
+    void drawEpisodeEndScreen(FrameBuffer& frame) const;
+    void drawGameOverScreen(FrameBuffer& frame) const;
+    void drawHighScoresScreen(FrameBuffer& frame) const;
+    void drawTextViewerScreen(FrameBuffer& frame) const;
+};
+
+} // namespace romp

@@ -1,0 +1,105 @@
+#include "game/HighScores.h"
+
+#include "archive/FileRead.h"
+#include "archive/FileWrite.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <sstream>
+
+namespace romp {
+namespace {
+
+// The largest score file read: ten short lines need well under 1 KiB.
+constexpr std::uintmax_t kMaxHighScoreFileBytes = 64u << 10;
+
+// A decimal integer as the standard conversion reads it: leading white space and a sign allowed,
+// trailing characters ignored. Nothing when there are no digits or the value leaves 32 bits.
+std::optional<std::int32_t> readNumber(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(begin, &end, 10);
+    if (end == begin || errno == ERANGE) return std::nullopt;
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+std::optional<HighScoreEntry> parseLine(std::string line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t bar = line.find('|');
+    if (bar == std::string::npos) return std::nullopt;
+    HighScoreEntry entry;
+    entry.name = line.substr(0, bar);
+    const std::size_t second = line.find('|', bar + 1);
+    if (second == std::string::npos) {
+        const auto score = readNumber(line.substr(bar + 1));
+        if (!score) return std::nullopt;
+        entry.score = *score;
+        entry.level = 1;
+        return entry;
+    }
+    const auto score = readNumber(line.substr(bar + 1, second - bar - 1));
+    const auto level = readNumber(line.substr(second + 1));
+    if (!score || !level) return std::nullopt;
+    entry.score = *score;
+    entry.level = *level;
+    return entry;
+}
+
+void sortTable(std::vector<HighScoreEntry>& table) {
+    std::stable_sort(table.begin(), table.end(),
+                     [](const HighScoreEntry& a, const HighScoreEntry& b) { return a.score > b.score; });
+}
+
+} // namespace
+
+std::vector<HighScoreEntry> defaultHighScores() {
+    return {
+        {"H. Corwin", 50000, 10}, {"R. Voss", 45000, 9},    {"R. Voss Jr.", 40000, 8}, {"E. Brand", 35000, 7},
+        {"T. Grell", 30000, 6},   {"Dr. Ostrow", 25000, 5}, {"K. Van Dorn", 20000, 4}, {"N. Pike", 15000, 3},
+        {"G. Linwood", 10000, 2}, {"S. Morrow", 5000, 1},
+    };
+}
+
+std::vector<HighScoreEntry> loadHighScores(const std::filesystem::path& path) {
+    const auto bytes = readFileBytes(path, kMaxHighScoreFileBytes);
+    if (!bytes) return defaultHighScores();
+    std::istringstream in(std::string(bytes->begin(), bytes->end()));
+    std::vector<HighScoreEntry> table;
+    std::string line;
+    while (table.size() < kHighScoreCount && std::getline(in, line))
+        if (auto entry = parseLine(line)) table.push_back(std::move(*entry));
+    if (table.empty()) return defaultHighScores();
+    sortTable(table);
+    return table;
+}
+
+bool saveHighScores(const std::filesystem::path& path, const std::vector<HighScoreEntry>& table) {
+    std::ostringstream out;
+    const std::size_t count = std::min(table.size(), kHighScoreCount);
+    for (std::size_t i = 0; i < count; ++i)
+        out << table[i].name << '|' << table[i].score << '|' << table[i].level << '\n';
+    // Text with the platform's line ends, replacing the old file only once it is complete.
+    return writeTextFileSafely(path, out.str());
+}
+
+bool qualifies(const std::vector<HighScoreEntry>& table, std::int32_t score) {
+    if (score < 1) return false;
+    return table.size() < kHighScoreCount || score > table.back().score;
+}
+
+void insertHighScore(std::vector<HighScoreEntry>& table, std::string name, std::int32_t score, std::int32_t level) {
+    if (name.size() > kHighScoreNameLength) name.resize(kHighScoreNameLength);
+    if (name.empty()) name = kDefaultPlayerName;
+    table.push_back({std::move(name), score, level});
+    sortTable(table);
+    if (table.size() > kHighScoreCount) table.resize(kHighScoreCount);
+}
+
+} // namespace romp

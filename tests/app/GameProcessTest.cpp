@@ -1,0 +1,150 @@
+// The real program with the real SDL2: offscreen video and the disk audio driver, which writes what
+// the mixer produced into a file, for a few hundred frames with "--smoke-frames"; the settings file
+// written at the end; a recorded level.
+
+#include "app/TestEpisode.h"
+#include "archive/DatArchive.h"
+#include "audio/AudioSystem.h"
+#include "settings/Settings.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kGame = ROMP_GAME_EXE;
+const fs::path kDat = ROMP_DAT_EXE;
+
+struct GameFixture : ::testing::Test {
+    romptest::TempDir dir;
+    void SetUp() override { romptest::writeFile(dir / "ROMP1.DAT", apptest::buildTestEpisode()); }
+    romptest::ProcessResult run(const std::vector<std::string>& args, const std::string& audioDriver = "dummy") {
+        auto environment = romptest::videoProgramEnvironment();
+        environment.insert(environment.end(), {{"SDL_VIDEODRIVER", "offscreen"},
+                                               {"SDL_AUDIODRIVER", audioDriver},
+                                               {"SDL_DISKAUDIOFILE", (dir / "audio.raw").string()}});
+        return romptest::runProcess(kGame, args, dir.path(), environment);
+    }
+    std::string settingsFile() const {
+        const auto bytes = romptest::readFile(dir / romp::kSettingsFileName);
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+
+std::vector<std::int16_t> samplesOf(const std::vector<std::uint8_t>& raw) {
+    std::vector<std::int16_t> out(raw.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::int16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
+    return out;
+}
+
+} // namespace
+
+TEST_F(GameFixture, RunsAFewHundredFramesWithTheLogoMusicAndSavesTheSettings) {
+    // A settings file that says windowed; "--fullscreen" wins and is written back.
+    romp::Settings windowed = romp::defaultSettings();
+    windowed.musicVolume = 60;
+    romptest::writeText(dir / romp::kSettingsFileName, romp::formatSettings(windowed));
+
+    const auto result = run({"--smoke-frames", "200", "--fullscreen"}, "disk");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+
+    romp::Settings expected = windowed;
+    expected.fullscreen = true;
+    romp::Settings saved = romp::defaultSettings();
+    ASSERT_TRUE(romp::loadSettings(saved, dir / romp::kSettingsFileName));
+    EXPECT_EQ(saved, expected);
+    EXPECT_NE(settingsFile().find("fullscreen = true"), std::string::npos);
+
+    const auto raw = romptest::readFile(dir / "audio.raw");
+#ifdef _WIN32
+    if (raw.empty()) GTEST_SKIP() << "SDL has no disk audio driver here";
+#endif
+    const auto recorded = samplesOf(raw);
+    ASSERT_GT(recorded.size(), std::size_t{2 * romp::kMixRate}) << "about 3 s of sound was written";
+    const auto loudest = std::max_element(recorded.begin(), recorded.end(), [](std::int16_t a, std::int16_t b) {
+        return std::abs(int{a}) < std::abs(int{b});
+    });
+    ASSERT_GT(std::abs(int{*loudest}), 500) << "the logo music sounds, not silence";
+
+    // The music as the mixer makes it without a device, from the first buffer that holds it.
+    romp::DatArchive archive;
+    ASSERT_TRUE(archive.open(dir / "ROMP1.DAT"));
+    romp::AudioSystem reference;
+    reference.load(&archive, &expected);
+    reference.playMusic("vortfnfr.imf", false);
+    const int frames = romp::kMixRate; // one second
+    std::vector<std::int16_t> music(2 * static_cast<std::size_t>(frames));
+    reference.mixAudio(music.data(), frames);
+    const std::size_t firstSound = static_cast<std::size_t>(
+        std::find_if(recorded.begin(), recorded.end(), [](std::int16_t s) { return s != 0; }) - recorded.begin());
+    const std::size_t bufferSamples = 2 * romp::kDeviceBufferFrames;
+    const std::size_t start = firstSound / bufferSamples * bufferSamples;
+    ASSERT_GE(recorded.size() - start, music.size());
+    EXPECT_TRUE(std::equal(music.begin(), music.end(), recorded.begin() + static_cast<std::ptrdiff_t>(start)))
+        << "the device played what the mixer makes of the music, at the settings' volume";
+}
+
+TEST_F(GameFixture, RecordsTheFirstLevelAndNamesTheReplayCommand) {
+    const auto result = run({"--level", "1", "--smoke-frames", "30", "--record", "my run.bin"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto bytes = romptest::readFile(dir / "my run.bin");
+    EXPECT_GE(bytes.size(), 30u) << "one byte per world step, at least one step per frame";
+    EXPECT_LE(bytes.size(), 120u);
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }))
+        << "nothing was pressed";
+    const std::string out = result.outText();
+    const std::string prefix = "Recorded " + std::to_string(bytes.size()) + " world steps; replay with: romp-dat play ";
+    EXPECT_EQ(out.rfind(prefix, 0), 0u) << out;
+    EXPECT_NE(out.find(" --level 0 --skill 1 --input "), std::string::npos) << out;
+    EXPECT_NE(out.find("my run.bin\" --digest "), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+    EXPECT_TRUE(fs::exists(dir / romp::kSettingsFileName));
+
+    // The command it names replays the recording: one digest line per recorded step.
+    const auto replay = romptest::runProcess(kDat,
+                                             {"play", (dir / "ROMP1.DAT").string(), "--level", "0", "--skill", "1",
+                                              "--input", (dir / "my run.bin").string(), "--digest", "digest.txt"},
+                                             dir.path());
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    const auto digest = romptest::readFile(dir / "digest.txt");
+    EXPECT_EQ(static_cast<std::size_t>(std::count(digest.begin(), digest.end(), '\n')), bytes.size());
+
+    // Without a level started nothing is recorded, and the player is told.
+    const auto idle = run({"--smoke-frames", "3", "--record", "idle.bin"});
+    EXPECT_EQ(idle.exitCode, 0);
+    EXPECT_EQ(idle.out, "");
+    EXPECT_EQ(idle.err, "Nothing was recorded: no level was started from a new game.\n");
+    EXPECT_FALSE(fs::exists(dir / "idle.bin"));
+}
+
+TEST_F(GameFixture, ARecordingThatCannotBeWrittenFailsTheRun) {
+    fs::create_directories(dir / "folder.bin");
+    const auto result = run({"--level", "1", "--smoke-frames", "3", "--record", "folder.bin"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("Could not save the recording: cannot write ", 0), 0u) << result.err;
+    EXPECT_TRUE(fs::exists(dir / romp::kSettingsFileName)) << "the settings are saved all the same";
+}
+
+TEST_F(GameFixture, EngineThatCannotStartEndsWithItsMessageAndNoSave) {
+    romptest::writeText(dir / "ROMP1.DAT", "not an archive");
+    const auto result = run({"--smoke-frames", "3"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "GameEngine initialization failed.\n");
+    EXPECT_FALSE(fs::exists(dir / romp::kSettingsFileName));
+}
+
+TEST_F(GameFixture, SdlThatCannotStartIsReported) {
+    const auto result = romptest::runProcess(kGame, {"--smoke-frames", "3"}, dir.path(),
+                                             {{"SDL_VIDEODRIVER", "no_such_driver"}, {"SDL_AUDIODRIVER", "dummy"}});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err.rfind("SDL_Init failed: ", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.back(), '\n');
+    EXPECT_FALSE(fs::exists(dir / romp::kSettingsFileName));
+}

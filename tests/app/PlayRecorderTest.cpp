@@ -1,0 +1,219 @@
+// The recording of the first level played: demo bytes that replay what the world was given, taken
+// from a real engine run through the real main loop passes.
+
+#include "app/PlayRecorder.h"
+#include "app/MainLoop.h"
+#include "app/TestEpisode.h"
+#include "game/GameEngine.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <random>
+
+using romp::Controls;
+using romp::GameState;
+using romp::PlayRecorder;
+
+TEST(DemoBytes, ControlsAsTheInputGivesThemReplayExactly) {
+    // Steps made the way the input makes them: pressed only on the step a button goes down.
+    std::mt19937 rng(7);
+    bool jump = false, fire = false, special = false;
+    std::uint8_t previous = 0;
+    for (int step = 0; step < 2000; ++step) {
+        Controls c;
+        c.left = rng() % 3 == 0;
+        c.right = rng() % 3 == 0;
+        c.up = rng() % 5 == 0;
+        c.down = rng() % 5 == 0;
+        const bool j = rng() % 4 != 0 ? jump : !jump;
+        const bool f = rng() % 3 == 0;
+        const bool s = rng() % 7 == 0;
+        c.jumpHeld = j;
+        c.jumpPressed = j && !jump;
+        c.firePressed = f && !fire;
+        c.specialPressed = s && !special;
+        jump = j, fire = f, special = s;
+        const std::uint8_t b = romp::encodeDemoByte(c, previous);
+        ASSERT_EQ(romp::decodeDemoByte(b, previous), c) << "step " << step;
+        EXPECT_EQ(b & 0x80, 0);
+        previous = b;
+    }
+}
+
+TEST(DemoBytes, JumpHeldFromBeforeTheLevelIsLeftOut) {
+    Controls held;
+    held.jumpHeld = true;
+    Controls press = held;
+    press.jumpPressed = true;
+    // Held without a press from the first step: never a press in the replay.
+    std::uint8_t b = romp::encodeDemoByte(held, 0);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(romp::encodeDemoByte(held, b), 0);
+    // Released and pressed again: the press and the hold after it are there.
+    b = romp::encodeDemoByte(press, romp::encodeDemoByte(Controls{}, b));
+    EXPECT_EQ(b, 0x10);
+    EXPECT_EQ(romp::encodeDemoByte(held, b), 0x10);
+    EXPECT_EQ(romp::decodeDemoByte(romp::encodeDemoByte(held, b), b), held);
+}
+
+TEST(DemoBytes, CommandArgumentsAreQuotedWhenNeeded) {
+    EXPECT_EQ(romp::commandArgument("run.bin"), "run.bin");
+    EXPECT_EQ(romp::commandArgument("/tmp/a-b/ROMP1.DAT"), "/tmp/a-b/ROMP1.DAT");
+    EXPECT_EQ(romp::commandArgument("my run.bin"), "\"my run.bin\"");
+    EXPECT_EQ(romp::commandArgument(""), "\"\"");
+}
+
+namespace {
+
+constexpr std::int64_t kTick = 16'700'000; // a little over 1/60 s: one tick per pass
+
+struct RecorderFixture : ::testing::Test {
+    romptest::TempDir dir;
+    romp::Settings settings = romp::defaultSettings();
+    romp::Episode episode = romp::catalogueEpisode(1);
+    std::unique_ptr<romp::GameEngine> engine = std::make_unique<romp::GameEngine>();
+    romp::Input input;
+    romp::MainLoop loop{&settings, &input, 0};
+    std::array<std::uint8_t, SDL_NUM_SCANCODES> keys{};
+    PlayRecorder recorder;
+    romp::PassHooks hooks;
+    std::int64_t now = 0;
+    int ended = 0;
+
+    void SetUp() override {
+        episode.archivePath = dir / "ROMP1.DAT";
+        romptest::writeFile(episode.archivePath, apptest::buildTestEpisode());
+        ASSERT_TRUE(engine->initialise(episode, &settings, nullptr, dir.path()));
+        input.settings = &settings;
+        hooks.quitRequested = [] { return false; };
+        hooks.toggled = [](romp::DisplayToggle) {};
+        hooks.tick = [this](const romp::Input& in) {
+            recorder.beforeTick(*engine, in);
+            engine->tick(in);
+            if (recorder.afterTick(*engine)) ++ended;
+        };
+        hooks.frame = [] {};
+        loop.start(now);
+    }
+
+    void hold(romp::Action a, bool down) { keys[settings.keys[romp::actionIndex(a)]] = down ? 1 : 0; }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) {
+            now += kTick;
+            loop.runPass(now, {}, keys, hooks);
+        }
+    }
+
+    // A fresh engine given the recorded bytes the way `romp-dat play` gives them.
+    std::unique_ptr<romp::GameEngine> replay() const {
+        auto other = std::make_unique<romp::GameEngine>();
+        EXPECT_TRUE(other->initialise(episode, nullptr, nullptr, dir.path()));
+        EXPECT_TRUE(other->startNewGame(recorder.skill, recorder.levelIndex));
+        std::uint8_t previous = 0;
+        for (std::uint8_t b : recorder.bytes) {
+            other->worldStep(romp::decodeDemoByte(b, previous));
+            previous = b;
+        }
+        return other;
+    }
+
+    void expectSameWorld(const romp::GameEngine& a, const romp::GameEngine& b) const {
+        EXPECT_EQ(a.player.x, b.player.x);
+        EXPECT_EQ(a.player.y, b.player.y);
+        EXPECT_EQ(a.player.vx, b.player.vx);
+        EXPECT_EQ(a.player.vy, b.player.vy);
+        EXPECT_EQ(a.stats.levelTicks, b.stats.levelTicks);
+        EXPECT_EQ(a.stats.score, b.stats.score);
+        EXPECT_EQ(a.stats.health, b.stats.health);
+        EXPECT_EQ(a.randomState, b.randomState);
+        EXPECT_EQ(a.actors.actors.size(), b.actors.actors.size());
+        EXPECT_EQ(a.cameraX, b.cameraX);
+        EXPECT_EQ(a.cameraY, b.cameraY);
+    }
+};
+
+} // namespace
+
+TEST_F(RecorderFixture, NewGameLevelIsRecordedStepForStepUntilItEnds) {
+    engine->setState(GameState::ChooseSkill);
+    engine->randomState = 12345; // as after a demo: the recording starts from the fresh state
+    ticks(1);
+    // Hard, confirmed with Jump, which stays held into the level.
+    hold(romp::Action::Down, true);
+    ticks(1);
+    hold(romp::Action::Down, false);
+    ticks(1);
+    hold(romp::Action::Jump, true);
+    ticks(1);
+    ASSERT_EQ(engine->state, GameState::Playing);
+    EXPECT_EQ(recorder.phase, PlayRecorder::Phase::Recording);
+    EXPECT_EQ(recorder.skill, romp::kSkillHard); // the cursor moved down to the third item
+    EXPECT_EQ(recorder.levelIndex, 0);
+
+    ticks(20); // jump still held from the skill screen
+    hold(romp::Action::Jump, false);
+    hold(romp::Action::Right, true);
+    ticks(30);
+    hold(romp::Action::Jump, true);
+    ticks(12);
+    hold(romp::Action::Jump, false);
+    hold(romp::Action::Fire, true);
+    ticks(3);
+    hold(romp::Action::Fire, false);
+    ticks(40);
+    EXPECT_EQ(recorder.bytes.size(), 105u);
+    EXPECT_GT(engine->player.x, 100.0f); // the hero ran from its start at x 40
+    expectSameWorld(*engine, *replay());
+
+    // An open overlay stands the world still: no bytes.
+    hold(romp::Action::Pause, true);
+    ticks(1);
+    hold(romp::Action::Pause, false);
+    ticks(5);
+    EXPECT_EQ(engine->overlay, romp::Overlay::PauseMenu);
+    EXPECT_EQ(recorder.bytes.size(), 105u);
+    engine->overlay = romp::Overlay::None;
+    hold(romp::Action::Left, true);
+    ticks(25);
+    EXPECT_EQ(recorder.bytes.size(), 130u);
+    expectSameWorld(*engine, *replay());
+    EXPECT_EQ(ended, 0);
+
+    // A level started over within a tick (as a restored save does, before the world steps) ends
+    // the recording; nothing more is added.
+    recorder.beforeTick(*engine, input);
+    ASSERT_TRUE(engine->startLevel(1));
+    engine->worldStep(Controls{});
+    EXPECT_TRUE(recorder.afterTick(*engine));
+    EXPECT_EQ(recorder.phase, PlayRecorder::Phase::Finished);
+    ticks(10);
+    EXPECT_EQ(recorder.bytes.size(), 130u);
+    EXPECT_EQ(ended, 0);
+
+    const std::string command = recorder.replayCommand("/data/ROMP1.DAT", "/tmp/run one.bin");
+    EXPECT_EQ(command, "romp-dat play /data/ROMP1.DAT --level 0 --skill " + std::to_string(recorder.skill) +
+                           " --input \"/tmp/run one.bin\" --digest \"/tmp/run one.bin.digest.txt\"");
+}
+
+TEST_F(RecorderFixture, LeavingPlayEndsTheRecordingAndARestoredGameIsNotRecorded) {
+    ASSERT_TRUE(engine->startNewGame(romp::kSkillHard, 0));
+    recorder.levelStarted(*engine);
+    ticks(10);
+    EXPECT_EQ(recorder.bytes.size(), 10u);
+    EXPECT_EQ(recorder.skill, romp::kSkillHard);
+    engine->setState(GameState::GameOver);
+    ticks(1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(recorder.bytes.size(), 10u);
+
+    // Waiting again: a level entered from the title menu (a restored save) starts nothing.
+    PlayRecorder fresh;
+    engine->setState(GameState::TitleMenu);
+    fresh.beforeTick(*engine, input);
+    ASSERT_TRUE(engine->startLevel(1));
+    EXPECT_FALSE(fresh.afterTick(*engine));
+    EXPECT_EQ(fresh.phase, PlayRecorder::Phase::Waiting);
+}

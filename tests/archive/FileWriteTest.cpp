@@ -1,0 +1,142 @@
+#include "archive/FileWrite.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+std::string readText(const fs::path& path) {
+    const Bytes bytes = romptest::readFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+TEST(FileWrite, ReplacesTheTargetWithoutWritingIntoTheOldFile) {
+    romptest::TempDir dir;
+    const fs::path file = dir / "out.bin";
+    const Bytes bytes = romptest::randomBytes(100000, 3);
+    std::string error;
+    ASSERT_TRUE(romp::writeFileSafely(file, bytes, &error)) << error;
+    EXPECT_EQ(romptest::readFile(file), bytes);
+
+    // A second name for the old file keeps the old content: the new file took the old one's place.
+    std::error_code ec;
+    fs::create_hard_link(file, dir / "old-view", ec);
+    ASSERT_TRUE(romp::writeFileSafely(file, std::string_view("new"), &error)) << error;
+    EXPECT_EQ(readText(file), "new");
+    if (!ec) {
+        EXPECT_EQ(romptest::readFile(dir / "old-view"), bytes);
+    }
+    EXPECT_FALSE(fs::exists(dir / "out.bin.tmp"));
+
+    // A stale temporary file from an interrupted run is replaced, not appended to.
+    romptest::writeText(dir / "out.bin.tmp", "stale stale stale");
+    ASSERT_TRUE(romp::writeFileSafely(file, std::string_view(""), &error)) << error;
+    EXPECT_EQ(fs::file_size(file), 0u);
+    EXPECT_FALSE(fs::exists(dir / "out.bin.tmp"));
+}
+
+TEST(FileWrite, TextGetsThePlatformsLineEnds) {
+    romptest::TempDir dir;
+    ASSERT_TRUE(romp::writeTextFileSafely(dir / "t.txt", "a\nb\n"));
+#ifdef _WIN32
+    EXPECT_EQ(readText(dir / "t.txt"), "a\r\nb\r\n");
+#else
+    EXPECT_EQ(readText(dir / "t.txt"), "a\nb\n");
+#endif
+}
+
+TEST(FileWrite, FailuresLeaveTheTargetAndNoTemporaryFile) {
+    romptest::TempDir dir;
+    std::string error;
+    EXPECT_FALSE(romp::writeFileSafely(dir / "no-such-folder" / "x", std::string_view("x"), &error));
+    EXPECT_EQ(error.rfind("cannot write " + (dir / "no-such-folder" / "x").string() + ": ", 0), 0u) << error;
+    EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
+
+    const fs::path folder = dir / "taken";
+    fs::create_directory(folder);
+    romptest::writeText(folder / "inside", "keep");
+    EXPECT_FALSE(romp::writeFileSafely(folder, std::string_view("x"), &error));
+    EXPECT_EQ(error, "cannot write " + folder.string() + ": it is a folder");
+    EXPECT_EQ(readText(folder / "inside"), "keep");
+    EXPECT_FALSE(fs::exists(dir / "taken.tmp"));
+
+    // Abandoned part-way: the old file stays as it was.
+    romptest::writeText(dir / "old", "old content");
+    {
+        romp::SafeFileWriter writer;
+        ASSERT_TRUE(writer.open(dir / "old", &error)) << error;
+        ASSERT_TRUE(writer.write(std::string_view("half of the new"), &error)) << error;
+    }
+    EXPECT_EQ(readText(dir / "old"), "old content");
+    EXPECT_FALSE(fs::exists(dir / "old.tmp"));
+}
+
+#ifndef _WIN32
+TEST(FileWrite, LinksPermissionsAndDevices) {
+    romptest::TempDir dir;
+    std::string error;
+    // A link to the target: the file it names is replaced and the link stays a link.
+    romptest::writeText(dir / "real", "old");
+    fs::create_symlink(dir / "real", dir / "link");
+    ASSERT_TRUE(romp::writeFileSafely(dir / "link", std::string_view("new"), &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(readText(dir / "real"), "new");
+
+    // The new file keeps the old one's permissions.
+    fs::permissions(dir / "real", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(romp::writeFileSafely(dir / "real", std::string_view("private"), &error)) << error;
+    EXPECT_EQ(fs::status(dir / "real").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    // A link where the temporary file goes is removed, not written through.
+    romptest::writeText(dir / "victim", "untouched");
+    fs::create_symlink(dir / "victim", dir / "out.tmp");
+    ASSERT_TRUE(romp::writeFileSafely(dir / "out", std::string_view("data"), &error)) << error;
+    EXPECT_EQ(readText(dir / "victim"), "untouched");
+    EXPECT_EQ(readText(dir / "out"), "data");
+
+    // Devices are written directly; a full one is a failure with the system's reason.
+    EXPECT_TRUE(romp::writeFileSafely("/dev/null", std::string_view("gone"), &error)) << error;
+    EXPECT_FALSE(romp::writeFileSafely("/dev/full", std::string_view("no room"), &error));
+    EXPECT_EQ(error, "cannot write /dev/full: " + std::generic_category().message(ENOSPC));
+}
+
+TEST(FileWrite, WriteStoppedByTheFileSizeLimitKeepsTheOldFile) {
+    // A child process may write files of at most 1000 bytes; its 5000-byte write fails part-way.
+    romptest::TempDir dir;
+    const fs::path file = dir / "save";
+    romptest::writeText(file, "the old, complete file");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string big(5000, 'x');
+        std::string error;
+        const bool ok = romp::writeFileSafely(file, std::string_view(big), &error);
+        _exit(!ok && error.rfind("cannot write " + file.string() + ": ", 0) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readText(file), "the old, complete file");
+    EXPECT_FALSE(fs::exists(dir / "save.tmp"));
+}
+#endif

@@ -1,0 +1,381 @@
+// The world step as the engine runs it, on small levels built in code: the camera's steps and
+// clamps, the exit, death with two lives and with one, respawn at a checkpoint, the boss's defeat,
+// and the counters the step advances.
+
+#include "EngineFixture.h"
+#include "world/ActorWorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace enginetest;
+using romp::Controls;
+using romp::GameState;
+
+constexpr std::uint16_t kExitSign = 500 | cell::kSpecial; // an exit sign cell
+
+Controls rightHeld() {
+    Controls c;
+    c.right = true;
+    return c;
+}
+
+class EngineWorldTest : public ::testing::Test {
+protected:
+    romptest::TempDir dir;
+    ArchiveBuilder archive;
+    romp::GameEngine engine;
+
+    void SetUp() override { addFrontEnd(archive); }
+
+    void start(std::vector<romp::LevelInfo> levels) {
+        const auto path = archive.write(dir / "ROMP1.DAT");
+        ASSERT_TRUE(engine.initialise(testEpisode(path, std::move(levels)), nullptr, nullptr, dir.path()));
+    }
+
+    // Steps the world until the state leaves `s` (at most `limit` steps); the steps taken, or -1.
+    int stepsUntilLeft(GameState s, const Controls& c, int limit = 1000) {
+        for (int i = 1; i <= limit; ++i) {
+            engine.worldStep(c);
+            if (engine.state != s) return i;
+        }
+        return -1;
+    }
+};
+
+// A level 30 tiles wide with a floor on row 10 (top at y = 160) and an exit sign at column 12.
+romp::Level exitLevel(const std::string& name) {
+    romp::Level level = namedLevel(name, 30, 13);
+    floorRow(level, 10, 0, 29);
+    bg(level, 12, 9) |= kExitSign;
+    heroStart(level, 40, 122);
+    return level;
+}
+
+// A level with no floor under the start: the hero falls out of the map. A floor at the right end.
+romp::Level pitLevel(const std::string& name) {
+    romp::Level level = namedLevel(name, 30, 13);
+    floorRow(level, 10, 20, 29);
+    heroStart(level, 40, 40);
+    return level;
+}
+
+TEST_F(EngineWorldTest, LevelStartPreparesTheWorldAndSnapsTheCamera) {
+    romp::Level level = namedLevel("lev1", 100, 40);
+    heroStart(level, 800, 300);
+    archive.addMap(level);
+    start({levelInfo(7, "lev1")});
+    engine.message.ticks = 30;
+    ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
+    EXPECT_EQ(engine.state, GameState::Playing);
+    EXPECT_EQ(engine.worldLevel.levelNumber, 7);
+    EXPECT_TRUE(engine.stats.exitUnlocked); // no pets
+    EXPECT_EQ(engine.player.x, 800.0f);
+    EXPECT_EQ(engine.cameraX, 800 - 153);
+    EXPECT_EQ(engine.cameraY, 300 - 81);
+    EXPECT_EQ(engine.message.ticks, 0);
+    EXPECT_EQ(engine.stateTicks, 0u);
+}
+
+TEST_F(EngineWorldTest, WorldStepActsOnlyInPlayAndDemo) {
+    archive.addMap(exitLevel("lev1"));
+    start({levelInfo(1, "lev1")});
+    engine.setState(GameState::TitleMenu);
+    const romp::GameStats before = engine.stats;
+    engine.worldStep(rightHeld());
+    EXPECT_EQ(engine.stateTicks, 0u);
+    EXPECT_EQ(engine.stats, before);
+
+    ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
+    engine.showMessage("T", "x", 2);
+    engine.worldStep({});
+    engine.worldStep({});
+    engine.worldStep({});
+    EXPECT_EQ(engine.stateTicks, 3u);
+    EXPECT_EQ(engine.stats.levelTicks, 3u);
+    EXPECT_EQ(engine.message.ticks, 0);
+}
+
+TEST_F(EngineWorldTest, CameraStepsTowardTheHero) {
+    start({});
+    engine.worldLevel.prepare(namedLevel("big", 100, 50), 1);
+    engine.player.x = 400.0f;
+    engine.player.y = 300.0f;
+    engine.followCamera(true);
+    ASSERT_EQ(engine.cameraX, 247);
+    ASSERT_EQ(engine.cameraY, 219);
+
+    // 100 pixels to the right: 6 a step while 24 or more away, a quarter from 13 to 23, then 1.
+    engine.player.x += 100.0f;
+    std::vector<int> steps;
+    for (int i = 0; i < 30; ++i) {
+        const int before = engine.cameraX;
+        engine.followCamera(false);
+        steps.push_back(engine.cameraX - before);
+    }
+    std::vector<int> expected(13, 6);
+    expected.insert(expected.end(), {5, 4, 3});
+    expected.insert(expected.end(), 10, 1);
+    expected.insert(expected.end(), 4, 0);
+    EXPECT_EQ(steps, expected);
+
+    // Vertically the threshold is 10: 30 pixels up closes by 6, 6, 4, 3, 2, then 1 a step for 9.
+    engine.player.y -= 30.0f;
+    steps.clear();
+    for (int i = 0; i < 16; ++i) {
+        const int before = engine.cameraY;
+        engine.followCamera(false);
+        steps.push_back(engine.cameraY - before);
+    }
+    expected = {-6, -6, -4, -3, -2, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0};
+    EXPECT_EQ(steps, expected);
+}
+
+TEST_F(EngineWorldTest, CameraTargetRoundsHalvesAwayAndFollowsTheLookOffset) {
+    start({});
+    engine.worldLevel.prepare(namedLevel("big", 100, 50), 1);
+    engine.player.x = 200.5f;
+    engine.player.y = 100.5f;
+    engine.followCamera(true);
+    EXPECT_EQ(engine.cameraX, 201 - 153);
+    EXPECT_EQ(engine.cameraY, 101 - 81);
+    engine.player.x = 200.49f;
+    engine.player.lookOffset = -44;
+    engine.player.y = 200.0f;
+    engine.followCamera(true);
+    EXPECT_EQ(engine.cameraX, 200 - 153);
+    EXPECT_EQ(engine.cameraY, 200 - 44 - 81);
+}
+
+TEST_F(EngineWorldTest, CameraIsClampedToTheMap) {
+    start({});
+    struct Case {
+        std::uint16_t w, h;
+        float x, y;
+        int cameraX, cameraY;
+    };
+    const Case cases[] = {
+        {20, 13, 150.0f, 100.0f, 0, 8},         // 320 x 208: one screen wide, 8 pixels to scroll
+        {20, 12, 300.0f, 180.0f, 0, 0},         // smaller than the view: always (0, 0)
+        {100, 50, -500.0f, -500.0f, 0, 0},      // left of and above the map
+        {100, 50, 5000.0f, 5000.0f, 1280, 600}, // beyond the right and bottom edges
+    };
+    for (const Case& c : cases) {
+        engine.worldLevel.prepare(namedLevel("m", c.w, c.h), 1);
+        engine.player.x = c.x;
+        engine.player.y = c.y;
+        engine.followCamera(true);
+        EXPECT_EQ(engine.cameraX, c.cameraX);
+        EXPECT_EQ(engine.cameraY, c.cameraY);
+        engine.cameraX = 700;
+        engine.cameraY = 700;
+        engine.followCamera(false);
+        EXPECT_LE(engine.cameraX, c.w * 16 > 320 ? c.w * 16 - 320 : 0);
+        EXPECT_LE(engine.cameraY, c.h * 16 > 200 ? c.h * 16 - 200 : 0);
+    }
+}
+
+TEST_F(EngineWorldTest, ExitLeadsToTheTallyWhenMoreLevelsFollowElseToTheEpisodeEnd) {
+    archive.addMap(exitLevel("lev1"));
+    archive.addMap(exitLevel("lev2"));
+    start({levelInfo(1, "lev1"), levelInfo(2, "lev2")});
+    ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
+    const int steps = stepsUntilLeft(GameState::Playing, rightHeld());
+    ASSERT_GT(steps, romp::kPlayerExitTicks);
+    EXPECT_EQ(engine.state, GameState::LevelComplete);
+    EXPECT_EQ(engine.backdrop->mapName, "stat");
+
+    ASSERT_TRUE(engine.startLevel(1));
+    EXPECT_EQ(engine.stats.levelIndex, 1);
+    stepsUntilLeft(GameState::Playing, rightHeld());
+    EXPECT_EQ(engine.state, GameState::EpisodeEnd);
+}
+
+TEST_F(EngineWorldTest, ExitAnimationRunsItsFullLengthBeforeTheTally) {
+    archive.addMap(exitLevel("lev1"));
+    archive.addMap(exitLevel("lev2"));
+    start({levelInfo(1, "lev1"), levelInfo(2, "lev2")});
+    ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
+    int walked = 0;
+    while (!engine.player.exiting && walked < 500) {
+        engine.worldStep(rightHeld());
+        ++walked;
+    }
+    ASSERT_TRUE(engine.player.exiting);
+    EXPECT_EQ(stepsUntilLeft(GameState::Playing, {}), romp::kPlayerExitTicks);
+}
+
+TEST_F(EngineWorldTest, DeathWithTwoLivesRespawnsAtTheStartWithRocksAndFullHealth) {
+    archive.addMap(pitLevel("lev1"));
+    start({levelInfo(1, "lev1")});
+    ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
+    engine.stats.lives = 2;
+    engine.stats.weapon = 3;
+    engine.stats.ammo = 12;
+    int steps = 0;
+    while (!engine.player.dying && steps < 500) {
+        engine.worldStep({});
+        ++steps;
+    }
+    ASSERT_TRUE(engine.player.dying);
+    for (int i = 0; i < romp::kPlayerDyingTicks; ++i) engine.worldStep({});
+    EXPECT_EQ(engine.state, GameState::Playing);
+    EXPECT_EQ(engine.stats.lives, 1);
+    EXPECT_EQ(engine.stats.health, engine.stats.maxHealth);
+    EXPECT_EQ(engine.stats.weapon, 0);
+    EXPECT_EQ(engine.stats.ammo, 0);
+    EXPECT_TRUE(engine.player.alive);
+    EXPECT_FALSE(engine.player.dying);
+    EXPECT_EQ(engine.player.x, 40.0f);
+    EXPECT_EQ(engine.player.y, 40.0f);
+    EXPECT_EQ(engine.cameraX, 0); // snapped back
+    EXPECT_EQ(engine.cameraY, 0);
+}
+
+TEST_F(EngineWorldTest, DeathWithOneLifeIsGameOver) {
+    archive.addMap(pitLevel("lev1"));
+    start({levelInfo(1, "lev1")});
+    ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
+    engine.stats.lives = 1;
+    stepsUntilLeft(GameState::Playing, {});
+    EXPECT_EQ(engine.state, GameState::GameOver);
+    EXPECT_EQ(engine.stats.lives, 0);
+    // The play camera stays, at the bottom of the 208-pixel map the hero fell out of.
+    EXPECT_EQ(engine.cameraX, 0);
+    EXPECT_EQ(engine.cameraY, 8);
+    ASSERT_TRUE(engine.backdrop);
+    EXPECT_EQ(engine.backdrop->mapName, "ortaq"); // nothing loaded since the logo
+    EXPECT_FALSE(engine.nameEntryActive);         // no score
+}
+
+TEST_F(EngineWorldTest, RespawnAtTheSavedCheckpoint) {
+    archive.addMap(pitLevel("lev1"));
+    start({levelInfo(1, "lev1")});
+    ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
+    engine.stats.checkpointSaved = true;
+    engine.stats.checkpointX = 380;
+    engine.stats.checkpointY = 122;
+    int steps = 0;
+    while (!engine.player.deathDone && engine.stats.lives == 3 && steps < 500) {
+        engine.worldStep({});
+        ++steps;
+    }
+    EXPECT_EQ(engine.stats.lives, 2);
+    EXPECT_EQ(engine.player.x, 380.0f);
+    EXPECT_EQ(engine.player.y, 122.0f);
+    EXPECT_EQ(engine.cameraX, 160); // snapped, held at the map's right edge (480 - 320)
+    // On the floor there, the hero stays alive.
+    for (int i = 0; i < 200; ++i) engine.worldStep({});
+    EXPECT_EQ(engine.state, GameState::Playing);
+    EXPECT_EQ(engine.stats.lives, 2);
+}
+
+TEST_F(EngineWorldTest, BossDefeatShowsVictoryAndEndsTheEpisode120StepsLater) {
+    romp::Level level = namedLevel("lev10", 30, 13);
+    floorRow(level, 10, 0, 29);
+    heroStart(level, 40, 122);
+    level.placements.push_back(romp::authoring::makePlacement("cyclops_l", 120, 106));
+    archive.addMap(level);
+    archive.addMap(exitLevel("lev11"));
+    start({levelInfo(10, "lev10"), levelInfo(11, "lev11")});
+    ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
+    ASSERT_NE(engine.actors.boss(), nullptr);
+    engine.actors.boss()->hp = 1;
+    engine.stats.godMode = true;
+
+    Controls fire;
+    fire.firePressed = true;
+    int steps = 0;
+    while (engine.victoryTicks == 0 && steps < 200) {
+        engine.worldStep(steps % 2 == 0 ? fire : Controls{});
+        ++steps;
+    }
+    ASSERT_EQ(engine.victoryTicks, romp::kVictoryTicks);
+    EXPECT_EQ(engine.message.title, "VICTORY!");
+    EXPECT_EQ(engine.message.text, "You defeated the Cyclops!");
+    EXPECT_EQ(engine.message.ticks, 120);
+    EXPECT_EQ(stepsUntilLeft(GameState::Playing, {}), 120);
+    EXPECT_EQ(engine.state, GameState::EpisodeEnd); // although another level follows
+}
+
+TEST_F(EngineWorldTest, DemoEndsAtTheTitleOnExitOrDeath) {
+    archive.addMap(pitLevel("lev1"));
+    archive.addMap(exitLevel("lev2"));
+    archive.addEntry(romp::kDemoEntryKind, "fall.bin", std::vector<std::uint8_t>(600, 0x00));
+    archive.addEntry(romp::kDemoEntryKind, "walk.bin", std::vector<std::uint8_t>(600, 0x02));
+    const auto path = archive.write(dir / "ROMP1.DAT");
+    ASSERT_TRUE(
+        engine.initialise(testEpisode(path, {levelInfo(1, "lev1"), levelInfo(2, "lev2")}, {"fall.bin", "walk.bin"}),
+                          nullptr, nullptr, dir.path()));
+    for (int demo = 0; demo < 2; ++demo) {
+        engine.setState(GameState::Title);
+        for (int i = 0; i < 901; ++i) tickIdle(engine);
+        ASSERT_EQ(engine.state, GameState::Demo);
+        EXPECT_EQ(engine.stats.levelIndex, demo);
+        int ticks = 0;
+        while (engine.state == GameState::Demo && ticks < 599) {
+            tickIdle(engine);
+            ++ticks;
+        }
+        EXPECT_EQ(engine.state, GameState::Title);
+        EXPECT_LT(engine.demoPosition, 600u); // ended by the world, not by the data
+        EXPECT_EQ(engine.stats.lives, 3);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The random draws belong to the world: with an audio system and without one, the same steps give
+// the same world and the same random state.
+TEST(EngineAudio, TheGameDoesNotDependOnWhetherSoundIsOn) {
+    romptest::TempDir dir;
+    ArchiveBuilder archive;
+    addFrontEnd(archive);
+    romp::Level level = namedLevel("lev1", 40, 13);
+    floorRow(level, 10, 0, 39);
+    heroStart(level, 40, 122);
+    for (int i = 0; i < 4; ++i)
+        level.placements.push_back(
+            romp::authoring::makePlacement(i % 2 ? "skelet_l" : "zb_l", static_cast<std::int16_t>(160 + 60 * i), 124));
+    archive.addMap(level);
+    const auto path = archive.write(dir / "ROMP1.DAT");
+    const romp::Episode episode = testEpisode(path, {levelInfo(3, "lev1")});
+
+    actortest::SoundLog sound;
+    romp::GameEngine silent, audible;
+    ASSERT_TRUE(silent.initialise(episode, nullptr, nullptr, dir.path()));
+    ASSERT_TRUE(audible.initialise(episode, nullptr, &sound.audio, dir.path()));
+    ASSERT_TRUE(silent.startNewGame(romp::kSkillEasy, 0));
+    ASSERT_TRUE(audible.startNewGame(romp::kSkillEasy, 0));
+
+    int hurts = 0;
+    std::uint32_t drawsSeen = 0;
+    for (int step = 0; step < 600 && silent.state == GameState::Playing; ++step) {
+        Controls c;
+        c.right = step % 200 < 150;
+        c.left = !c.right;
+        c.firePressed = step > 250 && step % 9 == 0; // walked into the enemies first, then throwing
+        const std::int32_t health = silent.stats.health;
+        const std::uint32_t random = silent.randomState;
+        silent.worldStep(c);
+        audible.worldStep(c);
+        if (silent.stats.health < health) ++hurts;
+        if (silent.randomState != random) ++drawsSeen;
+        ASSERT_EQ(silent.randomState, audible.randomState) << "step " << step;
+        ASSERT_EQ(silent.stats, audible.stats) << "step " << step;
+        ASSERT_EQ(silent.player.x, audible.player.x) << "step " << step;
+        ASSERT_EQ(silent.player.y, audible.player.y) << "step " << step;
+        ASSERT_EQ(silent.actors.actors.size(), audible.actors.actors.size()) << "step " << step;
+    }
+    EXPECT_GT(hurts, 0);
+    EXPECT_GT(drawsSeen, 0u);
+    EXPECT_FALSE(sound.played().empty());
+}
+
+} // namespace

@@ -1,0 +1,389 @@
+// Broken and special files through every romp-dat command that reads or writes that kind of file,
+// run as real processes. Each case must fail with its own message and exit code 1, leave no output
+// file behind and leave an existing output untouched. The small broken files are made here; the
+// special ones (folders, pipes, devices, sparse files of several GiB) are made at run time where
+// the system has that kind of file.
+
+#include "authoring/DatWriter.h"
+#include "authoring/LevelWriter.h"
+#include "authoring/SpeakerBankWriter.h"
+#include "authoring/VocWriter.h"
+#include "level/LevelFixtures.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+using namespace romp::authoring;
+using Bytes = std::vector<std::uint8_t>;
+using Args = std::vector<std::string>;
+
+namespace {
+
+const fs::path kTool = ROMP_DAT_EXE;
+
+romptest::ProcessResult run(const Args& args, const romptest::TempDir& dir) {
+    return romptest::runProcess(kTool, args, dir.path());
+}
+
+// `args` with every "@" replaced by `value`.
+Args substitute(Args args, const std::string& value) {
+    for (std::string& a : args)
+        if (a == "@") a = value;
+    return args;
+}
+
+// A file of `size` bytes that takes no room on the disk.
+void makeSparse(const fs::path& path, std::uintmax_t size) {
+    romptest::writeFile(path, {});
+    fs::resize_file(path, size);
+}
+
+// Every file in the folder whose name starts with "out" (the outputs of the commands below).
+std::vector<std::string> outputsIn(const romptest::TempDir& dir) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().filename().string().rfind("out", 0) == 0) found.push_back(e.path().filename().string());
+    return found;
+}
+
+// A command's message without the tool's name, which some commands put in front.
+std::string withoutToolName(const std::string& err) {
+    const std::string name = "romp-dat: ";
+    return err.rfind(name, 0) == 0 ? err.substr(name.size()) : err;
+}
+
+// A broken input: the path given to the command and the message it must print.
+struct Broken {
+    std::string path;
+    std::string message;
+};
+
+// Every command that reads an archive, with "@" for the archive.
+const std::vector<Args> kArchiveReaders = {
+    {"list", "@"},
+    {"extract", "@", "32", "song.imf"},
+    {"extract", "@", "32", "song.imf", "-o", "out.bin"},
+    {"render-map", "@", "lev1", "out.bmp"},
+    {"render-map", "@", "lev1", "--whole", "out.png"},
+    {"render-music", "@", "song.imf", "out.wav", "--seconds", "1"},
+    {"render-speaker", "@", "beep", "out.wav"},
+    {"decode-voc", "@", "digi\\jump.voc", "out.wav"},
+    {"play", "@", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "out.txt"},
+};
+
+// A small archive with something for every command: a map, music, a speaker bank, a sample and a
+// large entry.
+void writeGoodArchive(const romptest::TempDir& dir) {
+    std::string error;
+    auto entries = levelEntries(romptest::randomLevel("lev1", 24, 16, 5), &error);
+    ASSERT_TRUE(entries) << error;
+    entries->push_back(rawEntry(32, "song.imf", Bytes(400, 0)));
+    entries->push_back(rawEntry(32, "big.bin", romptest::randomBytes(20000, 3)));
+    entries->push_back(
+        rawEntry(8, "romp.snd", *encodeSpeakerBank({{"beep", 1, 0, std::vector<std::uint16_t>(10, 1193)}})));
+    entries->push_back(rawEntry(32, "digi\\jump.voc", encodeVocPcm8(8000, romptest::randomBytes(8000, 4))));
+    auto bytes = buildDatArchive(*entries, &error);
+    ASSERT_TRUE(bytes) << error;
+    romptest::writeFile(dir / "ROMP1.DAT", *bytes);
+    // Our own episode, for the commands that play it, and 400 ticks of input.
+    const auto built = run({"build", ROMP_CONTENT_DIR, "EPISODE.DAT"}, dir);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    romptest::writeFile(dir / "in.bin", romptest::randomBytes(400, 6));
+}
+
+// Every command that writes a file, with "@" for the output; each writes more than 8 KiB.
+const std::vector<Args> kWriters = {
+    {"extract", "ROMP1.DAT", "32", "big.bin", "-o", "@"},
+    {"pack", "@", "m.txt"},
+    {"render-map", "ROMP1.DAT", "lev1", "@"},
+    {"render-map", "ROMP1.DAT", "lev1", "--whole", "@"},
+    {"render-music", "ROMP1.DAT", "song.imf", "@", "--seconds", "0.2"},
+    {"render-speaker", "ROMP1.DAT", "beep", "@"},
+    {"decode-voc", "ROMP1.DAT", "digi\\jump.voc", "@"},
+    {"build", ROMP_CONTENT_DIR, "@"},
+    {"play", "EPISODE.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "@"},
+};
+
+// The writers that work in this build: render-map --whole needs PNG support.
+std::vector<Args> workingWriters(const romptest::TempDir& dir) {
+    const auto png = run({"render-map", "ROMP1.DAT", "lev1", "--whole", "probe.png"}, dir);
+    fs::remove(dir / "probe.png");
+    if (png.exitCode != 0) {
+        EXPECT_NE(png.err.find("needs PNG support"), std::string::npos) << png.err;
+    }
+    std::vector<Args> working;
+    for (const Args& w : kWriters)
+        if (png.exitCode == 0 || std::find(w.begin(), w.end(), "--whole") == w.end()) working.push_back(w);
+    return working;
+}
+
+void writeGoodManifest(const romptest::TempDir& dir) {
+    romptest::writeFile(dir / "noise.bin", romptest::randomBytes(20000, 9));
+    romptest::writeText(dir / "m.txt", "32 noise noise.bin raw\n");
+}
+
+#ifndef _WIN32
+struct RawResult {
+    int exitCode = -1;
+    std::string err;
+};
+
+// Runs romp-dat in `dir` with its standard output on `stdoutFd` and, when `fileSizeLimit` is not
+// 0, no file it writes allowed to grow beyond that many bytes.
+RawResult runRaw(const Args& args, const romptest::TempDir& dir, int stdoutFd, rlim_t fileSizeLimit = 0) {
+    romptest::TempDir capture;
+    const std::string errPath = (capture / "stderr").string();
+    std::vector<std::string> all = {kTool.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string where = dir.path().string();
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (errFd < 0 || dup2(errFd, 2) < 0 || dup2(stdoutFd, 1) < 0 || chdir(where.c_str()) != 0) _exit(126);
+        if (fileSizeLimit != 0) {
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    RawResult result;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    const Bytes err = romptest::readFile(errPath);
+    result.err.assign(err.begin(), err.end());
+    return result;
+}
+#endif
+
+} // namespace
+
+TEST(BrokenFiles, ArchivesFailInEveryCommand) {
+    romptest::TempDir dir;
+    std::vector<Broken> archives = {
+        {"missing.dat", "Unable to open DAT archive: missing.dat"},
+        {"empty.dat", "DAT archive is empty: empty.dat"},
+        {"short.dat", "Truncated DAT entry header at offset 0"},
+        {"cut.dat", "Truncated DAT payload for entry 'lev9'"},
+        {"folder.dat", "Unable to open DAT archive: folder.dat"},
+        // One byte more than 32-bit offsets can address, refused before anything is read.
+        {"huge.dat", "DAT archive is too large: huge.dat (the format addresses at most 4294967295 bytes)"},
+    };
+    romptest::writeFile(dir / "in.bin", Bytes(10, 0));
+    romptest::writeFile(dir / "empty.dat", {});
+    romptest::writeFile(dir / "short.dat", Bytes(36, 0));
+    Bytes cut = datHeader(7, 100, "lev9", 0);
+    cut.resize(cut.size() + 99);
+    romptest::writeFile(dir / "cut.dat", cut);
+    fs::create_directory(dir / "folder.dat");
+    makeSparse(dir / "huge.dat", std::uintmax_t{1} << 32);
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((dir / "fifo.dat").c_str(), 0600), 0);
+    archives.push_back({"fifo.dat", "Unable to open DAT archive: fifo.dat"});
+    archives.push_back({"/dev/zero", "Unable to open DAT archive: /dev/zero"});
+#endif
+    for (const Broken& archive : archives) {
+        for (const Args& command : kArchiveReaders) {
+            const Args args = substitute(command, archive.path);
+            SCOPED_TRACE(args[0] + " " + archive.path + (args.size() > 3 ? " " + args[3] : ""));
+            const auto r = run(args, dir);
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.err, archive.message + "\n");
+            EXPECT_TRUE(r.out.empty());
+            EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
+        }
+    }
+}
+
+TEST(BrokenFiles, ManifestsAndTheirEntriesFail) {
+    romptest::TempDir dir;
+    const std::string where = "romp-dat: m.txt: line 1: ";
+    fs::create_directory(dir / "folder");
+    makeSparse(dir / "huge.bin", std::uintmax_t{5} << 30);
+    makeSparse(dir / "huge.txt", 17u << 20); // beyond any manifest's size
+    std::vector<Broken> manifests = {
+        {"missing.txt", "romp-dat: missing.txt: cannot read manifest missing.txt: no such file"},
+        {"folder", "romp-dat: folder: cannot read manifest folder: it is a folder, not a file"},
+        {"huge.txt", "romp-dat: huge.txt: cannot read manifest huge.txt: it is 17825792 bytes long; at most 16777216 "
+                     "are accepted"},
+    };
+    // Entry files, named by a one-line manifest "m.txt".
+    std::vector<Broken> entries = {
+        {"missing.bin", where + "cannot read missing.bin: no such file"},
+        {"folder", where + "cannot read folder: it is a folder, not a file"},
+        {"huge.bin", where + "payload of 'x' is 5368709120 bytes; at most 65535 fit"},
+    };
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    manifests.push_back({"fifo", "romp-dat: fifo: cannot read manifest fifo: it is a pipe, not a regular file"});
+    manifests.push_back(
+        {"/dev/zero", "romp-dat: /dev/zero: cannot read manifest /dev/zero: it is a device, not a regular file"});
+    entries.push_back({"fifo", where + "cannot read fifo: it is a pipe, not a regular file"});
+    entries.push_back({"/dev/zero", where + "cannot read /dev/zero: it is a device, not a regular file"});
+#endif
+    for (const Broken& m : manifests) {
+        SCOPED_TRACE("manifest " + m.path);
+        const auto r = run({"pack", "out.dat", m.path}, dir);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, m.message + "\n");
+        EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
+    }
+    for (const Broken& e : entries) {
+        SCOPED_TRACE("entry " + e.path);
+        romptest::writeText(dir / "m.txt", "32 x " + e.path + " raw\n");
+        const auto r = run({"pack", "out.dat", "m.txt"}, dir);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, e.message + "\n");
+        EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
+    }
+}
+
+TEST(BrokenFiles, PlayInputsFail) {
+    romptest::TempDir dir;
+    writeGoodArchive(dir);
+    fs::create_directory(dir / "folder");
+    makeSparse(dir / "huge.bin", std::uintmax_t{5} << 30);
+    std::vector<Broken> inputs = {
+        {"missing.bin", "no such file"},
+        {"folder", "it is a folder, not a file"},
+        {"huge.bin", "it is 5368709120 bytes long; at most 16777216 are accepted"},
+    };
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    inputs.push_back({"fifo", "it is a pipe, not a regular file"});
+    inputs.push_back({"/dev/zero", "it is a device, not a regular file"});
+#endif
+    for (const Broken& input : inputs) {
+        SCOPED_TRACE(input.path);
+        const auto r = run(
+            {"play", "EPISODE.DAT", "--level", "0", "--skill", "1", "--input", input.path, "--digest", "out.txt"}, dir);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "romp-dat: cannot read input file " + input.path + ": " + input.message + "\n");
+        EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
+    }
+}
+
+TEST(BrokenFiles, ContentSourcesFail) {
+    // A copy of our content folder with one source made too large to be a source.
+    romptest::TempDir dir;
+    const fs::path content = dir / "content";
+    fs::copy(ROMP_CONTENT_DIR, content, fs::copy_options::recursive);
+    const fs::path map = content / "maps" / "lev1.map";
+    ASSERT_TRUE(fs::is_regular_file(map));
+    fs::resize_file(map, std::uintmax_t{5} << 30);
+    const auto r = run({"build", "content", "out.dat"}, dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "cannot read " + (fs::path("content") / "maps" / "lev1.map").string() +
+                         ": it is 5368709120 bytes long; at most 16777216 are accepted\n");
+    EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
+}
+
+TEST(BrokenFiles, OutputsThatCannotBeWrittenFailAndKeepWhatIsThere) {
+    romptest::TempDir dir;
+    writeGoodArchive(dir);
+    writeGoodManifest(dir);
+    fs::create_directory(dir / "taken");
+    romptest::writeText(dir / "taken" / "inside", "keep");
+    for (const Args& writer : workingWriters(dir)) {
+        SCOPED_TRACE(writer[0] + (writer.size() > 3 ? " " + writer[3] : ""));
+        // Written over an old file.
+        romptest::writeText(dir / "out.x", "old");
+        const auto ok = run(substitute(writer, "out.x"), dir);
+        EXPECT_EQ(ok.exitCode, 0) << ok.err;
+        EXPECT_GT(fs::file_size(dir / "out.x"), 8192u);
+        EXPECT_FALSE(fs::exists(dir / "out.x.tmp"));
+        fs::remove(dir / "out.x");
+
+        const auto folder = run(substitute(writer, "taken"), dir);
+        EXPECT_EQ(folder.exitCode, 1);
+        EXPECT_EQ(withoutToolName(folder.err), "cannot write taken: it is a folder\n");
+        EXPECT_EQ(romptest::readFile(dir / "taken" / "inside"), (Bytes{'k', 'e', 'e', 'p'}));
+
+        const auto noFolder = run(substitute(writer, "outdir/x"), dir);
+        EXPECT_EQ(noFolder.exitCode, 1);
+        EXPECT_EQ(withoutToolName(noFolder.err).rfind("cannot write " + fs::path("outdir/x").string() + ": ", 0), 0u)
+            << noFolder.err;
+        EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(dir / "taken.tmp"));
+    }
+}
+
+#ifndef _WIN32
+TEST(BrokenFiles, FullDiskAndFileSizeLimitKeepTheOldFile) {
+    romptest::TempDir dir;
+    writeGoodArchive(dir);
+    writeGoodManifest(dir);
+    const int out = open("/dev/null", O_WRONLY);
+    ASSERT_GE(out, 0);
+    for (const Args& writer : workingWriters(dir)) {
+        SCOPED_TRACE(writer[0] + (writer.size() > 3 ? " " + writer[3] : ""));
+        const auto full = runRaw(substitute(writer, "/dev/full"), dir, out);
+        EXPECT_EQ(full.exitCode, 1);
+        EXPECT_EQ(withoutToolName(full.err),
+                  "cannot write /dev/full: " + std::generic_category().message(ENOSPC) + "\n");
+
+        // The write stops at 4096 bytes, part-way: the old file stays whole and no part remains.
+        romptest::writeText(dir / "out.old", "the old, complete file");
+        const auto limited = runRaw(substitute(writer, "out.old"), dir, out, 4096);
+        EXPECT_EQ(limited.exitCode, 1);
+        EXPECT_EQ(withoutToolName(limited.err),
+                  "cannot write out.old: " + std::generic_category().message(EFBIG) + "\n");
+        EXPECT_EQ(romptest::readFile(dir / "out.old"), Bytes(std::string_view("the old, complete file").begin(),
+                                                             std::string_view("the old, complete file").end()));
+        EXPECT_EQ(outputsIn(dir), std::vector<std::string>{"out.old"});
+    }
+    close(out);
+}
+
+TEST(BrokenFiles, StandardOutputThatCannotBeWrittenFailsEveryCommand) {
+    romptest::TempDir dir;
+    writeGoodArchive(dir);
+    // Every command's help, and the commands that print data.
+    std::vector<Args> printers = {{"--help"}, {"list", "ROMP1.DAT"}, {"extract", "ROMP1.DAT", "32", "big.bin"}};
+    for (const char* command :
+         {"list", "extract", "pack", "render-map", "render-music", "render-speaker", "decode-voc", "build", "play"})
+        printers.push_back({command, "--help"});
+
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[0]); // nobody reads: every write fails
+    struct Sink {
+        int fd;
+        int error;
+    };
+    for (const Sink sink : {Sink{full, ENOSPC}, Sink{pipeEnds[1], EPIPE}}) {
+        for (const Args& args : printers) {
+            SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : "") + " errno " + std::to_string(sink.error));
+            const auto r = runRaw(args, dir, sink.fd);
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.err, "romp-dat: cannot write to standard output: " +
+                                 std::generic_category().message(sink.error) + "\n");
+        }
+    }
+    close(full);
+    close(pipeEnds[1]);
+}
+#endif

@@ -1,0 +1,224 @@
+// romp-dat play: replays a recorded input on one level of episode 1 without a window or sound, one
+// world step per input byte, and writes one digest line per step (and, when asked, the rendered
+// frames), so that a run can be attached to a bug report and compared across builds and platforms.
+
+#include "Commands.h"
+
+#include "app/Episode.h"
+#include "archive/FileRead.h"
+#include "archive/FileWrite.h"
+#include "display/Bmp.h"
+#include "display/FrameBuffer.h"
+#include "game/GameEngine.h"
+#include "level/LevelLoader.h"
+#include "settings/Settings.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rompdat {
+
+namespace {
+
+constexpr const char* kUsage = "romp-dat play ARCHIVE --level INDEX --skill S --input FILE --digest OUT.txt "
+                               "[--frames-every K --frames DIR]";
+
+struct PlayOptions {
+    std::string archive;
+    long long level = -1;
+    long long skill = -1;
+    std::string input;
+    std::string digest;
+    long long framesEvery = 0; // 0: no frames
+    std::string framesDir;
+};
+
+// Reads the arguments; on a usage error returns nothing and stores the message.
+std::optional<PlayOptions> parseOptions(const Args& args, std::string& message) {
+    PlayOptions o;
+    bool haveLevel = false, haveSkill = false, haveEvery = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        const auto number = [&](long long& out, bool& seen) {
+            if (!hasValue || !parseWholeInt(args[i + 1], out)) {
+                message = a + " needs a whole number";
+                return false;
+            }
+            seen = true;
+            ++i;
+            return true;
+        };
+        const auto text = [&](std::string& out) {
+            if (!hasValue) {
+                message = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        bool ok = true;
+        if (a == "--level") {
+            ok = number(o.level, haveLevel);
+        } else if (a == "--skill") {
+            ok = number(o.skill, haveSkill);
+        } else if (a == "--frames-every") {
+            ok = number(o.framesEvery, haveEvery);
+        } else if (a == "--input") {
+            ok = text(o.input);
+        } else if (a == "--digest") {
+            ok = text(o.digest);
+        } else if (a == "--frames") {
+            ok = text(o.framesDir);
+        } else if (!a.empty() && a[0] == '-') {
+            message = "unknown option " + a;
+            return std::nullopt;
+        } else if (o.archive.empty()) {
+            o.archive = a;
+        } else {
+            message = "unexpected argument " + a;
+            return std::nullopt;
+        }
+        if (!ok) return std::nullopt;
+    }
+    if (o.archive.empty() || !haveLevel || !haveSkill || o.input.empty() || o.digest.empty()) {
+        message = "ARCHIVE, --level, --skill, --input and --digest are required";
+        return std::nullopt;
+    }
+    if (o.skill < 0 || o.skill > 2) {
+        message = "--skill must be 0 (Hard), 1 (Medium) or 2 (Easy)";
+        return std::nullopt;
+    }
+    if (haveEvery != !o.framesDir.empty()) {
+        message = "--frames-every and --frames go together";
+        return std::nullopt;
+    }
+    if (haveEvery && o.framesEvery < 1) {
+        message = "--frames-every must be 1 or more";
+        return std::nullopt;
+    }
+    return o;
+}
+
+// The largest input file read: one byte per tick, so some 77 hours of play.
+constexpr std::uintmax_t kMaxInputBytes = 16u << 20;
+
+// The input file's bytes; on failure `reason` says why.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::string& reason) {
+    std::string error;
+    auto bytes = romp::readFileBytes(std::filesystem::path(path), kMaxInputBytes, &error);
+    // The message begins "cannot read " and the path; the rest is the reason.
+    const std::string prefix = "cannot read " + romp::pathForMessage(std::filesystem::path(path)) + ": ";
+    if (!bytes) reason = error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
+    return bytes;
+}
+
+long long roundedPixel(float v) { return std::llround(static_cast<double>(v)); } // halves away from zero
+
+// tick state heroX heroY onGround climbing health lives score weapon ammo petsRescued petsTotal
+// exitUnlocked actorCount camX camY
+std::string digestLine(std::size_t tick, const romp::GameEngine& e) {
+    const romp::GameStats& s = e.stats;
+    // Built with to_string, not printf, so that every C runtime writes the same text.
+    const long long fields[] = {static_cast<long long>(tick),
+                                static_cast<long long>(e.state),
+                                roundedPixel(e.player.x),
+                                roundedPixel(e.player.y),
+                                e.player.onGround ? 1 : 0,
+                                e.player.climbing ? 1 : 0,
+                                s.health,
+                                s.lives,
+                                s.score,
+                                s.weapon,
+                                s.ammo,
+                                s.petsRescued,
+                                s.petsTotal,
+                                s.exitUnlocked ? 1 : 0,
+                                static_cast<long long>(e.actors.actors.size()),
+                                e.cameraX,
+                                e.cameraY};
+    std::string line;
+    for (long long v : fields) {
+        if (!line.empty()) line += ' ';
+        line += std::to_string(v);
+    }
+    line += '\n';
+    return line;
+}
+
+// "frame_" + the step in at least 5 digits + ".bmp".
+std::string frameName(std::size_t step) {
+    std::string digits = std::to_string(step);
+    if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
+    return "frame_" + digits + ".bmp";
+}
+
+} // namespace
+
+int cmdPlay(const Args& args) {
+    if (wantsHelp(args)) {
+        std::printf("Usage: %s\n", kUsage);
+        return kExitOk;
+    }
+    std::string message;
+    const std::optional<PlayOptions> options = parseOptions(args, message);
+    if (!options) return usageError(message, kUsage);
+    const PlayOptions& o = *options;
+
+    romp::Episode episode = romp::catalogueEpisode(1);
+    episode.archivePath = std::filesystem::path(o.archive);
+    if (o.level < 0 || o.level >= static_cast<long long>(episode.levels.size()))
+        return dataError("romp-dat: episode 1 has no level index " + std::to_string(o.level) + " (0.." +
+                         std::to_string(episode.levels.size() - 1) + ")");
+
+    std::string reason;
+    const auto input = readWholeFile(o.input, reason);
+    if (!input) return dataError("romp-dat: cannot read input file " + o.input + ": " + reason);
+
+    romp::Settings settings = romp::defaultSettings();
+    romp::GameEngine engine;
+    std::string error;
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    if (!engine.initialise(episode, &settings, nullptr, here, &error)) return dataError(error);
+
+    const auto index = static_cast<std::int32_t>(o.level);
+    if (!engine.startNewGame(static_cast<std::int32_t>(o.skill), index)) {
+        const std::string& map = episode.levels[static_cast<std::size_t>(index)].mapName;
+        loadLevel(engine.archive, map, &error);
+        return dataError(error.empty() ? "romp-dat: cannot start level " + map : error);
+    }
+
+    // Written line by line to a new file that replaces the old one only once it is complete.
+    romp::SafeFileWriter digest;
+    if (!digest.open(std::filesystem::path(o.digest), &error)) return dataError("romp-dat: " + error);
+    const std::filesystem::path framesDir(o.framesDir);
+    if (o.framesEvery > 0) {
+        std::filesystem::create_directories(framesDir, ec);
+        if (ec) return dataError("romp-dat: cannot create frames folder " + o.framesDir + ": " + ec.message());
+    }
+
+    romp::FrameBuffer frame;
+    std::uint8_t previous = 0;
+    for (std::size_t n = 1; n <= input->size(); ++n) {
+        const std::uint8_t byte = (*input)[n - 1];
+        engine.worldStep(romp::decodeDemoByte(byte, previous));
+        previous = byte;
+        if (!digest.write(digestLine(n, engine), &error)) return dataError("romp-dat: " + error);
+        if (o.framesEvery > 0 && n % static_cast<std::size_t>(o.framesEvery) == 0) {
+            engine.render(frame);
+            const std::filesystem::path path = framesDir / frameName(n);
+            if (!romp::writeBmp(frame, path)) return dataError("romp-dat: cannot write " + path.string());
+        }
+    }
+    if (!digest.commit(&error)) return dataError("romp-dat: " + error);
+    return kExitOk;
+}
+
+} // namespace rompdat

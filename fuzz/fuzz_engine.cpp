@@ -30,9 +30,9 @@ using fuzzinput::check;
 
 constexpr int kSteps = 1500;
 
-const char* const kNames[] = {"main_r", "main_l",   "zb_l",   "skelet_l", "bat",      "snake",  "teeth_l",
-                              "knifee", "knifee_ud", "blocky", "saw",      "cyclops_l", "witch_l", "nemesis",
-                              "score1up", "cursor_arm"};
+const char* const kNames[] = {"main_r",  "main_l",  "zb_l",      "skelet_l",  "bat", "snake",
+                              "teeth_l", "knifee",  "knifee_ud", "blocky",    "saw", "cyclops_l",
+                              "witch_l", "nemesis", "score1up",  "cursor_arm"};
 
 void addSprite(romp::Level& level, const char* name, std::uint8_t widthBytes, std::uint8_t height, int frames) {
     romp::SpriteSet set;

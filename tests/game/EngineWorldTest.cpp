@@ -3,6 +3,7 @@
 // and the counters the step advances.
 
 #include "EngineFixture.h"
+#include "world/ActorWorldFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,57 @@ TEST_F(EngineWorldTest, DemoEndsAtTheTitleOnExitOrDeath) {
         EXPECT_LT(engine.demoPosition, 600u); // ended by the world, not by the data
         EXPECT_EQ(engine.stats.lives, 3);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The random draws belong to the world: with an audio system and without one, the same steps give
+// the same world and the same random state.
+TEST(EngineAudio, TheGameDoesNotDependOnWhetherSoundIsOn) {
+    romptest::TempDir dir;
+    ArchiveBuilder archive;
+    addFrontEnd(archive);
+    romp::Level level = namedLevel("lev1", 40, 13);
+    floorRow(level, 10, 0, 39);
+    heroStart(level, 40, 122);
+    for (int i = 0; i < 4; ++i)
+        level.placements.push_back(
+            romp::authoring::makePlacement(i % 2 ? "skelet_l" : "zb_l", static_cast<std::int16_t>(160 + 60 * i), 124));
+    archive.addMap(level);
+    const auto path = archive.write(dir / "ROMP1.DAT");
+    const romp::Episode episode = testEpisode(path, {levelInfo(3, "lev1")});
+
+    actortest::SoundLog sound;
+    romp::GameEngine silent, audible;
+    ASSERT_TRUE(silent.initialise(episode, nullptr, nullptr, dir.path()));
+    ASSERT_TRUE(audible.initialise(episode, nullptr, &sound.audio, dir.path()));
+    ASSERT_TRUE(silent.startNewGame(romp::kSkillEasy, 0));
+    ASSERT_TRUE(audible.startNewGame(romp::kSkillEasy, 0));
+
+    int hurts = 0;
+    std::uint32_t drawsSeen = 0;
+    for (int step = 0; step < 600 && silent.state == GameState::Playing; ++step) {
+        Controls c;
+        c.right = step % 200 < 150;
+        c.left = !c.right;
+        c.firePressed = step > 250 && step % 9 == 0; // walked into the enemies first, then throwing
+        const std::int32_t health = silent.stats.health;
+        const std::uint32_t random = silent.randomState;
+        silent.worldStep(c);
+        audible.worldStep(c);
+        if (silent.stats.health < health) ++hurts;
+        if (silent.randomState != random) ++drawsSeen;
+        ASSERT_EQ(silent.randomState, audible.randomState) << "step " << step;
+        ASSERT_EQ(silent.stats, audible.stats) << "step " << step;
+        ASSERT_EQ(silent.player.x, audible.player.x) << "step " << step;
+        ASSERT_EQ(silent.player.y, audible.player.y) << "step " << step;
+        ASSERT_EQ(silent.actors.actors.size(), audible.actors.actors.size()) << "step " << step;
+    }
+    EXPECT_GT(hurts, 0);
+    EXPECT_GT(drawsSeen, 0u);
+    EXPECT_FALSE(sound.played().empty());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -62,6 +63,12 @@ std::vector<std::string> outputsIn(const romptest::TempDir& dir) {
     return found;
 }
 
+// A command's message without the tool's name, which some commands put in front.
+std::string withoutToolName(const std::string& err) {
+    const std::string name = "romp-dat: ";
+    return err.rfind(name, 0) == 0 ? err.substr(name.size()) : err;
+}
+
 // A broken input: the path given to the command and the message it must print.
 struct Broken {
     std::string path;
@@ -78,6 +85,7 @@ const std::vector<Args> kArchiveReaders = {
     {"render-music", "@", "song.imf", "out.wav", "--seconds", "1"},
     {"render-speaker", "@", "beep", "out.wav"},
     {"decode-voc", "@", "digi\\jump.voc", "out.wav"},
+    {"play", "@", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "out.txt"},
 };
 
 // A small archive with something for every command: a map, music, a speaker bank, a sample and a
@@ -94,6 +102,10 @@ void writeGoodArchive(const romptest::TempDir& dir) {
     auto bytes = buildDatArchive(*entries, &error);
     ASSERT_TRUE(bytes) << error;
     romptest::writeFile(dir / "ROMP1.DAT", *bytes);
+    // Our own episode, for the commands that play it, and 400 ticks of input.
+    const auto built = run({"build", ROMP_CONTENT_DIR, "EPISODE.DAT"}, dir);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    romptest::writeFile(dir / "in.bin", romptest::randomBytes(400, 6));
 }
 
 // Every command that writes a file, with "@" for the output; each writes more than 8 KiB.
@@ -106,20 +118,19 @@ const std::vector<Args> kWriters = {
     {"render-speaker", "ROMP1.DAT", "beep", "@"},
     {"decode-voc", "ROMP1.DAT", "digi\\jump.voc", "@"},
     {"build", ROMP_CONTENT_DIR, "@"},
+    {"play", "EPISODE.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "@"},
 };
 
 // The writers that work in this build: render-map --whole needs PNG support.
 std::vector<Args> workingWriters(const romptest::TempDir& dir) {
-    std::vector<Args> working;
-    for (const Args& w : kWriters) {
-        const auto r = run(substitute(w, "probe"), dir);
-        fs::remove(dir / "probe");
-        if (r.exitCode == 0) {
-            working.push_back(w);
-            continue;
-        }
-        EXPECT_NE(r.err.find("needs PNG support"), std::string::npos) << w[0] << ": " << r.err;
+    const auto png = run({"render-map", "ROMP1.DAT", "lev1", "--whole", "probe.png"}, dir);
+    fs::remove(dir / "probe.png");
+    if (png.exitCode != 0) {
+        EXPECT_NE(png.err.find("needs PNG support"), std::string::npos) << png.err;
     }
+    std::vector<Args> working;
+    for (const Args& w : kWriters)
+        if (png.exitCode == 0 || std::find(w.begin(), w.end(), "--whole") == w.end()) working.push_back(w);
     return working;
 }
 
@@ -179,6 +190,7 @@ TEST(BrokenFiles, ArchivesFailInEveryCommand) {
         // One byte more than 32-bit offsets can address, refused before anything is read.
         {"huge.dat", "DAT archive is too large: huge.dat (the format addresses at most 4294967295 bytes)"},
     };
+    romptest::writeFile(dir / "in.bin", Bytes(10, 0));
     romptest::writeFile(dir / "empty.dat", {});
     romptest::writeFile(dir / "short.dat", Bytes(36, 0));
     Bytes cut = datHeader(7, 100, "lev9", 0);
@@ -247,6 +259,31 @@ TEST(BrokenFiles, ManifestsAndTheirEntriesFail) {
     }
 }
 
+TEST(BrokenFiles, PlayInputsFail) {
+    romptest::TempDir dir;
+    writeGoodArchive(dir);
+    fs::create_directory(dir / "folder");
+    makeSparse(dir / "huge.bin", std::uintmax_t{5} << 30);
+    std::vector<Broken> inputs = {
+        {"missing.bin", "no such file"},
+        {"folder", "it is a folder, not a file"},
+        {"huge.bin", "it is 5368709120 bytes long; at most 16777216 are accepted"},
+    };
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    inputs.push_back({"fifo", "it is a pipe, not a regular file"});
+    inputs.push_back({"/dev/zero", "it is a device, not a regular file"});
+#endif
+    for (const Broken& input : inputs) {
+        SCOPED_TRACE(input.path);
+        const auto r = run(
+            {"play", "EPISODE.DAT", "--level", "0", "--skill", "1", "--input", input.path, "--digest", "out.txt"}, dir);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "romp-dat: cannot read input file " + input.path + ": " + input.message + "\n");
+        EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
+    }
+}
+
 TEST(BrokenFiles, ContentSourcesFail) {
     // A copy of our content folder with one source made too large to be a source.
     romptest::TempDir dir;
@@ -270,23 +307,23 @@ TEST(BrokenFiles, OutputsThatCannotBeWrittenFailAndKeepWhatIsThere) {
     romptest::writeText(dir / "taken" / "inside", "keep");
     for (const Args& writer : workingWriters(dir)) {
         SCOPED_TRACE(writer[0] + (writer.size() > 3 ? " " + writer[3] : ""));
-        // Written, and written again over the old file.
-        for (int pass = 0; pass < 2; ++pass) {
-            const auto ok = run(substitute(writer, "out.x"), dir);
-            EXPECT_EQ(ok.exitCode, 0) << ok.err;
-            EXPECT_GT(fs::file_size(dir / "out.x"), 8192u);
-        }
+        // Written over an old file.
+        romptest::writeText(dir / "out.x", "old");
+        const auto ok = run(substitute(writer, "out.x"), dir);
+        EXPECT_EQ(ok.exitCode, 0) << ok.err;
+        EXPECT_GT(fs::file_size(dir / "out.x"), 8192u);
         EXPECT_FALSE(fs::exists(dir / "out.x.tmp"));
         fs::remove(dir / "out.x");
 
         const auto folder = run(substitute(writer, "taken"), dir);
         EXPECT_EQ(folder.exitCode, 1);
-        EXPECT_EQ(folder.err, "cannot write taken: it is a folder\n");
+        EXPECT_EQ(withoutToolName(folder.err), "cannot write taken: it is a folder\n");
         EXPECT_EQ(romptest::readFile(dir / "taken" / "inside"), (Bytes{'k', 'e', 'e', 'p'}));
 
         const auto noFolder = run(substitute(writer, "outdir/x"), dir);
         EXPECT_EQ(noFolder.exitCode, 1);
-        EXPECT_EQ(noFolder.err.rfind("cannot write " + fs::path("outdir/x").string() + ": ", 0), 0u) << noFolder.err;
+        EXPECT_EQ(withoutToolName(noFolder.err).rfind("cannot write " + fs::path("outdir/x").string() + ": ", 0), 0u)
+            << noFolder.err;
         EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
         EXPECT_FALSE(fs::exists(dir / "taken.tmp"));
     }
@@ -303,13 +340,15 @@ TEST(BrokenFiles, FullDiskAndFileSizeLimitKeepTheOldFile) {
         SCOPED_TRACE(writer[0] + (writer.size() > 3 ? " " + writer[3] : ""));
         const auto full = runRaw(substitute(writer, "/dev/full"), dir, out);
         EXPECT_EQ(full.exitCode, 1);
-        EXPECT_EQ(full.err, "cannot write /dev/full: " + std::generic_category().message(ENOSPC) + "\n");
+        EXPECT_EQ(withoutToolName(full.err),
+                  "cannot write /dev/full: " + std::generic_category().message(ENOSPC) + "\n");
 
         // The write stops at 4096 bytes, part-way: the old file stays whole and no part remains.
         romptest::writeText(dir / "out.old", "the old, complete file");
         const auto limited = runRaw(substitute(writer, "out.old"), dir, out, 4096);
         EXPECT_EQ(limited.exitCode, 1);
-        EXPECT_EQ(limited.err, "cannot write out.old: " + std::generic_category().message(EFBIG) + "\n");
+        EXPECT_EQ(withoutToolName(limited.err),
+                  "cannot write out.old: " + std::generic_category().message(EFBIG) + "\n");
         EXPECT_EQ(romptest::readFile(dir / "out.old"), Bytes(std::string_view("the old, complete file").begin(),
                                                              std::string_view("the old, complete file").end()));
         EXPECT_EQ(outputsIn(dir), std::vector<std::string>{"out.old"});
@@ -323,7 +362,7 @@ TEST(BrokenFiles, StandardOutputThatCannotBeWrittenFailsEveryCommand) {
     // Every command's help, and the commands that print data.
     std::vector<Args> printers = {{"--help"}, {"list", "ROMP1.DAT"}, {"extract", "ROMP1.DAT", "32", "big.bin"}};
     for (const char* command :
-         {"list", "extract", "pack", "render-map", "render-music", "render-speaker", "decode-voc", "build"})
+         {"list", "extract", "pack", "render-map", "render-music", "render-speaker", "decode-voc", "build", "play"})
         printers.push_back({command, "--help"});
 
     const int full = open("/dev/full", O_WRONLY);

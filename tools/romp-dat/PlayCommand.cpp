@@ -5,6 +5,8 @@
 #include "Commands.h"
 
 #include "app/Episode.h"
+#include "archive/FileRead.h"
+#include "archive/FileWrite.h"
 #include "display/Bmp.h"
 #include "display/FrameBuffer.h"
 #include "game/GameEngine.h"
@@ -15,7 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -105,11 +106,16 @@ std::optional<PlayOptions> parseOptions(const Args& args, std::string& message) 
     return o;
 }
 
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+// The largest input file read: one byte per tick, so some 77 hours of play.
+constexpr std::uintmax_t kMaxInputBytes = 16u << 20;
+
+// The input file's bytes; on failure `reason` says why.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::string& reason) {
+    std::string error;
+    auto bytes = romp::readFileBytes(std::filesystem::path(path), kMaxInputBytes, &error);
+    // The message begins "cannot read " and the path; the rest is the reason.
+    const std::string prefix = "cannot read " + romp::pathForMessage(std::filesystem::path(path)) + ": ";
+    if (!bytes) reason = error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
     return bytes;
 }
 
@@ -171,8 +177,9 @@ int cmdPlay(const Args& args) {
         return dataError("romp-dat: episode 1 has no level index " + std::to_string(o.level) + " (0.." +
                          std::to_string(episode.levels.size() - 1) + ")");
 
-    const auto input = readWholeFile(o.input);
-    if (!input) return dataError("romp-dat: cannot read input file " + o.input);
+    std::string reason;
+    const auto input = readWholeFile(o.input, reason);
+    if (!input) return dataError("romp-dat: cannot read input file " + o.input + ": " + reason);
 
     romp::Settings settings = romp::defaultSettings();
     romp::GameEngine engine;
@@ -188,8 +195,9 @@ int cmdPlay(const Args& args) {
         return dataError(error.empty() ? "romp-dat: cannot start level " + map : error);
     }
 
-    std::ofstream digest(std::filesystem::path(o.digest), std::ios::binary | std::ios::trunc);
-    if (!digest) return dataError("romp-dat: cannot write digest file " + o.digest);
+    // Written line by line to a new file that replaces the old one only once it is complete.
+    romp::SafeFileWriter digest;
+    if (!digest.open(std::filesystem::path(o.digest), &error)) return dataError("romp-dat: " + error);
     const std::filesystem::path framesDir(o.framesDir);
     if (o.framesEvery > 0) {
         std::filesystem::create_directories(framesDir, ec);
@@ -202,15 +210,14 @@ int cmdPlay(const Args& args) {
         const std::uint8_t byte = (*input)[n - 1];
         engine.worldStep(romp::decodeDemoByte(byte, previous));
         previous = byte;
-        digest << digestLine(n, engine);
+        if (!digest.write(digestLine(n, engine), &error)) return dataError("romp-dat: " + error);
         if (o.framesEvery > 0 && n % static_cast<std::size_t>(o.framesEvery) == 0) {
             engine.render(frame);
             const std::filesystem::path path = framesDir / frameName(n);
             if (!romp::writeBmp(frame, path)) return dataError("romp-dat: cannot write " + path.string());
         }
     }
-    digest.flush();
-    if (!digest) return dataError("romp-dat: cannot write digest file " + o.digest);
+    if (!digest.commit(&error)) return dataError("romp-dat: " + error);
     return kExitOk;
 }
 

@@ -38,6 +38,7 @@ void MainLoop::start(std::int64_t nowNanoseconds) {
     clock.start(nowNanoseconds);
     input->beginFrame();
     unseenFact = false;
+    keysDown.clear();
 }
 
 void MainLoop::handOverEvents() {
@@ -48,12 +49,24 @@ void MainLoop::handOverEvents() {
         if (fact && unseenFact) break;
         input->handleEvent(event);
         unseenFact = unseenFact || fact;
+        if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+            const auto code = static_cast<std::size_t>(event.key.keysym.scancode);
+            if (code < SDL_NUM_SCANCODES) {
+                keysDown.resize(SDL_NUM_SCANCODES);
+                keysDown[code] = 1;
+            }
+        }
         pendingEvents.pop_front();
     }
 }
 
 void MainLoop::updateInput(std::span<const std::uint8_t> keyboard) {
-    input->update(keyboard.data(), static_cast<int>(keyboard.size()));
+    // The keyboard as it is now, with the keys pressed since the last tick held down.
+    keyboardSeen.assign(keyboard.begin(), keyboard.end());
+    if (keyboardSeen.size() < keysDown.size()) keyboardSeen.resize(keysDown.size(), 0);
+    for (std::size_t i = 0; i < keysDown.size(); ++i)
+        if (keysDown[i]) keyboardSeen[i] = 1;
+    input->update(keyboardSeen.data(), static_cast<int>(keyboardSeen.size()));
 }
 
 void MainLoop::actOnToggles(const PassHooks& hooks) {
@@ -99,6 +112,7 @@ PassResult MainLoop::runPass(std::int64_t nowNanoseconds, std::span<const SDL_Ev
         hooks.tick(*input);
         input->beginFrame();
         unseenFact = false;
+        keysDown.clear();
         ++result.ticks;
     }
     if (result.ticks == 0) return result;

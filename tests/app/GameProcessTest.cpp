@@ -18,15 +18,17 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kGame = ROMP_GAME_EXE;
+const fs::path kDat = ROMP_DAT_EXE;
 
 struct GameFixture : ::testing::Test {
     romptest::TempDir dir;
     void SetUp() override { romptest::writeFile(dir / "ROMP1.DAT", apptest::buildTestEpisode()); }
     romptest::ProcessResult run(const std::vector<std::string>& args, const std::string& audioDriver = "dummy") {
-        return romptest::runProcess(kGame, args, dir.path(),
-                                    {{"SDL_VIDEODRIVER", "offscreen"},
-                                     {"SDL_AUDIODRIVER", audioDriver},
-                                     {"SDL_DISKAUDIOFILE", (dir / "audio.raw").string()}});
+        auto environment = romptest::videoProgramEnvironment();
+        environment.insert(environment.end(), {{"SDL_VIDEODRIVER", "offscreen"},
+                                               {"SDL_AUDIODRIVER", audioDriver},
+                                               {"SDL_DISKAUDIOFILE", (dir / "audio.raw").string()}});
+        return romptest::runProcess(kGame, args, dir.path(), environment);
     }
     std::string settingsFile() const {
         const auto bytes = romptest::readFile(dir / romp::kSettingsFileName);
@@ -54,7 +56,10 @@ TEST_F(GameFixture, RunsAFewHundredFramesWithTheLogoMusicAndSavesTheSettings) {
 
     romp::Settings expected = windowed;
     expected.fullscreen = true;
-    EXPECT_EQ(settingsFile(), romp::formatSettings(expected));
+    romp::Settings saved = romp::defaultSettings();
+    ASSERT_TRUE(romp::loadSettings(saved, dir / romp::kSettingsFileName));
+    EXPECT_EQ(saved, expected);
+    EXPECT_NE(settingsFile().find("fullscreen = true"), std::string::npos);
 
     const auto raw = romptest::readFile(dir / "audio.raw");
 #ifdef _WIN32
@@ -101,6 +106,15 @@ TEST_F(GameFixture, RecordsTheFirstLevelAndNamesTheReplayCommand) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
     EXPECT_TRUE(fs::exists(dir / romp::kSettingsFileName));
 
+    // The command it names replays the recording: one digest line per recorded step.
+    const auto replay = romptest::runProcess(kDat,
+                                             {"play", (dir / "ROMP1.DAT").string(), "--level", "0", "--skill", "1",
+                                              "--input", (dir / "my run.bin").string(), "--digest", "digest.txt"},
+                                             dir.path());
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    const auto digest = romptest::readFile(dir / "digest.txt");
+    EXPECT_EQ(static_cast<std::size_t>(std::count(digest.begin(), digest.end(), '\n')), bytes.size());
+
     // Without a level started nothing is recorded, and the player is told.
     const auto idle = run({"--smoke-frames", "3", "--record", "idle.bin"});
     EXPECT_EQ(idle.exitCode, 0);
@@ -123,5 +137,14 @@ TEST_F(GameFixture, EngineThatCannotStartEndsWithItsMessageAndNoSave) {
     const auto result = run({"--smoke-frames", "3"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "GameEngine initialization failed.\n");
+    EXPECT_FALSE(fs::exists(dir / romp::kSettingsFileName));
+}
+
+TEST_F(GameFixture, SdlThatCannotStartIsReported) {
+    const auto result = romptest::runProcess(kGame, {"--smoke-frames", "3"}, dir.path(),
+                                             {{"SDL_VIDEODRIVER", "no_such_driver"}, {"SDL_AUDIODRIVER", "dummy"}});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err.rfind("SDL_Init failed: ", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.back(), '\n');
     EXPECT_FALSE(fs::exists(dir / romp::kSettingsFileName));
 }

@@ -132,6 +132,19 @@ TEST_F(LoopFixture, EdgesWaitThroughPassesWithoutTicks) {
     EXPECT_FALSE(ticks[4].jumpReleased);
 }
 
+TEST_F(LoopFixture, KeyTappedBetweenTicksIsPressedAndReleased) {
+    pass(17);
+    const auto jumpKey = static_cast<SDL_Scancode>(settings.keys[romp::actionIndex(Action::Jump)]);
+    // Down and up again before the next tick: the keyboard shows it up, the event says it went down.
+    EXPECT_EQ(pass(5, {keyDown(jumpKey, SDLK_LCTRL)}).ticks, 0);
+    EXPECT_EQ(pass(30).ticks, 2);
+    EXPECT_EQ(pass(17).ticks, 1);
+    ASSERT_EQ(ticks.size(), 4u);
+    EXPECT_TRUE(ticks[1].jumpPressed);
+    EXPECT_TRUE(ticks[2].jumpReleased);
+    EXPECT_FALSE(ticks[3].jumpPressed || ticks[3].jumpReleased || ticks[3].jumpHeld);
+}
+
 TEST_F(LoopFixture, EveryKeyAndButtonReachesItsOwnTick) {
     // Three keys, a repeat and a button arrive together: one fact per tick, in order.
     pass(5, {keyDown(SDL_SCANCODE_A, SDLK_a), keyDown(SDL_SCANCODE_B, SDLK_b), keyDown(SDL_SCANCODE_B, SDLK_b, 1),

@@ -37,7 +37,10 @@ TEST(StartupProcess, DataDirWithLowerCaseArchiveIsFound) {
     const fs::path game = dir / kGame.filename().string();
     fs::copy_file(kGame, game);
     writeTinyArchive(dir / "episodes" / "romp1.dat");
-    const auto found = romptest::runProcess(game, {"--data-dir", "episodes", "--smoke-frames", "1"}, dir.path());
+    auto environment = romptest::videoProgramEnvironment();
+    environment.emplace_back("SDL_VIDEODRIVER", "offscreen");
+    const auto found =
+        romptest::runProcess(game, {"--data-dir", "episodes", "--smoke-frames", "1"}, dir.path(), environment);
     EXPECT_EQ(found.exitCode, 0) << found.err;
     EXPECT_EQ(found.err, "");
     // "--data-dir" standing last is ignored, and then nothing is found.

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace romp;
@@ -36,6 +38,7 @@ struct PlayResult {
     std::size_t ticks = 0;      // steps taken until the state left Playing (or all of them)
     bool heroDied = false;      // a death animation started
     std::int32_t livesLost = 0; // lives at the start less lives at the end
+    bool bossLeft = false;      // a boss is still alive at the end
 };
 
 // Starts level `index` at skill Medium and steps the world with the recorded bytes, decoded as the
@@ -75,6 +78,7 @@ PlayResult play(std::size_t index, const std::vector<std::uint8_t>& bytes, const
     }
     run.state = engine.state;
     run.livesLost = lives - engine.stats.lives;
+    run.bossLeft = engine.actors.boss() != nullptr;
     return run;
 }
 
@@ -98,7 +102,8 @@ TEST(Episode, EveryLevelIsFinishedByItsRecordedInput) {
         const GameState wanted = i + 1 < episode.levels.size() ? GameState::LevelComplete : GameState::EpisodeEnd;
         EXPECT_EQ(run.state, wanted) << map << " after " << run.ticks << " of " << bytes.size() << " ticks";
         EXPECT_FALSE(run.heroDied) << map;
-        EXPECT_EQ(run.livesLost, 0) << map;
+        EXPECT_FALSE(run.bossLeft) << map << ": the boss still stands";
+        EXPECT_LE(run.livesLost, 0) << map; // score may bring extra lives
     }
 }
 
@@ -262,4 +267,41 @@ TEST(Episode, ListShowsEveryEntryTheGameLooksUp) {
         }
     }
     for (const std::string& entry : wanted) EXPECT_TRUE(listed.count(entry)) << "romp-dat list lacks " << entry;
+}
+
+TEST(Episode, RompDatPlayReplaysEveryLevelToItsEnd) {
+    REQUIRE_EPISODE();
+    romptest::TempDir work;
+    const Episode episode = catalogueEpisode(1);
+    for (std::size_t i = 0; i < episode.levels.size(); ++i) {
+        const std::string& map = episode.levels[i].mapName;
+        romptest::writeFile(work / (map + ".bin"), readInput(kContent / "inputs" / (map + ".input")));
+        const auto run = romptest::runProcess(ROMP_DAT_EXE,
+                                              {"play", kEpisode.string(), "--level", std::to_string(i), "--skill", "1",
+                                               "--input", map + ".bin", "--digest", map + ".txt"},
+                                              work.path());
+        ASSERT_EQ(run.exitCode, 0) << map << ": " << run.err;
+        // Each digest line begins "tick state heroX heroY onGround climbing health lives".
+        const auto digest = romptest::readFile(work / (map + ".txt"));
+        std::istringstream lines(std::string(digest.begin(), digest.end()));
+        std::string line;
+        int firstLives = -1;
+        int finalState = -1;
+        int lowestLives = 99;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            long long tick = 0, state = 0, x = 0, y = 0, ground = 0, climbing = 0, health = 0, lives = 0;
+            fields >> tick >> state >> x >> y >> ground >> climbing >> health >> lives;
+            ASSERT_TRUE(fields) << map << ": unreadable digest line " << line;
+            if (firstLives < 0) firstLives = static_cast<int>(lives);
+            lowestLives = std::min(lowestLives, static_cast<int>(lives));
+            if (state != static_cast<int>(GameState::Playing)) {
+                finalState = static_cast<int>(state);
+                break;
+            }
+        }
+        const GameState wanted = i + 1 < episode.levels.size() ? GameState::LevelComplete : GameState::EpisodeEnd;
+        EXPECT_EQ(finalState, static_cast<int>(wanted)) << map;
+        EXPECT_GE(lowestLives, firstLives) << map << ": a life was lost on the way";
+    }
 }

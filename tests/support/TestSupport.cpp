@@ -124,6 +124,17 @@ ProcessResult runProcess(const fs::path& program, const std::vector<std::string>
     return result;
 }
 
+std::vector<std::pair<std::string, std::string>> videoProgramEnvironment() {
+#if defined(__SANITIZE_ADDRESS__)
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string value = options ? options : "";
+    if (!value.empty()) value += ":";
+    return {{"ASAN_OPTIONS", value + "detect_leaks=0"}};
+#else
+    return {};
+#endif
+}
+
 std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed) {
     std::mt19937 rng(seed);
     std::vector<std::uint8_t> out(count);

@@ -43,6 +43,12 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
                          const std::filesystem::path& workingDir,
                          const std::vector<std::pair<std::string, std::string>>& environment);
 
+// The environment additions for running a program that opens SDL video. Under AddressSanitizer the
+// system's GL libraries, which the offscreen driver loads and SDL_Quit unloads, leave allocations
+// the leak checker cannot tell from the program's, so such a child runs without the leak check.
+// Elsewhere nothing is added.
+std::vector<std::pair<std::string, std::string>> videoProgramEnvironment();
+
 // Deterministic pseudo-random bytes for fixtures.
 std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed);
 

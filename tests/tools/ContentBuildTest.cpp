@@ -226,3 +226,17 @@ TEST(ContentBuildProcess, BuildsTheArchiveAndKeepsTheOldOneOnFailure) {
     const auto usage = romptest::runProcess(ROMP_DAT_EXE, {"build", content.path().string()}, dir.path());
     EXPECT_EQ(usage.exitCode, 2);
 }
+
+TEST(ContentBuildProcess, CompileInputWritesOneBytePerTick) {
+    romptest::TempDir dir;
+    romptest::writeText(dir / "route.input", "RIGHT 2\nrepeat 2\n  JUMP\n  -\nend\n");
+    const auto ok = romptest::runProcess(ROMP_DAT_EXE, {"compile-input", "route.input", "route.bin"}, dir.path());
+    ASSERT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_EQ(romptest::readFile(dir / "route.bin"), (Bytes{2, 2, 0x10, 0, 0x10, 0}));
+
+    romptest::writeText(dir / "bad.input", "RIGHT\nRIGHT -3\n");
+    const auto bad = romptest::runProcess(ROMP_DAT_EXE, {"compile-input", "bad.input", "bad.bin"}, dir.path());
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.err.rfind("bad.input:2: expected 'BUTTONS [TICKS]'", 0), 0u) << bad.err;
+    EXPECT_FALSE(fs::exists(dir / "bad.bin"));
+}

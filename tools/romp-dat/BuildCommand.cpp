@@ -1,6 +1,7 @@
 // romp-dat build: our own episode archive from the text sources of a content folder.
 
 #include "Commands.h"
+#include "archive/FileWrite.h"
 #include "authoring/ContentBuild.h"
 
 #include <cstdio>
@@ -19,6 +20,26 @@ int cmdBuild(const Args& args) {
     if (args.size() != 2) return usageError("build takes a content folder and an output file", kUsage);
     std::string error;
     if (!romp::authoring::buildContentArchive(args[0], args[1], &error)) return dataError(error);
+    return kExitOk;
+}
+
+} // namespace rompdat
+
+namespace rompdat {
+
+int cmdCompileInput(const Args& args) {
+    static const char* const kUsage = "romp-dat compile-input INPUT.txt OUT.bin";
+    if (wantsHelp(args)) {
+        std::printf("Usage: %s\n\nCompiles recorded input in the text notation of demos (lines such as\n"
+                    "'RIGHT+JUMP 12') into one byte per tick, the form demo entries and 'romp-dat play' read.\n",
+                    kUsage);
+        return kExitOk;
+    }
+    if (args.size() != 2) return usageError("compile-input takes an input file and an output file", kUsage);
+    std::string error;
+    const auto bytes = romp::authoring::compileInputFile(args[0], &error);
+    if (!bytes) return dataError(error);
+    if (!romp::writeFileSafely(args[1], *bytes, &error)) return dataError("romp-dat: " + error);
     return kExitOk;
 }
 

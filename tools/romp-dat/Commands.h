@@ -17,6 +17,7 @@ int cmdList(const Args& args);
 int cmdExtract(const Args& args);
 int cmdPack(const Args& args);
 int cmdBuild(const Args& args);
+int cmdCompileInput(const Args& args);
 int cmdRenderMap(const Args& args);
 int cmdRenderMusic(const Args& args);
 int cmdRenderSpeaker(const Args& args);

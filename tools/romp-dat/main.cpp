@@ -20,6 +20,7 @@ constexpr Command kCommands[] = {
     {"extract", rompdat::cmdExtract, "write one entry's unpacked bytes"},
     {"pack", rompdat::cmdPack, "build an archive from a manifest"},
     {"build", rompdat::cmdBuild, "build an episode archive from a content folder"},
+    {"compile-input", rompdat::cmdCompileInput, "compile input notation into demo bytes"},
     {"render-map", rompdat::cmdRenderMap, "draw a map into a BMP (one view) or PNG (whole map)"},
     {"render-music", rompdat::cmdRenderMusic, "render an IMF music entry to WAV"},
     {"render-speaker", rompdat::cmdRenderSpeaker, "render a PC-speaker effect to WAV"},

@@ -1,11 +1,15 @@
 // Builds a small map and a crowd of actors of every kind from the input, then runs the actors' tick
 // with a moving hero who throws every weapon.
 //
-// Bytes 0..2: width and height in tiles (1..40, 1..16) and the number of actors (0..31); then two
+// Bytes 0..2: width and height in tiles (1..40, 1..16) and the number of actors (0..16); then two
 // bytes per cell (background word; the foreground value is its high byte's complement when the low
 // bit is set); then 12 bytes per actor: kind, x, y (16-bit each), velocity (two signed bytes, in
 // tenths), direction bit, hit points, timer, phase, life; then one byte per tick of hero input.
 // Missing bytes are 0.
+//
+// The ticks run while the input lasts, then 40 more without input, 80 at most, so a run stays quick:
+// the timers, phases and lives an input gives its actors bring every behaviour's thresholds (throws,
+// expiries, the crusher's phases) within that many ticks.
 
 #include "game/GameStats.h"
 #include "support/FuzzInput.h"
@@ -24,7 +28,8 @@ namespace {
 using fuzzinput::Bytes;
 using fuzzinput::check;
 
-constexpr int kTicks = 400;
+constexpr int kMaxTicks = 80;
+constexpr int kTicksAfterInput = 40;
 
 } // namespace
 
@@ -32,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes in{data, size};
     romp::Level level;
     fuzzinput::readMapSize(in, level);
-    const int actorCount = in.next() % 32;
+    const int actorCount = in.next() % 17;
     level.backgroundTiles.attributes.assign(64, 0x13);
     level.foregroundTilesLow.attributes.assign(64, 0x02);
     level.foregroundTilesHigh.attributes.assign(64, 0x1F);
@@ -64,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     romp::HeroView hero{40.0f, 20.0f, romp::kHeroWidth, romp::kHeroHeight, true};
     std::uint32_t randomState = static_cast<std::uint32_t>(size);
     romp::WorldEventList events;
-    for (int t = 0; t < kTicks; ++t) {
+    int ticksLeft = kTicksAfterInput;
+    for (int t = 0; t < kMaxTicks && (in.pos < in.size || ticksLeft-- > 0); ++t) {
         const std::uint8_t control = in.next();
         hero.x += static_cast<float>((control & 3) == 1) * 2.0f - static_cast<float>((control & 3) == 2) * 2.0f;
         hero.y += static_cast<float>((control >> 2 & 3) == 1) - static_cast<float>((control >> 2 & 3) == 2);

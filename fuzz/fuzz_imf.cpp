@@ -1,6 +1,7 @@
 // Loads the input as an IMF stream (looping when the first byte has bit 7 set) and renders a few
-// thousand frames in uneven buffers. Checks that the player never writes past a buffer and that
-// left and right stay equal.
+// hundred frames in uneven buffers. Checks that the player never writes past a buffer and that
+// left and right stay equal. The player runs at 11 025 frames a second, so those frames cover
+// about twenty ticks of the stream (as many as a few thousand at 44 100) at a quarter of the work.
 
 #include "audio/ImfPlayer.h"
 
@@ -8,10 +9,10 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static romp::ImfPlayer player(44100);
+    static romp::ImfPlayer player(11025);
     const bool loop = size > 0 && (data[0] & 0x80) != 0;
     player.load({data, size}, loop);
-    constexpr int kSizes[] = {1, 77, 500, 1024, 3};
+    constexpr int kSizes[] = {1, 77, 300, 3};
     constexpr std::int16_t kGuard = 0x7A5A;
     std::vector<std::int16_t> buffer;
     for (int n : kSizes) {

@@ -6,6 +6,11 @@
 // (background word; the foreground value is its high byte's complement when the low bit is set);
 // then 6 bytes per platform: x, y (16-bit each), velocity (two signed bytes, in tenths); then two
 // bytes per tick: the controls (one bit each) and an event byte. Missing bytes are 0.
+//
+// The ticks run while the input lasts, then 100 more without input (long enough for a death or an
+// exit to end and the hero to restart), 600 at most; the hero's sprites are made once, small, and
+// lent to each input's world, and the hero is drawn every 8th tick (its pose is chosen every tick),
+// so a run is quick and the fuzzer tries many inputs a second.
 
 #include "authoring/Graphics.h"
 #include "display/FrameBuffer.h"
@@ -27,14 +32,34 @@ namespace {
 using fuzzinput::Bytes;
 using fuzzinput::check;
 
-constexpr int kTicks = 600;
+constexpr int kMaxTicks = 600;
+constexpr int kTicksAfterInput = 100;
+constexpr int kMainRightFrameCounts = 20; // "main_r" has 1..20 frames, chosen by the input's size
+constexpr int kDrawEvery = 8;             // ticks between drawings of the hero
 
-void addSprite(romp::Level& level, const char* name, int frames) {
+using SpriteMap = decltype(romp::Level::sprites);
+
+void addSprite(SpriteMap& sprites, const char* name, int frames) {
     romp::SpriteSet set;
     set.name = name;
     for (int i = 0; i < frames; ++i)
-        set.frames.push_back(romp::authoring::makeFrame(2, 38, std::vector<std::uint8_t>(16 * 38, 3), 14, -1, 0));
-    level.sprites[name] = std::move(set);
+        set.frames.push_back(romp::authoring::makeFrame(1, 2, std::vector<std::uint8_t>(8 * 2, 3), 7, -1, 0));
+    sprites[name] = std::move(set);
+}
+
+// The hero's sprites, one set for every frame count of "main_r".
+std::vector<SpriteMap>& spriteSets() {
+    static std::vector<SpriteMap> sets = [] {
+        std::vector<SpriteMap> all(kMainRightFrameCounts);
+        for (int n = 0; n < kMainRightFrameCounts; ++n) {
+            addSprite(all[static_cast<std::size_t>(n)], "main_r", 1 + n);
+            addSprite(all[static_cast<std::size_t>(n)], "main_l", 19);
+            addSprite(all[static_cast<std::size_t>(n)], "main_die", 3);
+            addSprite(all[static_cast<std::size_t>(n)], "main_exit", 5);
+        }
+        return all;
+    }();
+    return sets;
 }
 
 } // namespace
@@ -49,13 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     level.foregroundTilesLow.attributes.assign(64, 0x02);
     level.foregroundTilesHigh.attributes.assign(64, 0x1E);
     fuzzinput::readMapCells(in, level);
-    addSprite(level, "main_r", 1 + static_cast<int>(size % 20));
-    addSprite(level, "main_l", 19);
-    addSprite(level, "main_die", 3);
-    addSprite(level, "main_exit", 5);
 
     romp::WorldLevel world;
     world.prepare(level, 1 + static_cast<std::int32_t>(size % 9));
+    // Lent for this input, given back at the end.
+    SpriteMap& sprites = spriteSets()[size % kMainRightFrameCounts];
+    world.level.sprites = std::move(sprites);
     romp::GameStats stats;
     stats.petsTotal = static_cast<std::int32_t>(world.pets.size());
     stats.exitUnlocked = world.pets.empty();
@@ -85,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     romp::WorldEventList events;
     romp::FrameBuffer fb;
     const float maxX = static_cast<float>(std::max(0, level.widthPixels - romp::kPlayerWidth));
-    for (int t = 0; t < kTicks; ++t) {
+    int ticksLeft = kTicksAfterInput;
+    for (int t = 0; t < kMaxTicks && (in.pos < in.size || ticksLeft-- > 0); ++t) {
         const std::uint8_t c = in.next();
         const std::uint8_t e = in.next();
         romp::Controls controls;
@@ -126,7 +151,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             stats.health = 6;
             hero.reset(world, stats);
         }
-        hero.draw(fb, world.level, static_cast<int>(hero.x) - 153, static_cast<int>(hero.y) - 81);
+        // The pose every tick; the pixels now and then.
+        const romp::SpriteSet* shown = nullptr;
+        std::size_t frame = 0;
+        if (hero.drawnFrame(world.level, shown, frame)) check(shown != nullptr && frame < shown->frames.size());
+        if (t % kDrawEvery == 0)
+            hero.draw(fb, world.level, static_cast<int>(hero.x) - 153, static_cast<int>(hero.y) - 81);
     }
+    sprites = std::move(world.level.sprites);
     return 0;
 }

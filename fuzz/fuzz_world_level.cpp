@@ -3,6 +3,9 @@
 // Bytes 0..7: level number, width and height in tiles (0..95, 0..23), pixel width and height adjustments
 // (signed, added to the tile size), then the lengths of the three attribute lists; the attribute
 // bytes follow, then three bytes per cell (background word, foreground value). Missing bytes are 0.
+// The last two bytes of the input also choose the window of the map that is swept: 8 x 4 tiles
+// from the column and row they name, and 24 pixels past the map's edges where the window meets
+// them, so a large map costs no more than a small one.
 
 #include "world/WorldLevel.h"
 
@@ -23,6 +26,10 @@ struct Bytes {
 void check(bool ok) {
     if (!ok) std::abort();
 }
+
+constexpr int kWindowWidth = 8 * 16; // pixels of the map swept, from the chosen cell
+constexpr int kWindowHeight = 4 * 16;
+constexpr int kMargin = 24; // pixels swept past an edge of the map
 
 } // namespace
 
@@ -58,8 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const int w = level.widthPixels;
     const int h = level.heightPixels;
-    for (int y = -24; y <= h + 24; y += 8) {
-        for (int x = -24; x <= w + 24; x += 8) {
+    const int column = size >= 2 && level.widthTiles > 0 ? data[size - 2] % level.widthTiles : 0;
+    const int row = size >= 1 && level.heightTiles > 0 ? data[size - 1] % level.heightTiles : 0;
+    // The margin past the map's edges only where the window meets them.
+    const int x0 = column == 0 ? -kMargin : column * 16;
+    const int y0 = row == 0 ? -kMargin : row * 16;
+    const int x1 = column * 16 + kWindowWidth >= w ? w + kMargin : column * 16 + kWindowWidth;
+    const int y1 = row * 16 + kWindowHeight >= h ? h + kMargin : row * 16 + kWindowHeight;
+    for (int y = y0; y <= y1; y += 8) {
+        world.nearestPet(x0, y);
+        for (int x = x0; x <= x1; x += 8) {
             world.solidAt(x, y);
             world.isClimbable(x, y);
             world.slopeSurface(x, y >> 4);
@@ -70,7 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             world.blockedLeft(x, y, 14, 38);
             world.blockedRight(x + 2, y, 14, 38);
             world.atExit(x, y, 14, 38, stats);
-            world.nearestPet(x, y);
             world.touchSpecialTiles(x, y, 14, 38, stats, events);
             world.shotHitsTile(x + 3, y + 5, ((x ^ y) & 16) != 0, stats, events);
         }

@@ -1,7 +1,6 @@
 #include "audio/OplChip.h"
 
 #include <algorithm>
-#include <cmath>
 #include <numbers>
 
 namespace romp {
@@ -76,8 +75,8 @@ constexpr int kTomTom = 14;
 constexpr int kCymbal = 17;
 constexpr int kBassDrumChannel = 6;
 
-// fmod(x, 1024) to the last bit, without the call for |x| < 2048: there a single subtraction or
-// addition of 1024 is exact.
+// The remainder of x by 1024 with the sign of x, as fmod: exact, since 1024 is a power of two and
+// x minus a whole number of periods is exact. Valid for |x| < 2^63.
 inline double modPhase(double x) {
     if (x >= 0.0) {
         if (x < kPhaseRange) return x;
@@ -86,8 +85,29 @@ inline double modPhase(double x) {
         if (x > -kPhaseRange) return x;
         if (x > -2.0 * kPhaseRange) return x + kPhaseRange;
     }
-    return std::fmod(x, kPhaseRange);
+    const auto periods = static_cast<std::int64_t>(x * (1.0 / kPhaseRange));
+    return x - static_cast<double>(periods) * kPhaseRange;
 }
+
+// modPhase(modPhase(x) + 1024): the position in the wave of a modulated phase. Without branches
+// for |x| < 2048, as the sign and size of a modulated position change from sample to sample: each
+// step adds or subtracts a whole period or 0, as the remainder would.
+inline double positionInWave(double x) {
+    if (!(x > -2.0 * kPhaseRange && x < 2.0 * kPhaseRange)) return modPhase(modPhase(x) + kPhaseRange);
+    const double down = x >= kPhaseRange ? kPhaseRange : 0.0;
+    const double up = x <= -kPhaseRange ? kPhaseRange : 0.0;
+    const double shifted = ((x - down) + up) + kPhaseRange;
+    return shifted - (shifted >= kPhaseRange ? kPhaseRange : 0.0);
+}
+
+// The bits kept of a sample's sine, by waveform and quarter of the period: all of them, all but
+// the sign (|sin|) or none (the waveform is 0 there).
+constexpr std::uint64_t kKeepSign = ~std::uint64_t{0};
+constexpr std::uint64_t kClearSign = ~(std::uint64_t{1} << 63);
+constexpr std::uint64_t kWaveMask[4][4] = {{kKeepSign, kKeepSign, kKeepSign, kKeepSign},
+                                           {kKeepSign, kKeepSign, 0, 0},
+                                           {kClearSign, kClearSign, kClearSign, kClearSign},
+                                           {kClearSign, 0, kClearSign, 0}};
 
 } // namespace
 
@@ -96,19 +116,21 @@ OplChip::OplChip(std::int32_t rate) {
     dt_ = 1.0 / static_cast<double>(rate_);
     tremoloAdvance_ = kTremoloRate * dt_;
     vibratoAdvance_ = kVibratoRate * dt_;
+    lanes_ = oplBestLanes();
+    const std::array<double, 64>& powers = oplEnvelopePowers();
     for (int r = 0; r < 64; ++r) {
         double attack = 0.0;
         if (r >= 60)
             attack = kAttackSpeedMax;
         else if (r > 0)
-            attack = std::pow(2.0, (r - 4) / 4.0) * kAttackSpeed;
+            attack = powers[static_cast<std::size_t>(r)] * kAttackSpeed;
         attackSteps_[static_cast<std::size_t>(r)] = attack * dt_;
 
         double decay = 0.0;
         if (r >= 60)
             decay = kDecaySpeedMax;
         else if (r > 0)
-            decay = std::pow(2.0, (r - 4) / 4.0) * kDecaySpeed;
+            decay = powers[static_cast<std::size_t>(r)] * kDecaySpeed;
         envelopeSteps_[static_cast<std::size_t>(r)] = decay * dt_;
     }
     reset();
@@ -137,7 +159,7 @@ void OplChip::updateOperatorCache(int index) {
     OperatorCache& c = cache_[static_cast<std::size_t>(index)];
     const OplChannel& ch = channels_[static_cast<std::size_t>(c.channel)];
 
-    c.frequency = kChipRate / std::ldexp(1.0, 20 - ch.block) * ch.fnum * kMultiplier[o.mult];
+    c.frequency = kChipRate / static_cast<double>(1 << (20 - ch.block)) * ch.fnum * kMultiplier[o.mult];
     c.phaseStep = c.frequency * kPhaseRange * dt_;
 
     // Envelope speeds grow with the note: the rate offset is the block and the top fnum bit,
@@ -274,30 +296,24 @@ double OplChip::channelFeedback(int modulator) const {
     return (m.out + m.prevOut) * 0.5 * kFeedbackFactor[ch.feedback];
 }
 
-// This sample's tremolo (dB) and vibrato (frequency factor), computed on first use: a sample in
-// which no sounding operator uses one skips its cosine or sine and power.
-inline double OplChip::Oscillators::tremolo(const OplChip& chip) {
-    if (!haveTremolo) {
-        tremoloValue = (chip.amDepth_ ? kTremoloDepthHigh : kTremoloDepthLow) *
-                       (0.5 - 0.5 * std::cos(kTwoPi * chip.tremoloPhase_));
-        haveTremolo = true;
-    }
-    return tremoloValue;
+bool OplChip::useLanes(OplLanes lanes) {
+    if (!oplLanesAvailable(lanes)) return false;
+    lanes_ = lanes;
+    return true;
 }
 
-inline double OplChip::Oscillators::vibrato(const OplChip& chip) {
-    if (!haveVibrato) {
-        vibratoValue = std::pow(2.0, std::sin(kTwoPi * chip.vibratoPhase_) *
-                                         (chip.vibDepth_ ? kVibratoCentsHigh : kVibratoCentsLow) / 1200.0);
-        haveVibrato = true;
-    }
-    return vibratoValue;
-}
+#if defined(__GNUC__)
+#define ROMP_OPL_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define ROMP_OPL_INLINE __forceinline
+#else
+#define ROMP_OPL_INLINE inline
+#endif
 
-// One operator's next output.
-inline double OplChip::computeOperator(int index, double modulation, Oscillators& lfo) {
+// One operator's envelope and phase; a heard output is queued for the batch evaluation.
+ROMP_OPL_INLINE void OplChip::stepOperator(int index, double modulation, const Oscillators& lfo, Batch& batch) {
     OplOperator& o = ops_[static_cast<std::size_t>(index)];
-    OperatorCache& c = cache_[static_cast<std::size_t>(index)];
+    const OperatorCache& c = cache_[static_cast<std::size_t>(index)];
 
     // Envelope.
     switch (o.state) {
@@ -332,51 +348,73 @@ inline double OplChip::computeOperator(int index, double modulation, Oscillators
         o.level = kSilence;
         o.prevOut = o.out;
         o.out = 0.0;
-        return 0.0;
+        return;
     }
 
     // Phase.
     if (o.vib) {
-        const double frequency = c.frequency * lfo.vibrato(*this);
+        const double frequency = c.frequency * lfo.vibrato;
         o.phase = modPhase(o.phase + frequency * kPhaseRange * dt_);
     } else {
         o.phase = modPhase(o.phase + c.phaseStep);
     }
 
-    // Output.
-    double output = 0.0;
-    double total = c.tlAttenuation + o.level + c.kslAttenuation;
-    if (o.am) total += lfo.tremolo(*this);
-    if (total < kSilence) {
-        if (total != c.lastTotal) {
-            c.lastTotal = total;
-            c.lastAmplitude = std::pow(10.0, -total / 20.0);
-        }
-        const double amplitude = c.lastAmplitude;
-        // Position in the wave: modulo 1024, made non-negative by adding 1024 and taking the
-        // modulus again.
-        const double p = modPhase(modPhase(modulation * kPhaseRange + o.phase) + kPhaseRange);
-        const int w = waveformSelectEnable_ ? o.ws : 0;
-        double wave = 0.0;
-        switch (w) {
-        case 0:
-            wave = std::sin(p / kPhaseRange * kTwoPi);
-            break;
-        case 1:
-            if (p < 512.0) wave = std::sin(p / kPhaseRange * kTwoPi);
-            break;
-        case 2:
-            wave = std::fabs(std::sin(p / kPhaseRange * kTwoPi));
-            break;
-        default:
-            if (p < 256.0 || (p >= 512.0 && p < 768.0)) wave = std::fabs(std::sin(p / kPhaseRange * kTwoPi));
-            break;
-        }
-        output = wave * amplitude;
-    }
+    // Output: 0 when too quiet, else queued; where the waveform is 0 its sine is masked to +0,
+    // the product the waveform gives there.
     o.prevOut = o.out;
-    o.out = output;
-    return output;
+    double total = c.tlAttenuation + o.level + c.kslAttenuation;
+    if (o.am) total += lfo.tremolo;
+    if (!(total < kSilence)) {
+        o.out = 0.0;
+        return;
+    }
+    // Position in the wave: modulo 1024, made non-negative by adding 1024 and taking the modulus
+    // again.
+    const double p = positionInWave(modulation * kPhaseRange + o.phase);
+    const int waveform = waveformSelectEnable_ ? o.ws : 0;
+    const std::uint64_t mask = kWaveMask[waveform][static_cast<int>(p) >> 8];
+    const auto lane = static_cast<std::size_t>(batch.waves++);
+    // p / 1024 is exact either way: a power of two.
+    batch.angle[lane] = p * (1.0 / kPhaseRange) * kTwoPi;
+    batch.absMask[lane] = mask;
+    batch.total[lane] = total;
+    batch.waveOperator[lane] = static_cast<std::int8_t>(index);
+}
+
+// Whole groups of four lanes: the lanes past the queued ones hold harmless values.
+inline int padLanes(int count, double* values) {
+    const int padded = (count + 3) & ~3;
+    for (int i = count; i < padded; ++i) values[i] = 0.0;
+    return padded;
+}
+
+// Evaluates the queued operators and stores their outputs; the batch is empty again afterwards.
+ROMP_OPL_INLINE void OplChip::finishBatch(Batch& batch) {
+    if (batch.waves == 0) return;
+    const int n = padLanes(batch.waves, batch.angle);
+    padLanes(batch.waves, batch.total);
+    for (int i = batch.waves; i < n; ++i) batch.absMask[i] = kKeepSign;
+    oplOperators(lanes_, batch.angle, batch.absMask, batch.total, batch.wave, n);
+    for (int i = 0; i < batch.waves; ++i) ops_[static_cast<std::size_t>(batch.waveOperator[i])].out = batch.wave[i];
+    batch.waves = 0;
+}
+
+ROMP_OPL_INLINE void OplChip::stepModulators(const Oscillators& lfo, Batch& batch) {
+    // Noise: a 23-bit shift register, one step per sample.
+    const std::uint32_t n = noise_;
+    const std::uint32_t bit = (n ^ (n >> 14) ^ (n >> 15) ^ (n >> 22)) & 1u;
+    noise_ = (n >> 1) | (bit << 22);
+    const double noiseValue = bit ? 1.0 : -1.0;
+
+    const int melodic = rhythmMode_ ? 6 : kOplChannelCount;
+    for (int ch = 0; ch < melodic; ++ch) stepOperator(kModulator[ch], channelFeedback(kModulator[ch]), lfo, batch);
+    if (rhythmMode_) {
+        stepOperator(kBassDrumModulator, channelFeedback(kBassDrumModulator), lfo, batch);
+        stepOperator(kHiHat, noiseValue * kHiHatNoise, lfo, batch);
+        stepOperator(kSnare, noiseValue * kSnareNoise, lfo, batch);
+        stepOperator(kTomTom, 0.0, lfo, batch);
+        stepOperator(kCymbal, noiseValue * kCymbalNoise, lfo, batch);
+    }
 }
 
 void OplChip::render(std::int16_t* stereo, int frames, float volume) {
@@ -386,45 +424,103 @@ void OplChip::render(std::int16_t* stereo, int frames, float volume) {
     if (v > 2.0) v = 2.0;
     const double volumeFactor = v * kOutputGain;
 
-    for (int f = 0; f < frames; ++f) {
-        // Low-frequency oscillators.
-        tremoloPhase_ += tremoloAdvance_;
-        if (tremoloPhase_ >= 1.0) tremoloPhase_ = std::fmod(tremoloPhase_, 1.0);
-        vibratoPhase_ += vibratoAdvance_;
-        if (vibratoPhase_ >= 1.0) vibratoPhase_ = std::fmod(vibratoPhase_, 1.0);
-        Oscillators lfo;
+    // The oscillators are evaluated only when a sounding operator uses them; no operator starts
+    // sounding during a render.
+    bool needTremolo = false;
+    bool needVibrato = false;
+    for (const OplOperator& o : ops_) {
+        if (o.state == OplEnvelope::Off) continue;
+        needTremolo = needTremolo || o.am;
+        needVibrato = needVibrato || o.vib;
+    }
+    const double tremoloDepth = amDepth_ ? kTremoloDepthHigh : kTremoloDepthLow;
+    const double vibratoCents = vibDepth_ ? kVibratoCentsHigh : kVibratoCentsLow;
 
-        // Noise: a 23-bit shift register.
-        const std::uint32_t n = noise_;
-        const std::uint32_t bit = (n ^ (n >> 14) ^ (n >> 15) ^ (n >> 22)) & 1u;
-        noise_ = (n >> 1) | (bit << 22);
-        const double noiseValue = bit ? 1.0 : -1.0;
+    // Low-frequency oscillator values, a chunk of samples at a time.
+    constexpr int kChunk = 64;
+    alignas(kOplBatchAlign) double tremoloAngle[kChunk];
+    alignas(kOplBatchAlign) double vibratoAngle[kChunk];
+    alignas(kOplBatchAlign) double tremoloCos[kChunk];
+    alignas(kOplBatchAlign) double vibratoSin[kChunk];
+    alignas(kOplBatchAlign) double vibratoExponent[kChunk];
+    alignas(kOplBatchAlign) double vibratoFactor[kChunk];
+    int chunkStart = 0;
+    int chunkSize = 0;
+    auto oscillators = [&](int frame) {
+        if (frame >= chunkStart + chunkSize) {
+            chunkStart += chunkSize;
+            chunkSize = std::min(kChunk, frames - chunkStart);
+            // Both phases advance by less than one, so one subtraction keeps the fractional part
+            // exactly.
+            for (int i = 0; i < chunkSize; ++i) {
+                tremoloPhase_ += tremoloAdvance_;
+                if (tremoloPhase_ >= 1.0) tremoloPhase_ -= 1.0;
+                vibratoPhase_ += vibratoAdvance_;
+                if (vibratoPhase_ >= 1.0) vibratoPhase_ -= 1.0;
+                tremoloAngle[i] = kTwoPi * tremoloPhase_;
+                vibratoAngle[i] = kTwoPi * vibratoPhase_;
+            }
+            const int lanes = padLanes(chunkSize, tremoloAngle);
+            padLanes(chunkSize, vibratoAngle);
+            if (needTremolo) oplSines(lanes_, tremoloAngle, tremoloCos, lanes, true);
+            if (needVibrato) {
+                oplSines(lanes_, vibratoAngle, vibratoSin, lanes, false);
+                for (int i = 0; i < lanes; ++i) vibratoExponent[i] = vibratoSin[i] * vibratoCents / 1200.0;
+                oplPowersOfTwo(lanes_, vibratoExponent, vibratoFactor, lanes);
+            }
+        }
+        Oscillators lfo;
+        const auto i = static_cast<std::size_t>(frame - chunkStart);
+        if (needTremolo) lfo.tremolo = tremoloDepth * (0.5 - 0.5 * tremoloCos[i]);
+        if (needVibrato) lfo.vibrato = vibratoFactor[i];
+        return lfo;
+    };
+
+    // A carrier needs its modulator's output of the same sample; a modulator only its own earlier
+    // outputs. So each batch holds the carriers of one sample and the modulators of the next, and
+    // every operator still advances one sample at a time in order.
+    Batch batch;
+    Oscillators lfo = oscillators(0);
+    stepModulators(lfo, batch);
+    finishBatch(batch);
+    const int melodic = rhythmMode_ ? 6 : kOplChannelCount;
+    for (int f = 0; f < frames; ++f) {
+        // Carriers of sample f; the outputs the sum needs from the first group are kept before
+        // that group moves on to sample f + 1.
+        double heardModulator[kOplChannelCount] = {};
+        for (int ch = 0; ch < melodic; ++ch) {
+            const double m = ops_[static_cast<std::size_t>(kModulator[ch])].out;
+            const bool additive = channels_[static_cast<std::size_t>(ch)].additive;
+            heardModulator[ch] = m;
+            stepOperator(kCarrier[ch], additive ? 0.0 : m, lfo, batch);
+        }
+        double hh = 0.0, sd = 0.0, tom = 0.0, cym = 0.0;
+        if (rhythmMode_) {
+            const bool additive = channels_[kBassDrumChannel].additive;
+            stepOperator(kBassDrumCarrier, additive ? 0.0 : ops_[kBassDrumModulator].out, lfo, batch);
+            hh = ops_[kHiHat].out;
+            sd = ops_[kSnare].out;
+            tom = ops_[kTomTom].out;
+            cym = ops_[kCymbal].out;
+        }
+        if (f + 1 < frames) {
+            lfo = oscillators(f + 1);
+            stepModulators(lfo, batch);
+        }
+        finishBatch(batch);
 
         double sum = 0.0;
-        const int melodic = rhythmMode_ ? 6 : kOplChannelCount;
         for (int ch = 0; ch < melodic; ++ch) {
-            const int mod = kModulator[ch];
-            const int car = kCarrier[ch];
-            const double m = computeOperator(mod, channelFeedback(mod), lfo);
+            const double carrier = ops_[static_cast<std::size_t>(kCarrier[ch])].out;
             if (channels_[static_cast<std::size_t>(ch)].additive)
-                sum += computeOperator(car, 0.0, lfo) + m;
+                sum += carrier + heardModulator[ch];
             else
-                sum += computeOperator(car, m, lfo);
+                sum += carrier;
         }
+        if (rhythmMode_) sum += (hh + ops_[kBassDrumCarrier].out + sd + tom + cym) * kRhythmGain;
 
-        if (rhythmMode_) {
-            const double t = computeOperator(kBassDrumModulator, channelFeedback(kBassDrumModulator), lfo);
-            const bool additive = channels_[kBassDrumChannel].additive;
-            const double bd = computeOperator(kBassDrumCarrier, additive ? 0.0 : t, lfo);
-            const double hh = computeOperator(kHiHat, noiseValue * kHiHatNoise, lfo);
-            const double sd = computeOperator(kSnare, noiseValue * kSnareNoise, lfo);
-            const double tom = computeOperator(kTomTom, 0.0, lfo);
-            const double cym = computeOperator(kCymbal, noiseValue * kCymbalNoise, lfo);
-            sum += (hh + bd + sd + tom + cym) * kRhythmGain;
-        }
-
-        double sample = std::trunc(sum * volumeFactor);
-        sample = std::clamp(sample, -kMaxSample, kMaxSample);
+        // Truncated toward zero by the conversion, after clamping to the 16-bit range.
+        const double sample = std::clamp(sum * volumeFactor, -kMaxSample, kMaxSample);
         const auto s = static_cast<std::int16_t>(sample);
         stereo[2 * f] = s;
         stereo[2 * f + 1] = s;

@@ -1,8 +1,11 @@
 #pragma once
 // The OPL2 FM synthesiser: the register model of the AdLib chip (18 operators in 9 channels,
 // envelopes, waveforms, vibrato, tremolo, noise and rhythm mode) computed per output sample in
-// double precision with sines and decibel arithmetic. It does not know the time: the owner writes
+// double precision with sines and decibel arithmetic, using the synthesiser's own functions
+// (OplMath.h) so that the output is the same on every system. It does not know the time: the owner writes
 // registers and pulls blocks of samples with `render`.
+
+#include "audio/OplMath.h"
 
 #include <array>
 #include <cstdint>
@@ -67,6 +70,11 @@ public:
     // `volume` is clamped to 0..2.
     void render(std::int16_t* stereo, int frames, float volume);
 
+    // The lane width of the per-sample batch evaluation: the widest the processor has after
+    // construction. Every width gives the same samples; false when `lanes` is not available.
+    bool useLanes(OplLanes lanes);
+    OplLanes lanes() const { return lanes_; }
+
     std::int32_t rate() const { return rate_; }
     double dt() const { return dt_; }
     bool waveformSelectEnable() const { return waveformSelectEnable_; }
@@ -94,22 +102,35 @@ private:
         double tlAttenuation = 0.0;  // 0.75 × tl
         double kslAttenuation = 0.0; // key-scale attenuation
         int channel = 0;
-        double lastTotal = -1.0; // last total attenuation and its amplitude
-        double lastAmplitude = 0.0;
     };
 
     void keyOperator(int index, bool on);
     void updateOperatorCache(int index);
     void updateChannelCache(int channel);
-    struct Oscillators {
-        bool haveTremolo = false;
-        bool haveVibrato = false;
-        double tremoloValue = 0.0;
-        double vibratoValue = 1.0;
-        double tremolo(const OplChip& chip);
-        double vibrato(const OplChip& chip);
+
+    // The heard operators whose modulation is known, evaluated together: the carriers of one
+    // sample with the modulators of the next.
+    struct Batch {
+        static constexpr int kCapacity = 20;
+        alignas(kOplBatchAlign) double angle[kCapacity] = {};
+        alignas(kOplBatchAlign) std::uint64_t absMask[kCapacity] = {};
+        alignas(kOplBatchAlign) double total[kCapacity] = {};
+        alignas(kOplBatchAlign) double wave[kCapacity] = {};
+        std::int8_t waveOperator[kCapacity] = {};
+        int waves = 0;
     };
-    double computeOperator(int index, double modulation, Oscillators& lfo);
+    // This sample's tremolo (dB) and vibrato (frequency factor).
+    struct Oscillators {
+        double tremolo = 0.0;
+        double vibrato = 1.0;
+    };
+    // Advances operator `index` by one sample: envelope and phase; a heard output is queued in
+    // `batch` and stored by `finishBatch`, a silent one is set to 0 at once.
+    void stepOperator(int index, double modulation, const Oscillators& lfo, Batch& batch);
+    void finishBatch(Batch& batch);
+    // Steps the operators whose modulation is known before the sample: the modulators (fed back
+    // from their own last outputs), and in rhythm mode the drums driven by the sample's noise.
+    void stepModulators(const Oscillators& lfo, Batch& batch);
     double channelFeedback(int modulator) const;
 
     std::int32_t rate_ = 44100;
@@ -128,6 +149,7 @@ private:
     std::array<OperatorCache, kOplOperatorCount> cache_{};
     std::array<double, 64> attackSteps_{};   // by effective rate
     std::array<double, 64> envelopeSteps_{}; // decay and release, by effective rate
+    OplLanes lanes_ = OplLanes::One;
     double tremoloAdvance_ = 0.0;
     double vibratoAdvance_ = 0.0;
 };

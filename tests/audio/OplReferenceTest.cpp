@@ -1,9 +1,11 @@
 // OplChip against a plain, uncached transcription of the synthesiser's arithmetic: every value is
-// recomputed per sample in the documented order. The chip's caches and silent-operator shortcuts
-// must not change a single sample or envelope value.
+// recomputed per sample in the documented order, one operator at a time, with the synthesiser's
+// own sine and powers. The chip's caches, batches and silent-operator shortcuts must not change a
+// single sample or envelope value.
 
 #include "audio/ImfPlayer.h"
 #include "audio/OplChip.h"
+#include "audio/OplMath.h"
 #include "authoring/Imf.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +106,7 @@ public:
 
     static double D(int r) {
         if (r <= 0) return 0;
-        if (r < 60) return std::pow(2.0, (r - 4) / 4.0) * 4.873096446700508;
+        if (r < 60) return romp::oplExp2((r - 4) / 4.0) * 4.873096446700508;
         return 96000;
     }
 
@@ -120,7 +122,7 @@ public:
         switch (o.state) {
         case 1: {
             const int R = eff(o.ar);
-            const double speed = R == 0 ? 0 : R >= 60 ? 200000 : std::pow(2.0, (R - 4) / 4.0) * 67.60563380281691;
+            const double speed = R == 0 ? 0 : R >= 60 ? 200000 : romp::oplExp2((R - 4) / 4.0) * 67.60563380281691;
             o.level -= speed * dt;
             if (o.level <= 0) o.level = 0, o.state = 2;
             break;
@@ -141,7 +143,7 @@ public:
         default:
             o.level = 96;
         }
-        double freq = 49715.90277777778 / std::pow(2.0, 20 - c.block) * c.fnum * multT[o.mult];
+        double freq = 49715.90277777778 / romp::oplExp2(20 - c.block) * c.fnum * multT[o.mult];
         if (o.vib) freq *= vibrato;
         o.phase = std::fmod(o.phase + freq * 1024 * dt, 1024.0);
         double output = 0;
@@ -154,16 +156,16 @@ public:
             double total = 0.75 * o.tl + o.level + ksa;
             if (o.am) total += tremolo;
             if (total < 96) {
-                const double amplitude = std::pow(10.0, -total / 20);
+                const double amplitude = romp::oplPow10(-total / 20);
                 double p = std::fmod(modulation * 1024 + o.phase, 1024.0);
                 p = std::fmod(p + 1024, 1024.0);
                 const double angle = p / 1024 * (2 * std::numbers::pi);
                 const int w = wse ? o.ws : 0;
                 double wave = 0;
-                if (w == 0) wave = std::sin(angle);
-                if (w == 1) wave = p < 512 ? std::sin(angle) : 0;
-                if (w == 2) wave = std::fabs(std::sin(angle));
-                if (w == 3) wave = (p < 256 || (p >= 512 && p < 768)) ? std::fabs(std::sin(angle)) : 0;
+                if (w == 0) wave = romp::oplSin(angle);
+                if (w == 1) wave = p < 512 ? romp::oplSin(angle) : 0;
+                if (w == 2) wave = std::fabs(romp::oplSin(angle));
+                if (w == 3) wave = (p < 256 || (p >= 512 && p < 768)) ? std::fabs(romp::oplSin(angle)) : 0;
                 output = wave * amplitude;
             }
         }
@@ -184,8 +186,8 @@ public:
             tp = std::fmod(tp + 3.7 * dt, 1.0);
             vp = std::fmod(vp + 6.1 * dt, 1.0);
             const double twoPi = 2 * std::numbers::pi;
-            tremolo = (amDepth ? 4.8 : 1.0) * (0.5 - 0.5 * std::cos(twoPi * tp));
-            vibrato = std::pow(2.0, std::sin(twoPi * vp) * (vibDepth ? 14 : 7) / 1200);
+            tremolo = (amDepth ? 4.8 : 1.0) * (0.5 - 0.5 * romp::oplCos(twoPi * tp));
+            vibrato = romp::oplExp2(romp::oplSin(twoPi * vp) * (vibDepth ? 14 : 7) / 1200);
             const std::uint32_t n = noise;
             const std::uint32_t b = (n ^ (n >> 14) ^ (n >> 15) ^ (n >> 22)) & 1;
             noise = (n >> 1) | (b << 22);

@@ -1,0 +1,64 @@
+// The synthesiser's batch evaluation four lanes at a time. Built with AVX2 enabled for this file
+// alone and called only when the processor has it (see oplLanesAvailable).
+
+#ifdef ROMP_OPL_AVX2
+
+#include "audio/OplMath.h"
+
+#include <immintrin.h>
+
+namespace romp {
+namespace {
+
+struct OplAvx2Lane {
+    static constexpr int kWidth = 4;
+    __m256d v;
+    static OplAvx2Lane splat(double x) { return {_mm256_set1_pd(x)}; }
+    static OplAvx2Lane load(const double* p) { return {_mm256_load_pd(p)}; }
+    static OplAvx2Lane loadBits(const std::uint64_t* p) {
+        return {_mm256_castsi256_pd(_mm256_load_si256(reinterpret_cast<const __m256i*>(p)))};
+    }
+    void store(double* p) const { _mm256_store_pd(p, v); }
+    friend OplAvx2Lane operator+(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_add_pd(a.v, b.v)}; }
+    friend OplAvx2Lane operator-(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_sub_pd(a.v, b.v)}; }
+    friend OplAvx2Lane operator*(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_mul_pd(a.v, b.v)}; }
+    friend OplAvx2Lane operator/(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_div_pd(a.v, b.v)}; }
+};
+
+inline void quadrant(OplAvx2Lane t, std::int64_t shift, OplAvx2Lane& useCos, OplAvx2Lane& sign) {
+    const __m256i q = _mm256_add_epi64(_mm256_castpd_si256(t.v), _mm256_set1_epi64x(shift));
+    const __m256i odd = _mm256_srai_epi32(_mm256_slli_epi64(q, 63), 31);
+    useCos.v = _mm256_castsi256_pd(_mm256_shuffle_epi32(odd, _MM_SHUFFLE(3, 3, 1, 1)));
+    sign.v = _mm256_castsi256_pd(_mm256_and_si256(_mm256_slli_epi64(q, 62), _mm256_set1_epi64x(INT64_MIN)));
+}
+inline OplAvx2Lane select(OplAvx2Lane mask, OplAvx2Lane a, OplAvx2Lane b) {
+    return {_mm256_or_pd(_mm256_and_pd(mask.v, a.v), _mm256_andnot_pd(mask.v, b.v))};
+}
+inline OplAvx2Lane xorBits(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_xor_pd(a.v, b.v)}; }
+inline OplAvx2Lane andBits(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_and_pd(a.v, b.v)}; }
+inline OplAvx2Lane gather(const double* table, OplAvx2Lane t, std::uint64_t add, std::uint64_t mask) {
+    const __m256i shifted = _mm256_add_epi64(_mm256_castpd_si256(t.v), _mm256_set1_epi64x(static_cast<long long>(add)));
+    const __m256i index = _mm256_and_si256(shifted, _mm256_set1_epi64x(static_cast<long long>(mask)));
+    return {_mm256_i64gather_pd(table, index, 8)};
+}
+inline OplAvx2Lane pow2Rounded32(OplAvx2Lane t) {
+    const __m256i k = _mm256_srli_epi64(_mm256_castpd_si256(t.v), 5);
+    return {_mm256_castsi256_pd(_mm256_slli_epi64(_mm256_add_epi64(k, _mm256_set1_epi64x(1023)), 52))};
+}
+
+} // namespace
+} // namespace romp
+
+#include "audio/OplMathKernel.h"
+
+namespace romp {
+
+void oplOperatorsAvx2(const double* angle, const std::uint64_t* absMask, const double* total, double* out, int n) {
+    oplk::operators<OplAvx2Lane>(angle, absMask, total, out, n);
+}
+void oplSinesAvx2(const double* x, double* out, int n, bool cosine) { oplk::sines<OplAvx2Lane>(x, out, n, cosine); }
+void oplPowersOfTwoAvx2(const double* x, double* out, int n) { oplk::powersOfTwo<OplAvx2Lane>(x, out, n); }
+
+} // namespace romp
+
+#endif

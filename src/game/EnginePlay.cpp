@@ -49,8 +49,11 @@ void GameEngine::tickDemo(const Input& input) {
     worldStep(c);
 }
 
-// The save keys and the cheats are not built yet: no key stops the world's step.
-bool GameEngine::tickPlayHotKeys(const Input&) { return false; }
+// The quick save and restore keys let the world step as usual; the cheats are not built yet.
+bool GameEngine::tickPlayHotKeys(const Input& input) {
+    tickSaveKeys(input.lastScancode);
+    return false;
+}
 
 void GameEngine::tickOverlay(const Input& input) {
     // The overlay to go back to when a dialog opened from the pause menu closes.
@@ -83,8 +86,7 @@ void GameEngine::tickOverlay(const Input& input) {
         }
         break;
     case Overlay::SlotDialog:
-        // Leaving; choosing a slot belongs to the save and restore screen.
-        if (input.isPressed(Action::Back)) overlay = parent;
+        tickSlotDialog(input);
         break;
     }
 }

@@ -20,6 +20,17 @@ void GameEngine::drawGameOverScreen(FrameBuffer&) const {}
 void GameEngine::drawHighScoresScreen(FrameBuffer&) const {}
 void GameEngine::drawTextViewerScreen(FrameBuffer&) const {}
 void GameEngine::drawHud(FrameBuffer&) const {}
-void GameEngine::drawOverlay(FrameBuffer&) const {}
+void GameEngine::drawOverlay(FrameBuffer& frame) const {
+    switch (overlay) {
+    case Overlay::SlotDialog:
+        drawSlotDialog(frame);
+        break;
+    case Overlay::None:
+    case Overlay::StatusScreen:
+    case Overlay::PauseMenu:
+    case Overlay::ControlsConfig:
+        break;
+    }
+}
 
 } // namespace romp

@@ -18,6 +18,7 @@
 #include "game/GameStats.h"
 #include "game/HighScores.h"
 #include "game/MessageBox.h"
+#include "game/SaveSlots.h"
 #include "level/Level.h"
 #include "world/ActorSet.h"
 #include "world/Player.h"
@@ -120,6 +121,9 @@ public:
     // entry effects of `setState`; leaving it returns to `returnTo`.
     void openTextViewer(std::string title, const std::string& entryName, GameState returnTo);
 
+    // Opens the save (`saves`) or restore dialog on its first slot.
+    void openSlotDialog(bool saves);
+
     // Flag access for the main loop.
     void clearSettingsChanged() { settingsChanged = false; }
 
@@ -201,6 +205,15 @@ private:
     // The hot keys of play (save keys and cheats), tested on the tick's last key; true when the
     // world is not to step this tick.
     bool tickPlayHotKeys(const Input& input);
+
+    // Saves (SaveSlots.cpp): the record of the running game with label `name`; a record applied to
+    // the game (its tally, then its level restarted; false when the level could not start); the
+    // slot dialog's input; the quick save and restore keys of play.
+    SaveRecord saveRecordFromGame(std::string name) const;
+    bool applySaveRecord(const SaveRecord& record);
+    void tickSlotDialog(const Input& input);
+    void tickSaveKeys(std::int32_t scancode);
+    void drawSlotDialog(FrameBuffer& frame) const;
 
     // Drawing.
     void drawBackdrop(FrameBuffer& frame) const;

@@ -34,8 +34,8 @@ std::string slotFileName(std::int32_t episodeNumber, std::int32_t slot) {
 
 std::string slotFileText(const SaveRecord& r) {
     std::string text;
-    for (const std::int32_t n : {r.episodeNumber, r.levelIndex, r.skill, r.score, r.lives, r.health,
-                                 std::int32_t{r.weapon}, r.ammo}) {
+    for (const std::int32_t n :
+         {r.episodeNumber, r.levelIndex, r.skill, r.score, r.lives, r.health, std::int32_t{r.weapon}, r.ammo}) {
         if (!text.empty()) text += ' ';
         text += std::to_string(n);
     }
@@ -123,8 +123,8 @@ void GameEngine::tickSlotDialog(const Input& input) {
     } else if (input.isPressed(Action::Confirm) || input.isPressed(Action::Jump)) {
         const std::int32_t slot = std::clamp(slotCursor, 0, kSlotCount - 1);
         if (slotDialogSaves) {
-            const std::string name = "Lv" + std::to_string(stats.levelIndex + 1) + " " + skillName(stats.skill) +
-                                     " " + std::to_string(stats.score);
+            const std::string name = "Lv" + std::to_string(stats.levelIndex + 1) + " " + skillName(stats.skill) + " " +
+                                     std::to_string(stats.score);
             const bool saved = writeSlot(workingFolder, slot, saveRecordFromGame(name));
             overlay = Overlay::None;
             // A save that failed is reported as such, never as saved.

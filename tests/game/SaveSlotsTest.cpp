@@ -1,7 +1,7 @@
 // The save-slot files, the slot dialog and the quick save and restore keys.
 
-#include "EngineFixture.h"
 #include "game/SaveSlots.h"
+#include "EngineFixture.h"
 #include "ui/Draw.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@ using romp::GameState;
 using romp::Overlay;
 using romp::SaveRecord;
 
-SaveRecord record(std::int32_t episode, std::int32_t level, std::int32_t skill, std::int32_t score,
-                  std::int32_t lives, std::int32_t health, std::uint8_t weapon, std::int32_t ammo, std::string name) {
+SaveRecord record(std::int32_t episode, std::int32_t level, std::int32_t skill, std::int32_t score, std::int32_t lives,
+                  std::int32_t health, std::uint8_t weapon, std::int32_t ammo, std::string name) {
     SaveRecord r;
     r.valid = true;
     r.episodeNumber = episode;
@@ -44,11 +44,11 @@ TEST(SaveSlots, FileContentsAreParsedOrGiveAnEmptySlot) {
     const Case cases[] = {
         {"1 2 0 700 3 6 1 25\nLv3 Hard 700\n", record(1, 2, 0, 700, 3, 6, 1, 25, "Lv3 Hard 700")},
         {"1 2 0 700 3 6 1 25\r\nLv3 Hard 700\r\n", record(1, 2, 0, 700, 3, 6, 1, 25, "Lv3 Hard 700")},
-        {"1 2 0 700 3 6 1 25\n", record(1, 2, 0, 700, 3, 6, 1, 25, "")},         // no second line
-        {"1 2 0 700 3 6 1 25", record(1, 2, 0, 700, 3, 6, 1, 25, "")},           // no line break at all
-        {"1 0 7 0 -2 6 -1 0\nx\n", record(1, 0, 2, 0, -2, 6, 0, 0, "x")},        // clamped, lives as stored
+        {"1 2 0 700 3 6 1 25\n", record(1, 2, 0, 700, 3, 6, 1, 25, "")},                     // no second line
+        {"1 2 0 700 3 6 1 25", record(1, 2, 0, 700, 3, 6, 1, 25, "")},                       // no line break at all
+        {"1 0 7 0 -2 6 -1 0\nx\n", record(1, 0, 2, 0, -2, 6, 0, 0, "x")},                    // clamped, lives as stored
         {"4\n\n 99 -1 5 1 1 9 3 trailing\nname\n", record(4, 99, 0, 5, 1, 1, 4, 3, "name")}, // spread over lines
-        {"1 2 0 700 3 6 1\nLv3\n", empty},                                       // seven numbers
+        {"1 2 0 700 3 6 1\nLv3\n", empty},                                                   // seven numbers
         {"1 2 0 seven 3 6 1 25\nx\n", empty},
         {"1 2 0 99999999999 3 6 1 25\nx\n", empty}, // outside 32 bits
         {"", empty},
@@ -110,8 +110,8 @@ protected:
             archive.addMap(level);
         }
         const auto path = archive.write(dir / "ROMP1.DAT");
-        ASSERT_TRUE(engine.initialise(testEpisode(path, {levelInfo(1, "lev1"), levelInfo(2, "lev2")}), nullptr,
-                                      nullptr, dir.path()));
+        ASSERT_TRUE(engine.initialise(testEpisode(path, {levelInfo(1, "lev1"), levelInfo(2, "lev2")}), nullptr, nullptr,
+                                      dir.path()));
     }
     void key(std::int32_t scancode) {
         romp::Input in;

@@ -121,6 +121,7 @@ const std::vector<Args> kWriters = {
     {"play", "EPISODE.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "@"},
 };
 
+#ifndef _WIN32
 // The writers that work in this build: render-map --whole needs PNG support.
 std::vector<Args> workingWriters(const romptest::TempDir& dir) {
     const auto png = run({"render-map", "ROMP1.DAT", "lev1", "--whole", "probe.png"}, dir);
@@ -133,6 +134,7 @@ std::vector<Args> workingWriters(const romptest::TempDir& dir) {
         if (png.exitCode == 0 || std::find(w.begin(), w.end(), "--whole") == w.end()) working.push_back(w);
     return working;
 }
+#endif
 
 void writeGoodManifest(const romptest::TempDir& dir) {
     romptest::writeFile(dir / "noise.bin", romptest::randomBytes(20000, 9));

@@ -1,4 +1,4 @@
-// The title menu, the game-over name entry and the text viewer.
+// The game-over name entry and the text viewer.
 
 #include "game/GameEngine.h"
 
@@ -10,7 +10,6 @@
 namespace romp {
 namespace {
 
-constexpr std::int32_t kTitleMenuItems = 8;
 constexpr std::size_t kNameEntryMaxLength = 15; // characters typed at most
 constexpr std::int32_t kBackspaceScancode = 42;
 constexpr std::int32_t kViewerVisibleLines = 14;
@@ -18,58 +17,6 @@ constexpr std::uint32_t kViewerScrollTicks = 4; // one line per 4 ticks while he
 constexpr const char* kNoTextLine = "There are no hints for this level.";
 
 } // namespace
-
-void GameEngine::tickTitleMenu(const Input& input) {
-    if (overlay != Overlay::None) {
-        tickOverlay(input);
-        return;
-    }
-    tickMenuInput(input);
-}
-
-void GameEngine::tickMenuInput(const Input& input) {
-    if (input.isPressed(Action::Up)) {
-        menuCursor = (menuCursor + kTitleMenuItems - 1) % kTitleMenuItems;
-        playSound(SoundId::Tick, 3);
-    }
-    if (input.isPressed(Action::Down)) {
-        menuCursor = (menuCursor + 1) % kTitleMenuItems;
-        playSound(SoundId::Tick, 3);
-    }
-    if (!input.isPressed(Action::Confirm) && !input.isPressed(Action::Jump) && !input.isPressed(Action::Fire)) return;
-    playSound(SoundId::Slishot1, 5);
-    switch (menuCursor) {
-    case 0:
-        setState(GameState::ChooseSkill);
-        break;
-    case 1:
-        slotDialogSaves = false;
-        slotCursor = 0;
-        overlay = Overlay::SlotDialog;
-        break;
-    case 2:
-        setState(GameState::HighScores);
-        break;
-    case 3:
-        openTextViewer("THE STORY", "story.txt", GameState::TitleMenu);
-        break;
-    case 4:
-        openTextViewer("INSTRUCTIONS", "instr.txt", GameState::TitleMenu);
-        break;
-    case 5:
-        controlsCursor = 0;
-        overlay = Overlay::ControlsConfig;
-        break;
-    case 6:
-        setState(GameState::Intro);
-        break;
-    case 7:
-        quitRequested = true;
-        break;
-    default:
-        break;
-    }
-}
 
 void GameEngine::tickNameEntry(const Input& input) {
     const char c = input.typedChar;

@@ -118,6 +118,8 @@ void GameEngine::setState(GameState s) {
 }
 
 void GameEngine::tick(const Input& input) {
+    // F12 keeps the frame shown before this tick, in every state.
+    if (input.lastScancode == kScreenshotScancode) saveScreenshot();
     stateTicks += 1;
     switch (state) {
     case GameState::Logo:

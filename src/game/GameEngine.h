@@ -64,6 +64,7 @@ inline constexpr std::uint32_t kRandomSeed = 0x1993BA5E; // the world's random s
 inline constexpr std::uint16_t kDemoEntryKind = 32;      // demo recordings are stored as kind 32
 inline constexpr std::uint16_t kTextEntryKind = 32;      // so are the text pages
 inline constexpr std::int32_t kVictoryTicks = 120;       // world steps from the boss's defeat to the episode end
+inline constexpr std::int32_t kScreenshotScancode = 69;  // F12
 inline constexpr int kViewWidth = kScreenWidth;          // the camera's view, 320 x 200
 inline constexpr int kViewHeight = kScreenHeight;
 
@@ -77,6 +78,9 @@ std::int32_t skillForCursor(std::int32_t cursor);
 
 // The par time of level number `levelNumber` in seconds (5:00 for a number outside 1..10).
 std::int32_t parSeconds(std::int32_t levelNumber);
+
+// A count of seconds as minutes and two-digit seconds: "0:05", "12:30".
+std::string timeText(std::int32_t seconds);
 
 class GameEngine {
 public:
@@ -119,6 +123,13 @@ public:
     // Fills the text viewer from the text entry `entryName` and enters `TextViewer` without the
     // entry effects of `setState`; leaving it returns to `returnTo`.
     void openTextViewer(std::string title, const std::string& entryName, GameState returnTo);
+
+    // Opens the save (`saves`) or restore dialog on its first slot.
+    void openSlotDialog(bool saves);
+
+    // Writes the frame as it would be drawn now to the first free "romp_NNNN.png" of the working
+    // folder and says so in the message box (or why it could not).
+    void saveScreenshot();
 
     // Flag access for the main loop.
     void clearSettingsChanged() { settingsChanged = false; }
@@ -201,6 +212,18 @@ private:
     // The hot keys of play (save keys and cheats), tested on the tick's last key; true when the
     // world is not to step this tick.
     bool tickPlayHotKeys(const Input& input);
+    // The cheat keys F6, F7, F8; true when the world is not to step this tick.
+    bool tickCheatKeys(std::int32_t scancode);
+    // The status screen's and the pause menu's input.
+    void tickStatusScreen(const Input& input);
+    void tickPauseMenu(const Input& input);
+
+    // From the hero (coordinates truncated) to the nearest closed pet cage; none when every pet is free.
+    struct PetDirection {
+        std::int64_t dx = 0;
+        std::int64_t dy = 0;
+    };
+    std::optional<PetDirection> nearestPetDirection() const;
 
     // Drawing.
     void drawBackdrop(FrameBuffer& frame) const;
@@ -218,6 +241,8 @@ private:
     void drawGameOverScreen(FrameBuffer& frame) const;
     void drawHighScoresScreen(FrameBuffer& frame) const;
     void drawTextViewerScreen(FrameBuffer& frame) const;
+    void drawStatusScreen(FrameBuffer& frame) const;
+    void drawPauseMenu(FrameBuffer& frame) const;
 };
 
 } // namespace romp

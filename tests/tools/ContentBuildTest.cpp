@@ -167,6 +167,7 @@ TEST(ContentMaps, ErrorsNameTheFileAndLine) {
          {Case{head + "grid\n#.#\n#?#\nend\n", "small.map:5: column 2: no key for '?'"},
           Case{head + "grid\n#.#\n#.\nend\n", "small.map:5: row is 2 cells wide, the first row 3"},
           Case{head + "grid\n#.#\n", "small.map:3: the grid has no 'end' line"},
+          Case{head + "grid\n" + std::string(256, '.') + "\nend\n", "small.map:4: a map is 1..255 cells wide"},
           Case{head + "key # bg=1\ngrid\n#\nend\n", "small.map:3: key '#' given twice"},
           Case{head + "key q bg=512\ngrid\n#\nend\n", "small.map:3: bg= takes a tile number 0..511"},
           Case{head + "key q fg=1 sticky\ngrid\n#\nend\n", "small.map:3: unknown key value 'sticky'"},

@@ -24,12 +24,6 @@ const LevelInfo* currentLevel(const Episode& episode, std::int32_t index) {
 
 } // namespace
 
-void GameEngine::openSlotDialog(bool saves) {
-    slotDialogSaves = saves;
-    slotCursor = 0;
-    overlay = Overlay::SlotDialog;
-}
-
 void GameEngine::tickStatusScreen(const Input& input) {
     if (input.isPressed(Action::Status) || input.isPressed(Action::Back) || input.isPressed(Action::Confirm) ||
         input.isPressed(Action::Pause))

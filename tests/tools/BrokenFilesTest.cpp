@@ -121,6 +121,11 @@ const std::vector<Args> kWriters = {
     {"play", "EPISODE.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "@"},
 };
 
+void writeGoodManifest(const romptest::TempDir& dir) {
+    romptest::writeFile(dir / "noise.bin", romptest::randomBytes(20000, 9));
+    romptest::writeText(dir / "m.txt", "32 noise noise.bin raw\n");
+}
+
 #ifndef _WIN32
 // The writers that work in this build: render-map --whole needs PNG support.
 std::vector<Args> workingWriters(const romptest::TempDir& dir) {
@@ -134,14 +139,7 @@ std::vector<Args> workingWriters(const romptest::TempDir& dir) {
         if (png.exitCode == 0 || std::find(w.begin(), w.end(), "--whole") == w.end()) working.push_back(w);
     return working;
 }
-#endif
 
-void writeGoodManifest(const romptest::TempDir& dir) {
-    romptest::writeFile(dir / "noise.bin", romptest::randomBytes(20000, 9));
-    romptest::writeText(dir / "m.txt", "32 noise noise.bin raw\n");
-}
-
-#ifndef _WIN32
 struct RawResult {
     int exitCode = -1;
     std::string err;

@@ -131,6 +131,10 @@ public:
     // folder and says so in the message box (or why it could not).
     void saveScreenshot();
 
+    // The status screen's direction to the nearest closed pet cage: "UP ", "DOWN ", "LEFT",
+    // "RIGHT", the two joined, "NEARBY!", or "ALL FREE - HEAD TO EXIT!" when every pet is free.
+    std::string petDirectionText() const;
+
     // Flag access for the main loop.
     void clearSettingsChanged() { settingsChanged = false; }
 

@@ -1,8 +1,9 @@
 // The overlays' dispatch, and the screens whose drawing is not built yet.
 //
 // The front-end screens are drawn in FrontEndScreens.cpp and TitleMenu.cpp, the HUD in Hud.cpp, the
-// status screen and the pause menu in PauseMenu.cpp. The high-score table, the text viewer, the
-// controls overlay and the slot dialog draw nothing yet: those states show their backdrop alone.
+// status screen and the pause menu in PauseMenu.cpp, the slot dialog in SaveSlots.cpp. The
+// high-score table, the text viewer and the controls overlay draw nothing yet: those states show
+// their backdrop alone.
 
 #include "game/GameEngine.h"
 
@@ -21,8 +22,10 @@ void GameEngine::drawOverlay(FrameBuffer& frame) const {
     case Overlay::PauseMenu:
         drawPauseMenu(frame);
         break;
-    case Overlay::ControlsConfig:
     case Overlay::SlotDialog:
+        drawSlotDialog(frame);
+        break;
+    case Overlay::ControlsConfig:
         break;
     }
 }

@@ -18,6 +18,7 @@
 #include "game/GameStats.h"
 #include "game/HighScores.h"
 #include "game/MessageBox.h"
+#include "game/SaveSlots.h"
 #include "level/Level.h"
 #include "world/ActorSet.h"
 #include "world/Player.h"
@@ -228,6 +229,15 @@ private:
         std::int64_t dy = 0;
     };
     std::optional<PetDirection> nearestPetDirection() const;
+
+    // Saves (SaveSlots.cpp): the record of the running game with label `name`; a record applied to
+    // the game (its tally, then its level restarted; false when the level could not start); the
+    // slot dialog's input; the quick save and restore keys of play.
+    SaveRecord saveRecordFromGame(std::string name) const;
+    bool applySaveRecord(const SaveRecord& record);
+    void tickSlotDialog(const Input& input);
+    void tickSaveKeys(std::int32_t scancode);
+    void drawSlotDialog(FrameBuffer& frame) const;
 
     // Drawing.
     void drawBackdrop(FrameBuffer& frame) const;

@@ -24,12 +24,6 @@ const LevelInfo* currentLevel(const Episode& episode, std::int32_t index) {
 
 } // namespace
 
-void GameEngine::openSlotDialog(bool saves) {
-    slotDialogSaves = saves;
-    slotCursor = 0;
-    overlay = Overlay::SlotDialog;
-}
-
 std::string GameEngine::petDirectionText() const {
     const std::optional<PetDirection> pet = nearestPetDirection();
     if (!pet) return "ALL FREE - HEAD TO EXIT!";

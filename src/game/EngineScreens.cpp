@@ -1,16 +1,13 @@
 // The overlays' dispatch, and the screens whose drawing is not built yet.
 //
 // The front-end screens are drawn in FrontEndScreens.cpp and TitleMenu.cpp, the HUD in Hud.cpp, the
-// status screen and the pause menu in PauseMenu.cpp, the slot dialog in SaveSlots.cpp. The
-// high-score table, the text viewer and the controls overlay draw nothing yet: those states show
-// their backdrop alone.
+// status screen and the pause menu in PauseMenu.cpp, the slot dialog in SaveSlots.cpp, the
+// high-score table in HighScoreScreen.cpp, the text viewer in TextViewer.cpp. The controls overlay
+// draws nothing yet.
 
 #include "game/GameEngine.h"
 
 namespace romp {
-
-void GameEngine::drawHighScoresScreen(FrameBuffer&) const {}
-void GameEngine::drawTextViewerScreen(FrameBuffer&) const {}
 
 void GameEngine::drawOverlay(FrameBuffer& frame) const {
     switch (overlay) {

@@ -174,6 +174,8 @@ public:
     std::int32_t slotCursor = 0;
     bool nameEntryActive = false;
     std::string nameEntry;
+    std::int32_t nameCursor = 0;  // the letter a controller edits in the name entry
+    bool nameCursorShown = false; // the controller was used last, so its cursor is drawn
     std::string viewerTitle;
     std::vector<std::string> textLines;
     std::int32_t textScroll = 0;

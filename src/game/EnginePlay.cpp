@@ -50,8 +50,11 @@ void GameEngine::tickDemo(const Input& input) {
     worldStep(c);
 }
 
-// The quick save and restore keys, then the cheats.
-bool GameEngine::tickPlayHotKeys(const Input& input) { return tickCheatKeys(input.lastScancode); }
+// The quick save and restore keys (the world steps as usual after them), then the cheats.
+bool GameEngine::tickPlayHotKeys(const Input& input) {
+    tickSaveKeys(input.lastScancode);
+    return tickCheatKeys(input.lastScancode);
+}
 
 void GameEngine::tickOverlay(const Input& input) {
     // The overlay to go back to when a dialog opened from the pause menu closes.
@@ -73,8 +76,7 @@ void GameEngine::tickOverlay(const Input& input) {
         }
         break;
     case Overlay::SlotDialog:
-        // Leaving; choosing a slot belongs to the save and restore screen.
-        if (input.isPressed(Action::Back)) overlay = parent;
+        tickSlotDialog(input);
         break;
     }
 }

@@ -1,15 +1,13 @@
 // The overlays' dispatch, and the screens whose drawing is not built yet.
 //
 // The front-end screens are drawn in FrontEndScreens.cpp and TitleMenu.cpp, the HUD in Hud.cpp, the
-// status screen and the pause menu in PauseMenu.cpp. The high-score table, the text viewer, the
-// controls overlay and the slot dialog draw nothing yet: those states show their backdrop alone.
+// status screen and the pause menu in PauseMenu.cpp, the slot dialog in SaveSlots.cpp, the
+// high-score table in HighScoreScreen.cpp, the text viewer in TextViewer.cpp. The controls overlay
+// draws nothing yet.
 
 #include "game/GameEngine.h"
 
 namespace romp {
-
-void GameEngine::drawHighScoresScreen(FrameBuffer&) const {}
-void GameEngine::drawTextViewerScreen(FrameBuffer&) const {}
 
 void GameEngine::drawOverlay(FrameBuffer& frame) const {
     switch (overlay) {
@@ -21,8 +19,10 @@ void GameEngine::drawOverlay(FrameBuffer& frame) const {
     case Overlay::PauseMenu:
         drawPauseMenu(frame);
         break;
-    case Overlay::ControlsConfig:
     case Overlay::SlotDialog:
+        drawSlotDialog(frame);
+        break;
+    case Overlay::ControlsConfig:
         break;
     }
 }

@@ -106,6 +106,9 @@ void GameEngine::drawGameOverScreen(FrameBuffer& frame) const {
         drawFrame(frame, 70, 104, 180, 16, 14);
         const bool caret = (stateTicks / kCaretBlinkTicks) % 2 == 1;
         drawText(frame, 78, 108, caret ? nameEntry + "_" : nameEntry, 15, -1);
+        // The letter a controller edits is underlined (the keyboard always types at the end).
+        if (nameCursorShown && nameCursor >= 0 && static_cast<std::size_t>(nameCursor) < nameEntry.size())
+            drawText(frame, 78 + 8 * nameCursor, 110, "_", 14, -1);
         drawTextCentred(frame, 134, "{7}Press ENTER when finished", 7, -1);
     } else {
         drawTextCentred(frame, 110, "{15}Press any button for Title Menu", 15, -1);

@@ -105,6 +105,8 @@ void GameEngine::setState(GameState s) {
         // Nothing is loaded and the camera stays: the screen shows over the last picture.
         nameEntryActive = qualifies(highScores, stats.score);
         nameEntry.clear();
+        nameCursor = 0;
+        nameCursorShown = false;
         playMusic(episode.goodbyeMusic, false);
         break;
     case GameState::HighScores:

@@ -18,6 +18,7 @@
 #include "game/GameStats.h"
 #include "game/HighScores.h"
 #include "game/MessageBox.h"
+#include "game/SaveSlots.h"
 #include "level/Level.h"
 #include "world/ActorSet.h"
 #include "world/Player.h"
@@ -131,6 +132,10 @@ public:
     // folder and says so in the message box (or why it could not).
     void saveScreenshot();
 
+    // The status screen's direction to the nearest closed pet cage: "UP ", "DOWN ", "LEFT",
+    // "RIGHT", the two joined, "NEARBY!", or "ALL FREE - HEAD TO EXIT!" when every pet is free.
+    std::string petDirectionText() const;
+
     // Flag access for the main loop.
     void clearSettingsChanged() { settingsChanged = false; }
 
@@ -169,6 +174,8 @@ public:
     std::int32_t slotCursor = 0;
     bool nameEntryActive = false;
     std::string nameEntry;
+    std::int32_t nameCursor = 0;  // the letter a controller edits in the name entry
+    bool nameCursorShown = false; // the controller was used last, so its cursor is drawn
     std::string viewerTitle;
     std::vector<std::string> textLines;
     std::int32_t textScroll = 0;
@@ -224,6 +231,15 @@ private:
         std::int64_t dy = 0;
     };
     std::optional<PetDirection> nearestPetDirection() const;
+
+    // Saves (SaveSlots.cpp): the record of the running game with label `name`; a record applied to
+    // the game (its tally, then its level restarted; false when the level could not start); the
+    // slot dialog's input; the quick save and restore keys of play.
+    SaveRecord saveRecordFromGame(std::string name) const;
+    bool applySaveRecord(const SaveRecord& record);
+    void tickSlotDialog(const Input& input);
+    void tickSaveKeys(std::int32_t scancode);
+    void drawSlotDialog(FrameBuffer& frame) const;
 
     // Drawing.
     void drawBackdrop(FrameBuffer& frame) const;

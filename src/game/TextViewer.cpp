@@ -1,36 +1,26 @@
-// The game-over name entry and the text viewer.
+// The text viewer: a framed, scrollable page of a text entry (story, instructions, hints).
 
 #include "game/GameEngine.h"
 
 #include "game/TextWrap.h"
 #include "input/Input.h"
+#include "ui/Draw.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace romp {
 namespace {
 
-constexpr std::size_t kNameEntryMaxLength = 15; // characters typed at most
-constexpr std::int32_t kBackspaceScancode = 42;
 constexpr std::int32_t kViewerVisibleLines = 14;
 constexpr std::uint32_t kViewerScrollTicks = 4; // one line per 4 ticks while held
 constexpr const char* kNoTextLine = "There are no hints for this level.";
+constexpr int kViewerTextX = 22;
+constexpr int kViewerTextTop = 28;
+constexpr int kViewerLineSpacing = 10;
+constexpr int kViewerTextBottom = 168; // lines start above this row
 
 } // namespace
-
-void GameEngine::tickNameEntry(const Input& input) {
-    const char c = input.typedChar;
-    if (c >= 32 && c <= 126 && nameEntry.size() < kNameEntryMaxLength) {
-        nameEntry.push_back(c);
-    } else if (input.lastScancode == kBackspaceScancode && !nameEntry.empty()) {
-        nameEntry.pop_back();
-    } else if (input.isPressed(Action::Confirm)) {
-        insertHighScore(highScores, nameEntry, stats.score, stats.levelIndex + 1);
-        saveHighScores(workingFolder / episode.scoreFile, highScores); // a failed save is not reported
-        nameEntryActive = false;
-        setState(GameState::HighScores);
-    }
-}
 
 void GameEngine::openTextViewer(std::string title, const std::string& entryName, GameState returnTo) {
     viewerTitle = std::move(title);
@@ -57,6 +47,14 @@ void GameEngine::tickTextViewer(const Input& input) {
         state = returnState;
         stateTicks = 0;
     }
+}
+
+void GameEngine::drawTextViewerScreen(FrameBuffer& frame) const {
+    drawPanel(frame, 12, 12, 296, 176, "{14}" + viewerTitle);
+    std::size_t line = static_cast<std::size_t>(std::max(textScroll, 0));
+    for (int y = kViewerTextTop; y < kViewerTextBottom && line < textLines.size(); y += kViewerLineSpacing, ++line)
+        drawText(frame, kViewerTextX, y, textLines[line], 15, -1);
+    drawTextCentred(frame, 174, "{7}Up/Down: Scroll   Esc/Enter: Exit", 7, -1);
 }
 
 } // namespace romp

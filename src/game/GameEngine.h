@@ -137,6 +137,10 @@ public:
     // takes the next key or button press as the binding. The main loop calls it after every tick.
     void applyRebindRequest(Input& input);
 
+    // The status screen's direction to the nearest closed pet cage: "UP ", "DOWN ", "LEFT",
+    // "RIGHT", the two joined, "NEARBY!", or "ALL FREE - HEAD TO EXIT!" when every pet is free.
+    std::string petDirectionText() const;
+
     // Flag access for the main loop.
     void clearSettingsChanged() { settingsChanged = false; }
 

@@ -104,7 +104,8 @@ bool Input::keyPress(std::int32_t code, bool alt) {
             rebindRefused = true;
             return true;
         }
-        if (code != SDL_SCANCODE_ESCAPE && a < kActionCount) (rebindSecondary ? settings->keys2 : settings->keys)[a] = code;
+        if (code != SDL_SCANCODE_ESCAPE && a < kActionCount)
+            (rebindSecondary ? settings->keys2 : settings->keys)[a] = code;
         rebindPending = false;
     } else {
         return false;

@@ -55,12 +55,15 @@ TEST(ContentInput, StepsRepeatsAndErrors) {
         const char* text;
         const char* message;
     };
-    for (const Case& c : {Case{"RIGHT\nKICK 3\n", "in.txt:2: unknown button 'KICK'"},
-                          Case{"RIGHT 0\n", "in.txt:1: expected 'BUTTONS [TICKS]'"},
-                          Case{"RIGHT 2 3\n", "in.txt:1: expected 'BUTTONS [TICKS]'"},
-                          Case{"\nrepeat 2\nLEFT\n", "in.txt:2: 'repeat' without 'end'"},
-                          Case{"LEFT\nend\n", "in.txt:2: 'end' without 'repeat'"},
-                          Case{"repeat x\nend\n", "in.txt:1: expected 'repeat N'"}}) {
+    for (const Case& c :
+         {Case{"RIGHT\nKICK 3\n", "in.txt:2: unknown button 'KICK'"},
+          Case{"RIGHT 0\n", "in.txt:1: expected 'BUTTONS [TICKS]'"},
+          Case{"RIGHT 2 3\n", "in.txt:1: expected 'BUTTONS [TICKS]'"},
+          Case{"\nrepeat 2\nLEFT\n", "in.txt:2: 'repeat' without 'end'"},
+          Case{"LEFT\nend\n", "in.txt:2: 'end' without 'repeat'"},
+          Case{"repeat x\nend\n", "in.txt:1: expected 'repeat N'"},
+          Case{"repeat 1001\nRIGHT 10000\nend\nLEFT\n", "in.txt:3: input longer than 10000000 ticks"},
+          Case{"repeat 100\nRIGHT 100000\nend\nLEFT\n", "in.txt:4: input longer than 10000000 ticks"}}) {
         std::string error;
         EXPECT_FALSE(compileInput(c.text, "in.txt", &error)) << c.text;
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef ROMP_TEST_HAVE_PNG
+#include <png.h>
+#endif
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -108,6 +112,9 @@ protected:
             archive.addMap(level);
         }
         archive.addText("hint1.txt", "Look behind the waterfall.");
+        std::string ending;
+        for (int i = 1; i <= 16; ++i) ending += "The end, line " + std::to_string(i) + ".\n";
+        archive.addText("qz1-end1.txt", ending);
     }
 
     void start(bool withSettings = true) {
@@ -135,6 +142,7 @@ protected:
         ASSERT_EQ(engine.overlay, Overlay::PauseMenu);
         engine.menuCursor = item;
     }
+    int pixelsNotAsShown(const std::vector<std::uint8_t>& png);
     romp::FrameBuffer frame() const {
         romp::FrameBuffer f;
         engine.render(f);
@@ -567,6 +575,31 @@ TEST_F(FrontEndTest, DemoBannerBlinksAndTheMessageBoxShowsWhileItsTicksLast) {
     EXPECT_NE(frame().pixels[134 * 320 + 28], 4);
 }
 
+// The pixels of a written screenshot whose colour differs from the frame drawn now, with the
+// message box taken down (it was not up when the screenshot was taken); 0 where the test cannot
+// read PNG files.
+int FrontEndTest::pixelsNotAsShown(const std::vector<std::uint8_t>& png) {
+#ifdef ROMP_TEST_HAVE_PNG
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return -1;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return -1;
+    engine.message.ticks = 0;
+    std::vector<std::uint32_t> argb(romp::kScreenPixels);
+    romp::toArgb(frame(), argb.data());
+    if (rgb.size() != argb.size() * 3) return -1;
+    int wrong = 0;
+    for (std::size_t i = 0; i < argb.size(); ++i)
+        wrong += romp::argb(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]) != argb[i];
+    return wrong;
+#else
+    (void)png;
+    return 0;
+#endif
+}
+
 TEST_F(FrontEndTest, F12WritesTheFirstFreeScreenshotName) {
     start();
     play();
@@ -590,8 +623,11 @@ TEST_F(FrontEndTest, F12WritesTheFirstFreeScreenshotName) {
     EXPECT_EQ(png[22] * 256 + png[23], 200);
     EXPECT_EQ(png[24], 4);
     EXPECT_EQ(png[25], 3);
+    EXPECT_EQ(pixelsNotAsShown(png), 0);
+    engine.fade = 100; // the fade is in the written colours
     key(kF12);
     EXPECT_EQ(engine.message.text, "Saved romp_0002.png");
+    EXPECT_EQ(pixelsNotAsShown(romptest::readFile(dir / "romp_0002.png")), 0);
     EXPECT_TRUE(fs::exists(dir / "romp_0002.png"));
 }
 
@@ -603,6 +639,18 @@ TEST_F(FrontEndTest, ScreensMatchTheGoldenImages) {
         void (*setUp)(romp::GameEngine&);
     };
     const Shot shots[] = {
+        {"logo", [](romp::GameEngine& e) { e.setState(GameState::Logo); }},
+        {"intro_first_lines",
+         [](romp::GameEngine& e) {
+             e.setState(GameState::Intro);
+             e.stateTicks = 159;
+         }},
+        {"intro_second_lines", [](romp::GameEngine& e) { e.stateTicks = 160; }},
+        {"title_blink_on",
+         [](romp::GameEngine& e) {
+             e.setState(GameState::Title);
+             e.stateTicks = 24;
+         }},
         {"title_menu",
          [](romp::GameEngine& e) {
              e.setState(GameState::TitleMenu);
@@ -642,6 +690,24 @@ TEST_F(FrontEndTest, ScreensMatchTheGoldenImages) {
              e.stats.petsRescued = 1;
              e.stats.levelTicks = 125 * 60 + 30;
              e.setState(GameState::LevelComplete);
+         }},
+        {"episode_end",
+         [](romp::GameEngine& e) {
+             e.setState(GameState::EpisodeEnd);
+             e.textScroll = 2;
+         }},
+        {"game_over",
+         [](romp::GameEngine& e) {
+             e.stats.score = 0;
+             e.setState(GameState::GameOver);
+         }},
+        {"game_over_name_entry",
+         [](romp::GameEngine& e) {
+             e.stats.score = 4321;
+             e.setState(GameState::GameOver);
+             e.nameEntryActive = true;
+             e.nameEntry = "ROBBIE";
+             e.stateTicks = 15;
          }},
         {"pause_menu",
          [](romp::GameEngine& e) {

@@ -65,8 +65,8 @@ TEST(KilledWrite, SaveSlotStaysWhole) {
     b.score = 123456;
     b.name = std::string(200, 'x'); // a longer file than a
     expectWholeAfterKills(
-        dir / "save2.qz1", [&](unsigned i) { romp::writeSlot(dir.path(), 2, i % 2 ? b : a); },
-        romp::slotFileText(a), romp::slotFileText(b));
+        dir / "save2.qz1", [&](unsigned i) { romp::writeSlot(dir.path(), 2, i % 2 ? b : a); }, romp::slotFileText(a),
+        romp::slotFileText(b));
 }
 
 TEST(KilledWrite, HighScoreFileStaysWhole) {

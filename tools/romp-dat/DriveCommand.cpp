@@ -115,7 +115,7 @@ struct Command {
 
 struct Script {
     std::map<long long, std::vector<Command>> commands; // by tick, in file order
-    std::map<long long, char> typed;                     // the character typed at a tick
+    std::map<long long, char> typed;                    // the character typed at a tick
 };
 
 std::optional<romp::Action> actionByName(const std::string& name) {

@@ -304,9 +304,20 @@ mkdir -p "$cache"
 sdl2="$(sdl2_prefix)"
 gtest="$(gtest_prefix)"
 
+# The episode ROMP1.DAT is built by a native romp-dat (the built romp-dat.exe cannot run here):
+# the one of the native test build when it exists, or the one named by ROMP_HOST_ROMP_DAT. Without
+# one the episode and its tests are left out.
+host_romp_dat="${ROMP_HOST_ROMP_DAT:-$root/build/test/tools/romp-dat}"
+episode_args=()
+if [ -x "$host_romp_dat" ]; then
+  episode_args=("-DROMP_HOST_ROMP_DAT=$host_romp_dat")
+else
+  log "no native romp-dat at $host_romp_dat: the episode and its tests are left out"
+fi
+
 log "configuring the Windows build in $build"
 ROMP_WINDOWS_PREFIX="$sdl2;$gtest" cmake --preset windows -S "$root" -B "$build" -DROMP_WERROR=ON \
-  >"$scratch/configure.log" 2>&1 || {
+  "${episode_args[@]}" >"$scratch/configure.log" 2>&1 || {
   cat "$scratch/configure.log" >&2
   die "configuring the Windows build failed"
 }

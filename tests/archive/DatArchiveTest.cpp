@@ -144,3 +144,20 @@ TEST(DatArchive, ReopeningDiscardsThePreviousArchive) {
     EXPECT_TRUE(archive.entries().empty());
     EXPECT_FALSE(archive.read(32, "two"));
 }
+
+TEST(DatArchive, FilesThatAreNoArchiveAreRefusedBeforeReading) {
+    romptest::TempDir dir;
+    std::filesystem::create_directory(dir / "folder.dat");
+    // Exactly 4 GiB: one byte more than 32-bit payload offsets can address. Sparse, never read.
+    romptest::writeFile(dir / "huge.dat", {});
+    std::filesystem::resize_file(dir / "huge.dat", std::uintmax_t{1} << 32);
+    DatArchive archive;
+    std::string error;
+    EXPECT_FALSE(archive.open(dir / "folder.dat", &error));
+    EXPECT_EQ(error, "Unable to open DAT archive: " + (dir / "folder.dat").string());
+    EXPECT_FALSE(archive.open(dir / "huge.dat", &error));
+    EXPECT_EQ(error, "DAT archive is too large: " + (dir / "huge.dat").string() +
+                         " (the format addresses at most 4294967295 bytes)");
+    EXPECT_TRUE(archive.bytes().empty());
+    EXPECT_TRUE(archive.entries().empty());
+}

@@ -209,6 +209,28 @@ TEST_F(EngineWorldTest, ExitAnimationRunsItsFullLengthBeforeTheTally) {
     EXPECT_EQ(stepsUntilLeft(GameState::Playing, {}), romp::kPlayerExitTicks);
 }
 
+TEST_F(EngineWorldTest, EnemiesCannotTouchTheHeroDuringTheExit) {
+    romp::Level level = exitLevel("lev1");
+    level.placements.push_back(romp::authoring::makePlacement("zb_l", 40, 126)); // on the hero
+    archive.addMap(level);
+    archive.addMap(exitLevel("lev2"));
+    start({levelInfo(1, "lev1"), levelInfo(2, "lev2")});
+
+    // Without the exit, the unprotected hero is hurt at once.
+    ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
+    engine.player.invulnerableTicks = 0;
+    engine.worldStep({});
+    EXPECT_LT(engine.stats.health, 6);
+
+    ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
+    engine.player.invulnerableTicks = 0;
+    engine.player.startExit(nullptr);
+    ASSERT_TRUE(engine.player.exiting);
+    EXPECT_EQ(stepsUntilLeft(GameState::Playing, {}), romp::kPlayerExitTicks);
+    EXPECT_EQ(engine.state, GameState::LevelComplete);
+    EXPECT_EQ(engine.stats.health, 6);
+}
+
 TEST_F(EngineWorldTest, DeathWithTwoLivesRespawnsAtTheStartWithRocksAndFullHealth) {
     archive.addMap(pitLevel("lev1"));
     start({levelInfo(1, "lev1")});

@@ -121,6 +121,12 @@ const std::vector<Args> kWriters = {
     {"play", "EPISODE.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "@"},
 };
 
+void writeGoodManifest(const romptest::TempDir& dir) {
+    romptest::writeFile(dir / "noise.bin", romptest::randomBytes(20000, 9));
+    romptest::writeText(dir / "m.txt", "32 noise noise.bin raw\n");
+}
+
+#ifndef _WIN32
 // The writers that work in this build: render-map --whole needs PNG support.
 std::vector<Args> workingWriters(const romptest::TempDir& dir) {
     const auto png = run({"render-map", "ROMP1.DAT", "lev1", "--whole", "probe.png"}, dir);
@@ -134,12 +140,6 @@ std::vector<Args> workingWriters(const romptest::TempDir& dir) {
     return working;
 }
 
-void writeGoodManifest(const romptest::TempDir& dir) {
-    romptest::writeFile(dir / "noise.bin", romptest::randomBytes(20000, 9));
-    romptest::writeText(dir / "m.txt", "32 noise noise.bin raw\n");
-}
-
-#ifndef _WIN32
 struct RawResult {
     int exitCode = -1;
     std::string err;
@@ -179,8 +179,15 @@ RawResult runRaw(const Args& args, const romptest::TempDir& dir, int stdoutFd, r
 
 } // namespace
 
-TEST(BrokenFiles, ArchivesFailInEveryCommand) {
-    romptest::TempDir dir;
+// The broken archives, made in `dir`, each with the message every command must print.
+std::vector<Broken> makeBrokenArchives(const romptest::TempDir& dir) {
+    romptest::writeFile(dir / "empty.dat", {});
+    romptest::writeFile(dir / "short.dat", Bytes(36, 0));
+    Bytes cut = datHeader(7, 100, "lev9", 0);
+    cut.resize(cut.size() + 99);
+    romptest::writeFile(dir / "cut.dat", cut);
+    fs::create_directory(dir / "folder.dat");
+    makeSparse(dir / "huge.dat", std::uintmax_t{1} << 32);
     std::vector<Broken> archives = {
         {"missing.dat", "Unable to open DAT archive: missing.dat"},
         {"empty.dat", "DAT archive is empty: empty.dat"},
@@ -190,31 +197,40 @@ TEST(BrokenFiles, ArchivesFailInEveryCommand) {
         // One byte more than 32-bit offsets can address, refused before anything is read.
         {"huge.dat", "DAT archive is too large: huge.dat (the format addresses at most 4294967295 bytes)"},
     };
-    romptest::writeFile(dir / "in.bin", Bytes(10, 0));
-    romptest::writeFile(dir / "empty.dat", {});
-    romptest::writeFile(dir / "short.dat", Bytes(36, 0));
-    Bytes cut = datHeader(7, 100, "lev9", 0);
-    cut.resize(cut.size() + 99);
-    romptest::writeFile(dir / "cut.dat", cut);
-    fs::create_directory(dir / "folder.dat");
-    makeSparse(dir / "huge.dat", std::uintmax_t{1} << 32);
 #ifndef _WIN32
-    ASSERT_EQ(mkfifo((dir / "fifo.dat").c_str(), 0600), 0);
-    archives.push_back({"fifo.dat", "Unable to open DAT archive: fifo.dat"});
+    if (mkfifo((dir / "fifo.dat").c_str(), 0600) == 0)
+        archives.push_back({"fifo.dat", "Unable to open DAT archive: fifo.dat"});
     archives.push_back({"/dev/zero", "Unable to open DAT archive: /dev/zero"});
 #endif
-    for (const Broken& archive : archives) {
-        for (const Args& command : kArchiveReaders) {
-            const Args args = substitute(command, archive.path);
-            SCOPED_TRACE(args[0] + " " + archive.path + (args.size() > 3 ? " " + args[3] : ""));
-            const auto r = run(args, dir);
-            EXPECT_EQ(r.exitCode, 1);
-            EXPECT_EQ(r.err, archive.message + "\n");
-            EXPECT_TRUE(r.out.empty());
-            EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
-        }
+    return archives;
+}
+
+#ifdef _WIN32
+constexpr int kBrokenArchiveCount = 6;
+#else
+constexpr int kBrokenArchiveCount = 8;
+#endif
+
+class BrokenArchive : public ::testing::TestWithParam<int> {};
+
+TEST_P(BrokenArchive, FailsInEveryCommand) {
+    romptest::TempDir dir;
+    romptest::writeFile(dir / "in.bin", Bytes(10, 0));
+    const std::vector<Broken> archives = makeBrokenArchives(dir);
+    ASSERT_EQ(archives.size(), static_cast<std::size_t>(kBrokenArchiveCount));
+    const Broken& archive = archives[static_cast<std::size_t>(GetParam())];
+    for (const Args& command : kArchiveReaders) {
+        const Args args = substitute(command, archive.path);
+        SCOPED_TRACE(args[0] + " " + archive.path + (args.size() > 3 ? " " + args[3] : ""));
+        const auto r = run(args, dir);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, archive.message + "\n");
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, BrokenArchive, ::testing::Range(0, kBrokenArchiveCount));
 
 TEST(BrokenFiles, ManifestsAndTheirEntriesFail) {
     romptest::TempDir dir;
@@ -299,35 +315,40 @@ TEST(BrokenFiles, ContentSourcesFail) {
     EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
 }
 
-TEST(BrokenFiles, OutputsThatCannotBeWrittenFailAndKeepWhatIsThere) {
+class BrokenOutput : public ::testing::TestWithParam<int> {};
+
+TEST_P(BrokenOutput, FailsAndKeepsWhatIsThere) {
     romptest::TempDir dir;
     writeGoodArchive(dir);
     writeGoodManifest(dir);
+    const Args& writer = kWriters[static_cast<std::size_t>(GetParam())];
+    SCOPED_TRACE(writer[0] + (writer.size() > 3 ? " " + writer[3] : ""));
+    // Written over an old file.
+    romptest::writeText(dir / "out.x", "old");
+    const auto ok = run(substitute(writer, "out.x"), dir);
+    if (ok.exitCode != 0 && ok.err.find("needs PNG support") != std::string::npos)
+        GTEST_SKIP() << "no PNG support in this build";
+    EXPECT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_GT(fs::file_size(dir / "out.x"), 8192u);
+    EXPECT_FALSE(fs::exists(dir / "out.x.tmp"));
+    fs::remove(dir / "out.x");
+
     fs::create_directory(dir / "taken");
     romptest::writeText(dir / "taken" / "inside", "keep");
-    for (const Args& writer : workingWriters(dir)) {
-        SCOPED_TRACE(writer[0] + (writer.size() > 3 ? " " + writer[3] : ""));
-        // Written over an old file.
-        romptest::writeText(dir / "out.x", "old");
-        const auto ok = run(substitute(writer, "out.x"), dir);
-        EXPECT_EQ(ok.exitCode, 0) << ok.err;
-        EXPECT_GT(fs::file_size(dir / "out.x"), 8192u);
-        EXPECT_FALSE(fs::exists(dir / "out.x.tmp"));
-        fs::remove(dir / "out.x");
+    const auto folder = run(substitute(writer, "taken"), dir);
+    EXPECT_EQ(folder.exitCode, 1);
+    EXPECT_EQ(withoutToolName(folder.err), "cannot write taken: it is a folder\n");
+    EXPECT_EQ(romptest::readFile(dir / "taken" / "inside"), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(fs::exists(dir / "taken.tmp"));
 
-        const auto folder = run(substitute(writer, "taken"), dir);
-        EXPECT_EQ(folder.exitCode, 1);
-        EXPECT_EQ(withoutToolName(folder.err), "cannot write taken: it is a folder\n");
-        EXPECT_EQ(romptest::readFile(dir / "taken" / "inside"), (Bytes{'k', 'e', 'e', 'p'}));
-
-        const auto noFolder = run(substitute(writer, "outdir/x"), dir);
-        EXPECT_EQ(noFolder.exitCode, 1);
-        EXPECT_EQ(withoutToolName(noFolder.err).rfind("cannot write " + fs::path("outdir/x").string() + ": ", 0), 0u)
-            << noFolder.err;
-        EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
-        EXPECT_FALSE(fs::exists(dir / "taken.tmp"));
-    }
+    const auto noFolder = run(substitute(writer, "outdir/x"), dir);
+    EXPECT_EQ(noFolder.exitCode, 1);
+    EXPECT_EQ(withoutToolName(noFolder.err).rfind("cannot write " + fs::path("outdir/x").string() + ": ", 0), 0u)
+        << noFolder.err;
+    EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWriter, BrokenOutput, ::testing::Range(0, static_cast<int>(kWriters.size())));
 
 #ifndef _WIN32
 TEST(BrokenFiles, FullDiskAndFileSizeLimitKeepTheOldFile) {

@@ -294,12 +294,12 @@ TEST(ContentArt, EpisodeHasEverySpriteWithItsFrames) {
                 << needed.name << " has an empty frame";
         }
     }
-    // The hero fills its 14 x 38 box; a pair of facing sprites is one picture mirrored.
+    // The hero stands in its 14 x 38 box, each frame centred on it.
     for (const char* name : {"main_r", "main_l"}) {
         auto sprite = romp::decodeSprite(name, *archive.read(64, name));
         for (const romp::SpriteFrame& f : sprite->frames) {
             EXPECT_EQ(f.height, 38) << name;
-            EXPECT_LE(f.drawnWidth() + f.offsetX, 16) << name;
+            EXPECT_EQ(2 * f.offsetX + f.drawnWidth(), 14) << name << ": centred on the box";
         }
     }
     // The meter grows from empty to full within each skill's run of frames.

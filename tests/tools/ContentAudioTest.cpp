@@ -28,6 +28,17 @@ namespace {
 
 const fs::path kContent = ROMP_CONTENT_DIR;
 
+// The audio entries of our own content, built once for all the tests that read them.
+const std::vector<DatWriterEntry>& contentEntries() {
+    static const std::vector<DatWriterEntry> entries = [] {
+        std::string error;
+        auto built = buildAudioEntries(kContent, &error);
+        EXPECT_TRUE(built) << error;
+        return built ? std::move(*built) : std::vector<DatWriterEntry>{};
+    }();
+    return entries;
+}
+
 const DatWriterEntry* findEntry(const std::vector<DatWriterEntry>& entries, std::uint16_t kind, std::string_view name) {
     for (const DatWriterEntry& e : entries)
         if (e.kind == kind && e.name == name) return &e;
@@ -56,7 +67,7 @@ TEST(SpeakerText, CompilesEveryWordForm) {
 
 TEST(SpeakerText, FaultsNameFileAndLine) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* error;
     };
     const Case cases[] = {
@@ -66,6 +77,8 @@ TEST(SpeakerText, FaultsNameFileAndLine) {
         {"effect ABCDEFGHIJKLM priority=1 100\n", "s.spk:1: effect name 'ABCDEFGHIJKLM' is longer than 12 characters"},
         {"effect A priority=1 100\neffect a priority=1 100\n", "s.spk:2: effect 'a' is defined twice"},
         {"effect A 100\n", "s.spk:1: effect 'A' needs priority=N"},
+        {std::string("effect A\0B priority=1 100\n", 26),
+         "s.spk:1: an effect name is made of printable ASCII characters"},
         {"effect A priority=256 100\n", "s.spk:1: priority must be 0..255"},
         {"effect A priority=1\n", "s.spk:1: effect 'A' has no divisors"},
         {"effect A priority=1\n  100\n  1o0\n", "s.spk:3: bad divisor '1o0' (expected N, Nhz, N*COUNT or A..B/COUNT)"},
@@ -74,6 +87,8 @@ TEST(SpeakerText, FaultsNameFileAndLine) {
         {"effect A priority=1 100..200hz/3\n", "s.spk:1: both ends of '100..200hz/3' must be divisors or both pitches"},
         {"effect A priority=1 100..200/1\n", "s.spk:1: a slide needs 2..10000 steps"},
         {"effect A priority=1 100*0\n", "s.spk:1: bad divisor '100*0' (expected N, Nhz, N*COUNT or A..B/COUNT)"},
+        {"effect A priority=1\n  100*10000 100*10000 100*10000\n  100*10000\n",
+         "s.spk:3: effect 'A' is longer than 32000 ticks"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -99,9 +114,8 @@ TEST(ContentAudio, FaultySourceFailsWithItsPathAndLine) {
 }
 
 TEST(ContentAudio, SpeakerBankHoldsEveryEffectTheGameNames) {
-    std::string error;
-    const auto entries = buildAudioEntries(kContent, &error);
-    ASSERT_TRUE(entries) << error;
+    const std::vector<DatWriterEntry>* entries = &contentEntries();
+    ASSERT_FALSE(entries->empty());
     const DatWriterEntry* bank = findEntry(*entries, DatKind::SpeakerBank, "romp.snd");
     ASSERT_NE(bank, nullptr);
     const auto effects = decodeSpeakerEffects(bank->payload);
@@ -232,9 +246,8 @@ TEST(TuneCompiler, FaultsNameFileAndLine) {
 }
 
 TEST(ContentAudio, EveryTunePlaysAtLeast45SecondsBeforeItLoops) {
-    std::string error;
-    const auto entries = buildAudioEntries(kContent, &error);
-    ASSERT_TRUE(entries) << error;
+    const std::vector<DatWriterEntry>* entries = &contentEntries();
+    ASSERT_FALSE(entries->empty());
     int rhythmTunes = 0;
     for (const char* name : {"vortfnfr.imf", "main.imf", "bachromp.imf", "demons.imf", "vulture.imf", "caveromp.imf",
                              "cyclops.imf", "goodbye.imf"}) {
@@ -360,11 +373,20 @@ TEST(EffectSynth, FaultsNameFileAndLine) {
         {head + "wobble 1\n", "e.sfx:3: unknown directive 'wobble'"},
         {head + "sine amp=1\n", "e.sfx:3: the layer needs freq= or notes="},
         {head + "sine freq=440\n  dur=0\n", "e.sfx:4: 'dur' must be a number in 0.001..6"},
-        {head + "sine freq=h4\n", "e.sfx:3: 'freq' must be Hz or a note, or FROM->TO"},
-        {head + "sine freq=440->\n", "e.sfx:3: 'freq' must be Hz or a note, or FROM->TO"},
+        {head + "sine freq=h4\n", "e.sfx:3: 'freq' must be Hz (up to 100000) or a note, or FROM->TO"},
+        {head + "sine freq=440->\n", "e.sfx:3: 'freq' must be Hz (up to 100000) or a note, or FROM->TO"},
+        {head + "sine freq=100001\n", "e.sfx:3: 'freq' must be Hz (up to 100000) or a note, or FROM->TO"},
         {head + "sine freq=440 curve=log\n", "e.sfx:3: 'curve' must be exp or lin"},
         {head + "sine notes=c4,,e4\n", "e.sfx:3: 'notes' must be a list of notes or Hz, split by commas"},
-        {head + "sine freq=440 vibrato=5\n", "e.sfx:3: 'vibrato' must be RATE:DEPTH"},
+        {head + "sine freq=440 vibrato=5\n", "e.sfx:3: 'vibrato' must be RATE:DEPTH (up to 1000 Hz and 24)"},
+        {head + "sine freq=440 vibrato=5:25\n", "e.sfx:3: 'vibrato' must be RATE:DEPTH (up to 1000 Hz and 24)"},
+        {head +
+             [] {
+                 std::string many;
+                 for (int i = 0; i < 65; ++i) many += "sine freq=440\n";
+                 return many;
+             }(),
+         "e.sfx:67: more than 64 layers"},
         {head + "sine freq=440 tremolo=5:2\n", "e.sfx:3: the depth of 'tremolo' must be 0..1"},
         {head + "voice freq=440 vowel=y\n", "e.sfx:3: 'vowel' must be one of a e i o u, or FROM->TO"},
         {head + "sine freq=440 repeat=2\n", "e.sfx:3: 'repeat' needs every=SECONDS"},
@@ -382,9 +404,8 @@ TEST(EffectSynth, FaultsNameFileAndLine) {
 }
 
 TEST(ContentAudio, EverySampleOfTheCatalogueIsBuiltAndDecodes) {
-    std::string error;
-    const auto entries = buildAudioEntries(kContent, &error);
-    ASSERT_TRUE(entries) << error;
+    const std::vector<DatWriterEntry>* entries = &contentEntries();
+    ASSERT_FALSE(entries->empty());
     std::set<int> codecs;
     std::vector<std::vector<std::int16_t>> seen;
     for (int id = 0; id < kSoundCount; ++id) {
@@ -419,6 +440,7 @@ TEST(ContentAudio, EverySampleOfTheCatalogueIsBuiltAndDecodes) {
         if (file.path().extension() != ".sfx") continue;
         SCOPED_TRACE(file.path().filename().string());
         const auto text = romptest::readFile(file.path());
+        std::string error;
         const auto effect = synthesizeEffect(std::string(text.begin(), text.end()), "sfx", &error);
         ASSERT_TRUE(effect) << error;
         if (effect->codec == VocCodec::Pcm8) continue;

@@ -278,7 +278,9 @@ TEST_P(ReplayTest, DigestAndFramesMatchTheKeptFiles) {
     ASSERT_TRUE(fs::exists(digestFile)) << digestFile.string() << " is missing (ROMP_UPDATE_REPLAYS=1 writes it)";
     const std::string wantDigest = readText(digestFile);
     EXPECT_EQ(std::count(digest.begin(), digest.end(), '\n'), static_cast<long>(replay.input.size()));
-    EXPECT_TRUE(wantDigest == digest) << firstDifference(wantDigest, digest);
+    EXPECT_TRUE(wantDigest == digest)
+        << firstDifference(wantDigest, digest)
+        << " (after a deliberate change of the rules, ROMP_UPDATE_REPLAYS=1 rewrites the files)";
     if (!frames.empty()) {
         const std::string wantFrames = readText(framesFile);
         EXPECT_TRUE(wantFrames == frames) << firstDifference(wantFrames, frames);

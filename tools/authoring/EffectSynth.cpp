@@ -13,6 +13,8 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kMaxLength = 6.0; // seconds; an archive entry holds at most 65535 bytes anyway
+constexpr double kMaxHz = 100000.0;
+constexpr std::size_t kMaxLayers = 64;
 
 struct Failure {
     int line = 0;
@@ -77,11 +79,11 @@ std::optional<Slide> parseSlide(std::string_view text) {
     Slide s;
     const std::size_t arrow = text.find("->");
     const auto a = parseHz(text.substr(0, arrow));
-    if (!a || *a <= 0) return std::nullopt;
+    if (!a || *a <= 0 || *a > kMaxHz) return std::nullopt;
     s.from = s.to = *a;
     if (arrow != std::string_view::npos) {
         const auto b = parseHz(text.substr(arrow + 2));
-        if (!b || *b <= 0) return std::nullopt;
+        if (!b || *b <= 0 || *b > kMaxHz) return std::nullopt;
         s.to = *b;
     }
     s.set = true;
@@ -118,13 +120,14 @@ std::optional<Failure> parseLayer(const SourceDirective& d, Wave wave, Layer& la
         };
         auto slide = [&](Slide& out) -> std::optional<Failure> {
             const auto s = parseSlide(value);
-            if (!s) return Failure{w.line, "'" + key + "' must be Hz or a note, or FROM->TO"};
+            if (!s) return Failure{w.line, "'" + key + "' must be Hz (up to 100000) or a note, or FROM->TO"};
             out = *s;
             return std::nullopt;
         };
         auto pair = [&](double& a, double& b) -> std::optional<Failure> {
             const auto p = parsePair(value);
-            if (!p) return Failure{w.line, "'" + key + "' must be RATE:DEPTH"};
+            if (!p || p->first > 1000 || p->second > 24)
+                return Failure{w.line, "'" + key + "' must be RATE:DEPTH (up to 1000 Hz and 24)"};
             a = p->first;
             b = p->second;
             return std::nullopt;
@@ -153,7 +156,8 @@ std::optional<Failure> parseLayer(const SourceDirective& d, Wave wave, Layer& la
                 std::size_t comma = value.find(',', pos);
                 if (comma == std::string::npos) comma = value.size();
                 const auto hz = parseHz(std::string_view(value).substr(pos, comma - pos));
-                if (!hz || *hz <= 0) return Failure{w.line, "'notes' must be a list of notes or Hz, split by commas"};
+                if (!hz || *hz <= 0 || *hz > kMaxHz)
+                    return Failure{w.line, "'notes' must be a list of notes or Hz, split by commas"};
                 layer.notes.push_back(*hz);
                 pos = comma + 1;
             }
@@ -336,6 +340,7 @@ std::optional<Failure> parseEffect(std::string_view text, Effect& effect) {
         bool isLayer = false;
         for (const auto& [name, wave] : kWaves) {
             if (k == name) {
+                if (effect.layers.size() == kMaxLayers) return Failure{d.line, "more than 64 layers"};
                 Layer layer;
                 if (auto f = parseLayer(d, wave, layer)) return f;
                 effect.layers.push_back(std::move(layer));

@@ -11,6 +11,8 @@ namespace {
 
 constexpr long long kMaxDivisor = 0xFFFE; // 0xFFFF ends an effect's list
 constexpr long long kMaxRepeat = 10000;
+// The bank addresses its data with 16-bit offsets, so one effect can never hold more than this.
+constexpr std::size_t kMaxDivisors = 32000;
 
 struct Failure {
     int line;
@@ -106,6 +108,9 @@ std::optional<std::vector<SpeakerBankEffect>> compileSpeakerText(std::string_vie
         SpeakerBankEffect e;
         e.name = d.words[0].text;
         if (e.name.size() > 12) return fail(d.line, "effect name '" + e.name + "' is longer than 12 characters");
+        // The bank keeps names as zero-ended text, and the game looks them up by their letters.
+        for (char ch : e.name)
+            if (ch < 0x21 || ch > 0x7E) return fail(d.line, "an effect name is made of printable ASCII characters");
         for (const SpeakerBankEffect& other : effects) {
             bool same = other.name.size() == e.name.size();
             for (std::size_t i = 0; same && i < e.name.size(); ++i)
@@ -124,6 +129,8 @@ std::optional<std::vector<SpeakerBankEffect>> compileSpeakerText(std::string_vie
                 continue;
             }
             if (auto f = addWord(w, e.divisors)) return fail(f->line, f->message);
+            if (e.divisors.size() > kMaxDivisors)
+                return fail(w.line, "effect '" + e.name + "' is longer than 32000 ticks");
         }
         if (!havePriority) return fail(d.line, "effect '" + e.name + "' needs priority=N");
         if (e.divisors.empty()) return fail(d.line, "effect '" + e.name + "' has no divisors");

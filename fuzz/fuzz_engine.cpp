@@ -1,0 +1,129 @@
+// Runs the whole engine on a map and placements built from the input: the level is also every
+// front-end picture, then the input alternates world steps (demo bytes) with whole engine ticks
+// (actions pressed and held, typed characters), rendering along the way, so that every state,
+// overlay and transition is reached with arbitrary data.
+//
+// Bytes 0..3: width and height in tiles (1..40, 1..16), the number of placements (0..15) and the
+// skill (modulo 3); then two bytes per cell (background word; foreground as in the other world
+// harnesses); then 5 bytes per placement: a name index, x and y (16-bit); then per step one byte:
+// below 0x80 a demo byte for one world step, else an engine tick whose pressed and held actions are
+// the next two bytes (bit 0 of the first byte also types the third). Missing bytes are 0.
+
+#include "app/Episode.h"
+#include "authoring/DatWriter.h"
+#include "authoring/Graphics.h"
+#include "authoring/LevelWriter.h"
+#include "display/FrameBuffer.h"
+#include "game/GameEngine.h"
+#include "input/Input.h"
+#include "support/FuzzInput.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using fuzzinput::Bytes;
+using fuzzinput::check;
+
+constexpr int kSteps = 1500;
+
+const char* const kNames[] = {"main_r",  "main_l",  "zb_l",      "skelet_l",  "bat", "snake",
+                              "teeth_l", "knifee",  "knifee_ud", "blocky",    "saw", "cyclops_l",
+                              "witch_l", "nemesis", "score1up",  "cursor_arm"};
+
+void addSprite(romp::Level& level, const char* name, std::uint8_t widthBytes, std::uint8_t height, int frames) {
+    romp::SpriteSet set;
+    set.name = name;
+    for (int i = 0; i < frames; ++i)
+        set.frames.push_back(romp::authoring::makeFrame(
+            widthBytes, height, std::vector<std::uint8_t>(std::size_t{widthBytes} * 8 * height, 5), 0, -2, 1));
+    level.spriteListNames.push_back(name);
+    level.sprites[name] = std::move(set);
+}
+
+void setAction(romp::ActionFlags& flags, std::uint16_t bits) {
+    for (std::size_t i = 0; i < romp::kActionCount; ++i) flags[i] = (bits >> i) & 1;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Bytes in{data, size};
+    romp::Level level;
+    level.mapName = "lev1";
+    level.info.spriteListName = "sprites";
+    fuzzinput::readMapSize(in, level);
+    const int placements = in.next() % 16;
+    const std::int32_t skill = in.next() % 3;
+    fuzzinput::readMapCells(in, level);
+    level.backgroundTiles.count = 4;
+    const std::uint8_t colours[] = {1, 2, 3, 4};
+    level.backgroundTiles.pixels = romp::authoring::solidTiles(colours);
+    level.backgroundTiles.attributes = {0x13, 0x0C, 0x02, 0x1E};
+    level.info.backgroundTileSetName = "tiles";
+    addSprite(level, "main_r", 2, 38, 12);
+    addSprite(level, "zb_l", 3, 34, 3);
+    addSprite(level, "cursor_arm", 1, 8, 1);
+    for (int i = 0; i < placements; ++i) {
+        const char* name = kNames[in.next() % 16];
+        const auto x = static_cast<std::int16_t>(in.word());
+        const auto y = static_cast<std::int16_t>(in.word());
+        level.placements.push_back(romp::authoring::makePlacement(name, x, y));
+    }
+
+    // The level under its own name and under every picture name of the episode.
+    std::vector<romp::authoring::DatWriterEntry> entries;
+    for (const char* name : {"lev1", "ortaq", "intro", "title", "choose", "stat"}) {
+        level.mapName = name;
+        auto more = romp::authoring::levelEntries(level);
+        if (!more) return 0;
+        entries.insert(entries.end(), more->begin(), more->end());
+    }
+    entries.push_back(romp::authoring::rawEntry(romp::kDemoEntryKind, "qz1_d1.bin", {0x02, 0x12, 0x22, 0x41}));
+    auto bytes = romp::authoring::buildDatArchive(entries);
+    if (!bytes) return 0;
+
+    romp::GameEngine engine;
+    engine.episode = romp::catalogueEpisode(1);
+    engine.episode.levels.resize(2);
+    engine.episode.levels[1].mapName = "lev1";
+    engine.workingFolder = "no-such-folder-for-the-fuzzer"; // the name entry's save fails quietly
+    check(engine.archive.openBytes(std::move(*bytes)));
+    engine.setState(romp::GameState::Logo);
+    if (engine.startNewGame(skill, 0)) check(engine.state == romp::GameState::Playing);
+
+    romp::FrameBuffer frame;
+    romp::Input input;
+    std::uint8_t previous = 0;
+    for (int step = 0; step < kSteps; ++step) {
+        const std::uint8_t b = in.next();
+        if (b < 0x80) {
+            engine.worldStep(romp::decodeDemoByte(b, previous));
+            previous = b;
+            if (engine.state == romp::GameState::Playing || engine.state == romp::GameState::Demo) {
+                const int maxX = std::max(0, engine.worldLevel.level.widthPixels - romp::kViewWidth);
+                const int maxY = std::max(0, engine.worldLevel.level.heightPixels - romp::kViewHeight);
+                check(engine.cameraX >= 0 && engine.cameraX <= maxX);
+                check(engine.cameraY >= 0 && engine.cameraY <= maxY);
+            }
+        } else {
+            const std::uint8_t pressed = in.next();
+            const std::uint8_t held = in.next();
+            setAction(input.pressed, static_cast<std::uint16_t>(pressed | (b & 0x07) << 8));
+            setAction(input.held, held);
+            input.typedChar = (pressed & 1) ? static_cast<char>(in.next()) : 0;
+            input.lastScancode = (b & 0x08) ? 42 : 0;
+            engine.tick(input);
+        }
+        check(engine.fade >= 0 && engine.fade <= 255);
+        check(engine.stats.lives >= 0 && engine.stats.lives <= romp::kMaxLives);
+        check(static_cast<int>(engine.state) <= static_cast<int>(romp::GameState::TextViewer));
+        check(engine.menuCursor >= 0 && engine.menuCursor < 10);
+        check(engine.textScroll >= 0);
+        if (step % 16 == 0) engine.render(frame);
+    }
+    return 0;
+}

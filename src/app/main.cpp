@@ -166,6 +166,7 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
         hooks.tick = [&](const romp::Input& in) {
             if (recording) recorder.beforeTick(*engine, in);
             engine->tick(in);
+            engine->applyRebindRequest(*input);
             if (recording && recorder.afterTick(*engine)) finishRecording();
         };
         hooks.frame = [&] {

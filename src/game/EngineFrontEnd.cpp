@@ -3,6 +3,7 @@
 
 #include "game/GameEngine.h"
 
+#include "game/PadInput.h"
 #include "game/TextWrap.h"
 #include "input/Input.h"
 
@@ -43,8 +44,10 @@ constexpr const char* kEndTextSecond = "qz1-end2.txt";
 constexpr const char* kDefaultEndText[] = {"CONGRATULATIONS!", "Robbie Quill defeated the Cyclops", "and rescued Pip!"};
 
 bool pressed(const Input& input, Action a) { return input.isPressed(a); }
+// Confirm, Jump or Fire, or the controller's Start.
 bool confirmJumpOrFire(const Input& input) {
-    return pressed(input, Action::Confirm) || pressed(input, Action::Jump) || pressed(input, Action::Fire);
+    return pressed(input, Action::Confirm) || pressed(input, Action::Jump) || pressed(input, Action::Fire) ||
+           padStartPressed(input);
 }
 
 } // namespace
@@ -69,7 +72,7 @@ void GameEngine::tickLogo(const Input& input) {
     }
     if (backdrop)
         cameraY = static_cast<std::int32_t>(std::min<std::int64_t>(kLogoScrollPerTick * std::int64_t{t}, maxScrollY()));
-    if (t > kLogoTicks || input.anyPressed()) setState(GameState::Intro);
+    if (t > kLogoTicks || anyKeyOrButton(input)) setState(GameState::Intro);
 }
 
 void GameEngine::tickIntro(const Input& input) {
@@ -78,12 +81,12 @@ void GameEngine::tickIntro(const Input& input) {
         cameraY = static_cast<std::int32_t>(std::min<std::int64_t>((t - kIntroScrollStart) / 2, maxScrollY()));
     if (t == kIntroDogTick) playSound(SoundId::Dog, 6);
     if (t == kIntroWitchTick) playSound(SoundId::Witch, 6);
-    if (t > kIntroTicks || input.anyPressed()) setState(GameState::Title);
+    if (t > kIntroTicks || anyKeyOrButton(input)) setState(GameState::Title);
 }
 
 void GameEngine::tickTitle(const Input& input) {
     if (backdrop && cameraY < maxScrollY()) cameraY = std::min(cameraY + kTitleScrollPerTick, maxScrollY());
-    if (input.anyPressed()) {
+    if (anyKeyOrButton(input)) {
         setState(GameState::TitleMenu);
         return;
     }
@@ -118,7 +121,8 @@ void GameEngine::tickEpisodeEnd(const Input& input) {
         textScroll = std::min(textScroll + 1, std::max(0, lines - kEpisodeEndVisibleLines));
     } else if (pressed(input, Action::Up)) {
         textScroll = std::max(textScroll - 1, 0);
-    } else if (stateTicks > kEpisodeEndWaitTicks && (pressed(input, Action::Confirm) || pressed(input, Action::Back))) {
+    } else if (stateTicks > kEpisodeEndWaitTicks &&
+               (pressed(input, Action::Confirm) || pressed(input, Action::Back) || padStartPressed(input))) {
         setState(GameState::GameOver);
     }
 }
@@ -128,11 +132,11 @@ void GameEngine::tickGameOver(const Input& input) {
         tickNameEntry(input);
         return;
     }
-    if (stateTicks > kGameOverWaitTicks && input.anyPressed()) setState(GameState::TitleMenu);
+    if (stateTicks > kGameOverWaitTicks && anyKeyOrButton(input)) setState(GameState::TitleMenu);
 }
 
 void GameEngine::tickHighScores(const Input& input) {
-    if (stateTicks > kHighScoresWaitTicks && input.anyPressed()) setState(GameState::TitleMenu);
+    if (stateTicks > kHighScoresWaitTicks && anyKeyOrButton(input)) setState(GameState::TitleMenu);
 }
 
 void GameEngine::computeLevelBonus() {

@@ -2,6 +2,7 @@
 
 #include "game/GameEngine.h"
 
+#include "game/PadInput.h"
 #include "input/Input.h"
 
 namespace romp {
@@ -35,7 +36,7 @@ void GameEngine::tickPlaying(const Input& input) {
 
 void GameEngine::tickDemo(const Input& input) {
     // No hot keys and no overlays in a demo.
-    if (input.anyPressed()) {
+    if (anyKeyOrButton(input)) {
         setState(GameState::TitleMenu);
         return;
     }
@@ -49,42 +50,27 @@ void GameEngine::tickDemo(const Input& input) {
     worldStep(c);
 }
 
-// The save keys and the cheats are not built yet: no key stops the world's step.
-bool GameEngine::tickPlayHotKeys(const Input&) { return false; }
+// The quick save and restore keys (the world steps as usual after them), then the cheats.
+bool GameEngine::tickPlayHotKeys(const Input& input) {
+    tickSaveKeys(input.lastScancode);
+    return tickCheatKeys(input.lastScancode);
+}
 
 void GameEngine::tickOverlay(const Input& input) {
-    // The overlay to go back to when a dialog opened from the pause menu closes.
-    const Overlay parent = state == GameState::Playing ? Overlay::PauseMenu : Overlay::None;
     switch (overlay) {
     case Overlay::None:
         break;
     case Overlay::StatusScreen:
-        if (input.isPressed(Action::Status) || input.isPressed(Action::Back) || input.isPressed(Action::Confirm) ||
-            input.isPressed(Action::Pause))
-            overlay = Overlay::None;
+        tickStatusScreen(input);
         break;
     case Overlay::PauseMenu:
-        // Moving and closing; the items' actions belong to the pause menu's own screen.
-        if (input.isPressed(Action::Up)) {
-            menuCursor = (menuCursor + 9) % 10;
-            playSound(SoundId::Tick, 3);
-        } else if (input.isPressed(Action::Down)) {
-            menuCursor = (menuCursor + 1) % 10;
-            playSound(SoundId::Tick, 3);
-        } else if (input.isPressed(Action::Back) || input.isPressed(Action::Pause)) {
-            overlay = Overlay::None;
-        }
+        tickPauseMenu(input);
         break;
     case Overlay::ControlsConfig:
-        // Leaving; the rows and rebinding belong to the controls screen.
-        if (!input.rebindPending && input.isPressed(Action::Back)) {
-            overlay = parent;
-            settingsChanged = true;
-        }
+        tickControlsOverlay(input);
         break;
     case Overlay::SlotDialog:
-        // Leaving; choosing a slot belongs to the save and restore screen.
-        if (input.isPressed(Action::Back)) overlay = parent;
+        tickSlotDialog(input);
         break;
     }
 }

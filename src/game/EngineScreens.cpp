@@ -1,25 +1,31 @@
-// The front-end screens' own texts and panels, the HUD over play and the overlays, each drawn after
-// the backdrop (or the played level).
+// The overlays' dispatch, and the screens whose drawing is not built yet.
 //
-// Not built yet: every function here draws nothing, so each state shows its backdrop (or the level)
-// alone. They are the places where the screens' texts, the HUD, the message box and the overlays
-// are drawn.
+// The front-end screens are drawn in FrontEndScreens.cpp and TitleMenu.cpp, the HUD in Hud.cpp, the
+// status screen and the pause menu in PauseMenu.cpp, the slot dialog in SaveSlots.cpp, the
+// high-score table in HighScoreScreen.cpp, the text viewer in TextViewer.cpp, the controls overlay
+// in ControlsOverlay.cpp.
 
 #include "game/GameEngine.h"
 
 namespace romp {
 
-void GameEngine::drawLogoScreen(FrameBuffer&) const {}
-void GameEngine::drawIntroScreen(FrameBuffer&) const {}
-void GameEngine::drawTitleScreen(FrameBuffer&) const {}
-void GameEngine::drawTitleMenuScreen(FrameBuffer&) const {}
-void GameEngine::drawSkillScreen(FrameBuffer&) const {}
-void GameEngine::drawLevelCompleteScreen(FrameBuffer&) const {}
-void GameEngine::drawEpisodeEndScreen(FrameBuffer&) const {}
-void GameEngine::drawGameOverScreen(FrameBuffer&) const {}
-void GameEngine::drawHighScoresScreen(FrameBuffer&) const {}
-void GameEngine::drawTextViewerScreen(FrameBuffer&) const {}
-void GameEngine::drawHud(FrameBuffer&) const {}
-void GameEngine::drawOverlay(FrameBuffer&) const {}
+void GameEngine::drawOverlay(FrameBuffer& frame) const {
+    switch (overlay) {
+    case Overlay::None:
+        break;
+    case Overlay::StatusScreen:
+        drawStatusScreen(frame);
+        break;
+    case Overlay::PauseMenu:
+        drawPauseMenu(frame);
+        break;
+    case Overlay::SlotDialog:
+        drawSlotDialog(frame);
+        break;
+    case Overlay::ControlsConfig:
+        drawControlsOverlay(frame);
+        break;
+    }
+}
 
 } // namespace romp

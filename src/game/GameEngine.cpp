@@ -105,6 +105,8 @@ void GameEngine::setState(GameState s) {
         // Nothing is loaded and the camera stays: the screen shows over the last picture.
         nameEntryActive = qualifies(highScores, stats.score);
         nameEntry.clear();
+        nameCursor = 0;
+        nameCursorShown = false;
         playMusic(episode.goodbyeMusic, false);
         break;
     case GameState::HighScores:
@@ -118,6 +120,8 @@ void GameEngine::setState(GameState s) {
 }
 
 void GameEngine::tick(const Input& input) {
+    // F12 keeps the frame shown before this tick, in every state.
+    if (input.lastScancode == kScreenshotScancode) saveScreenshot();
     stateTicks += 1;
     switch (state) {
     case GameState::Logo:

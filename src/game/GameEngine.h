@@ -18,7 +18,9 @@
 #include "game/GameStats.h"
 #include "game/HighScores.h"
 #include "game/MessageBox.h"
+#include "game/SaveSlots.h"
 #include "level/Level.h"
+#include "settings/Settings.h"
 #include "world/ActorSet.h"
 #include "world/Player.h"
 #include "world/WorldLevel.h"
@@ -64,6 +66,7 @@ inline constexpr std::uint32_t kRandomSeed = 0x1993BA5E; // the world's random s
 inline constexpr std::uint16_t kDemoEntryKind = 32;      // demo recordings are stored as kind 32
 inline constexpr std::uint16_t kTextEntryKind = 32;      // so are the text pages
 inline constexpr std::int32_t kVictoryTicks = 120;       // world steps from the boss's defeat to the episode end
+inline constexpr std::int32_t kScreenshotScancode = 69;  // F12
 inline constexpr int kViewWidth = kScreenWidth;          // the camera's view, 320 x 200
 inline constexpr int kViewHeight = kScreenHeight;
 
@@ -77,6 +80,9 @@ std::int32_t skillForCursor(std::int32_t cursor);
 
 // The par time of level number `levelNumber` in seconds (5:00 for a number outside 1..10).
 std::int32_t parSeconds(std::int32_t levelNumber);
+
+// A count of seconds as minutes and two-digit seconds: "0:05", "12:30".
+std::string timeText(std::int32_t seconds);
 
 class GameEngine {
 public:
@@ -120,6 +126,21 @@ public:
     // entry effects of `setState`; leaving it returns to `returnTo`.
     void openTextViewer(std::string title, const std::string& entryName, GameState returnTo);
 
+    // Opens the save (`saves`) or restore dialog on its first slot.
+    void openSlotDialog(bool saves);
+
+    // Writes the frame as it would be drawn now to the first free "romp_NNNN.png" of the working
+    // folder and says so in the message box (or why it could not).
+    void saveScreenshot();
+
+    // Hands a rebinding the controls overlay asked for in the last tick to the input layer, which
+    // takes the next key or button press as the binding. The main loop calls it after every tick.
+    void applyRebindRequest(Input& input);
+
+    // The status screen's direction to the nearest closed pet cage: "UP ", "DOWN ", "LEFT",
+    // "RIGHT", the two joined, "NEARBY!", or "ALL FREE - HEAD TO EXIT!" when every pet is free.
+    std::string petDirectionText() const;
+
     // Flag access for the main loop.
     void clearSettingsChanged() { settingsChanged = false; }
 
@@ -154,10 +175,19 @@ public:
     std::int32_t skillCursor = 1; // 0 Easy, 1 Medium, 2 Hard, in screen order
     std::int32_t controlsCursor = 0;
     bool controlsPadColumn = false;
+    // A rebinding the controls overlay has asked for and the input layer has not begun yet.
+    struct RebindRequest {
+        Action action = Action::Left;
+        bool controller = false;
+    };
+    std::optional<RebindRequest> rebindRequest;
+    bool controlsKeyRefused = false; // the pending binding refused a key the settings cannot hold
     bool slotDialogSaves = true;
     std::int32_t slotCursor = 0;
     bool nameEntryActive = false;
     std::string nameEntry;
+    std::int32_t nameCursor = 0;  // the letter a controller edits in the name entry
+    bool nameCursorShown = false; // the controller was used last, so its cursor is drawn
     std::string viewerTitle;
     std::vector<std::string> textLines;
     std::int32_t textScroll = 0;
@@ -201,6 +231,31 @@ private:
     // The hot keys of play (save keys and cheats), tested on the tick's last key; true when the
     // world is not to step this tick.
     bool tickPlayHotKeys(const Input& input);
+    // The cheat keys F6, F7, F8; true when the world is not to step this tick.
+    bool tickCheatKeys(std::int32_t scancode);
+    // The status screen's and the pause menu's input.
+    void tickStatusScreen(const Input& input);
+    void tickPauseMenu(const Input& input);
+
+    // From the hero (coordinates truncated) to the nearest closed pet cage; none when every pet is free.
+    struct PetDirection {
+        std::int64_t dx = 0;
+        std::int64_t dy = 0;
+    };
+    std::optional<PetDirection> nearestPetDirection() const;
+
+    // Saves (SaveSlots.cpp): the record of the running game with label `name`; a record applied to
+    // the game (its tally, then its level restarted; false when the level could not start); the
+    // slot dialog's input; the quick save and restore keys of play.
+    SaveRecord saveRecordFromGame(std::string name) const;
+    bool applySaveRecord(const SaveRecord& record);
+    void tickSlotDialog(const Input& input);
+    void tickSaveKeys(std::int32_t scancode);
+    void drawSlotDialog(FrameBuffer& frame) const;
+
+    // The controls overlay (ControlsOverlay.cpp).
+    void tickControlsOverlay(const Input& input);
+    void drawControlsOverlay(FrameBuffer& frame) const;
 
     // Drawing.
     void drawBackdrop(FrameBuffer& frame) const;
@@ -218,6 +273,8 @@ private:
     void drawGameOverScreen(FrameBuffer& frame) const;
     void drawHighScoresScreen(FrameBuffer& frame) const;
     void drawTextViewerScreen(FrameBuffer& frame) const;
+    void drawStatusScreen(FrameBuffer& frame) const;
+    void drawPauseMenu(FrameBuffer& frame) const;
 };
 
 } // namespace romp

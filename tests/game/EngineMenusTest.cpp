@@ -274,7 +274,10 @@ TEST_F(EngineMenusTest, PlayDrawsTheLevelThroughTheCamera) {
     romp::FrameBuffer expected;
     expected.clear(0);
     romp::drawTileMap(expected, engine.worldLevel.level, 16, 0, 200);
-    EXPECT_EQ(frame.pixels, expected.pixels); // no sprites for the hero, no actors: only the tiles
+    // No sprites for the hero, no actors, no meter: the tiles and the HUD's status line.
+    romp::fillRect(expected, 152, 2, 166, 11, 0);
+    romp::drawText(expected, 154, 4, "{14}0 {7}L:3", 15, -1);
+    EXPECT_EQ(frame.pixels, expected.pixels);
     EXPECT_EQ(frame.palette.colours[3], romp::egaColourToArgb(20));
 }
 

@@ -121,6 +121,12 @@ const std::vector<Args> kWriters = {
     {"play", "EPISODE.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "@"},
 };
 
+void writeGoodManifest(const romptest::TempDir& dir) {
+    romptest::writeFile(dir / "noise.bin", romptest::randomBytes(20000, 9));
+    romptest::writeText(dir / "m.txt", "32 noise noise.bin raw\n");
+}
+
+#ifndef _WIN32
 // The writers that work in this build: render-map --whole needs PNG support.
 std::vector<Args> workingWriters(const romptest::TempDir& dir) {
     const auto png = run({"render-map", "ROMP1.DAT", "lev1", "--whole", "probe.png"}, dir);
@@ -134,12 +140,6 @@ std::vector<Args> workingWriters(const romptest::TempDir& dir) {
     return working;
 }
 
-void writeGoodManifest(const romptest::TempDir& dir) {
-    romptest::writeFile(dir / "noise.bin", romptest::randomBytes(20000, 9));
-    romptest::writeText(dir / "m.txt", "32 noise noise.bin raw\n");
-}
-
-#ifndef _WIN32
 struct RawResult {
     int exitCode = -1;
     std::string err;

@@ -55,12 +55,15 @@ TEST(ContentInput, StepsRepeatsAndErrors) {
         const char* text;
         const char* message;
     };
-    for (const Case& c : {Case{"RIGHT\nKICK 3\n", "in.txt:2: unknown button 'KICK'"},
-                          Case{"RIGHT 0\n", "in.txt:1: expected 'BUTTONS [TICKS]'"},
-                          Case{"RIGHT 2 3\n", "in.txt:1: expected 'BUTTONS [TICKS]'"},
-                          Case{"\nrepeat 2\nLEFT\n", "in.txt:2: 'repeat' without 'end'"},
-                          Case{"LEFT\nend\n", "in.txt:2: 'end' without 'repeat'"},
-                          Case{"repeat x\nend\n", "in.txt:1: expected 'repeat N'"}}) {
+    for (const Case& c :
+         {Case{"RIGHT\nKICK 3\n", "in.txt:2: unknown button 'KICK'"},
+          Case{"RIGHT 0\n", "in.txt:1: expected 'BUTTONS [TICKS]'"},
+          Case{"RIGHT 2 3\n", "in.txt:1: expected 'BUTTONS [TICKS]'"},
+          Case{"\nrepeat 2\nLEFT\n", "in.txt:2: 'repeat' without 'end'"},
+          Case{"LEFT\nend\n", "in.txt:2: 'end' without 'repeat'"},
+          Case{"repeat x\nend\n", "in.txt:1: expected 'repeat N'"},
+          Case{"repeat 1001\nRIGHT 10000\nend\nLEFT\n", "in.txt:3: input longer than 10000000 ticks"},
+          Case{"repeat 100\nRIGHT 100000\nend\nLEFT\n", "in.txt:4: input longer than 10000000 ticks"}}) {
         std::string error;
         EXPECT_FALSE(compileInput(c.text, "in.txt", &error)) << c.text;
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
@@ -215,13 +218,15 @@ TEST(ContentBuildProcess, BuildsTheArchiveAndKeepsTheOldOneOnFailure) {
     EXPECT_EQ(romptest::readFile(dir / "OUT.DAT"), good);
     EXPECT_FALSE(fs::exists(dir / "OUT.DAT.tmp"));
 
-    // Two entries of one kind and name (letter case aside) are refused.
+    // Two entries of one kind and name are refused: a front-end picture named like the map.
     romptest::writeText(content / "demos/d1.demo", "RIGHT\n");
-    romptest::writeText(content / "text/STORY.txt", "again\n");
+    fs::create_directories(content / "art/pictures");
+    romptest::writeText(content / "art/pictures/small.pic",
+                        "picture SMALL\npalette 0 1 2 3 4 5 20 7 56 57 58 59 60 61 62 63\npixels\n" + tileRows('1'));
     const auto duplicate =
         romptest::runProcess(ROMP_DAT_EXE, {"build", content.path().string(), "NEW.DAT"}, dir.path());
     EXPECT_EQ(duplicate.exitCode, 1);
-    EXPECT_NE(duplicate.err.find("two entries of kind 32 are named"), std::string::npos) << duplicate.err;
+    EXPECT_NE(duplicate.err.find("two entries of kind 0 are named"), std::string::npos) << duplicate.err;
     EXPECT_FALSE(fs::exists(dir / "NEW.DAT"));
 
     const auto usage = romptest::runProcess(ROMP_DAT_EXE, {"build", content.path().string()}, dir.path());

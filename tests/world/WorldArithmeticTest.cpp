@@ -203,6 +203,29 @@ TEST(WorldArithmetic, ShotSpeedsAndBombGravityInDouble) {
     EXPECT_EQ(w.actor(0).y, 0x1.efae16p+6f);
 }
 
+TEST(WorldCounters, ReachingZeroMeansZeroOrBelow) {
+    // Counters already at 0 or below when they are counted down end their phase or life on that
+    // tick instead of running on below zero.
+    ActorWorld w(emptyLevel(40, 20));
+    Actor crusher = catalogueActor(ActorKind::Crusher, 100.0f, 100.0f);
+    crusher.phase = 2;
+    crusher.timer = 0;
+    w.hero.targetable = false;
+    w.add(crusher);
+    Actor popup = catalogueActor(ActorKind::ScorePopup, 10.0f, 10.0f);
+    popup.life = 0;
+    w.add(popup);
+    Actor pet = catalogueActor(ActorKind::FreedDog, 10.0f, 10.0f);
+    pet.life = -3;
+    w.add(pet);
+    Actor missile = catalogueActor(ActorKind::EnemyMissile, 300.0f, 10.0f);
+    missile.life = 0;
+    w.add(missile);
+    w.tick();
+    ASSERT_EQ(w.set.actors.size(), 1u) << "the pop-up, the pet and the missile are gone";
+    EXPECT_EQ(w.actor(0).phase, 3) << "the crusher rises";
+}
+
 TEST(WorldTickOrder, TheHerosShotsAndSkidSmokeActOnTheTickTheyAreMade) {
     romp::Level level = emptyLevel(30, 10);
     fillRow(level, 8, 0, 29);

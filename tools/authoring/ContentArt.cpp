@@ -6,6 +6,7 @@
 #include "level/Level.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <map>
 #include <sstream>
@@ -392,12 +393,13 @@ std::optional<std::vector<DatWriterEntry>> pictureEntries(const ArtPicture& pict
     const int tilesX = (picture.width + kTileSize - 1) / kTileSize;
     const int tilesY = (picture.height + kTileSize - 1) / kTileSize;
     std::vector<std::uint8_t> tilePixels;
-    std::map<std::vector<std::uint8_t>, std::uint16_t> tileIndex;
+    // Keyed by fixed-size arrays: comparing whole tiles needs no length.
+    std::map<std::array<std::uint8_t, kTileSize * kTileSize>, std::uint16_t> tileIndex;
     std::vector<std::uint16_t> cells;
     cells.reserve(static_cast<std::size_t>(tilesX) * static_cast<std::size_t>(tilesY));
     for (int ty = 0; ty < tilesY; ++ty) {
         for (int tx = 0; tx < tilesX; ++tx) {
-            std::vector<std::uint8_t> tile(kTileSize * kTileSize, 0);
+            std::array<std::uint8_t, kTileSize * kTileSize> tile{};
             for (int r = 0; r < kTileSize; ++r) {
                 for (int c = 0; c < kTileSize; ++c) {
                     const int px = tx * kTileSize + c;

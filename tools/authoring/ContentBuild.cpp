@@ -25,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxEntryName = 31;
+constexpr std::size_t kMaxInputTicks = 10'000'000; // 46 hours of input
 
 bool fail(std::string* error, const std::string& message) {
     if (error) *error = message;
@@ -151,7 +152,8 @@ std::optional<std::vector<std::uint8_t>> compileInput(const std::string& text, c
             }
             Frame inner = std::move(stack.back());
             stack.pop_back();
-            if (inner.bytes.size() * static_cast<std::size_t>(inner.count) > 10'000'000) {
+            if (stack.back().bytes.size() + inner.bytes.size() * static_cast<std::size_t>(inner.count) >
+                kMaxInputTicks) {
                 fail(error, where(path, lineNumber) + "input longer than 10000000 ticks");
                 return std::nullopt;
             }
@@ -191,6 +193,10 @@ std::optional<std::vector<std::uint8_t>> compileInput(const std::string& text, c
         long long ticks = 1;
         if (w.size() > 2 || (w.size() == 2 && !parseInRange(w[1], 1, 100000, ticks))) {
             fail(error, where(path, lineNumber) + "expected 'BUTTONS [TICKS]' with TICKS from 1 to 100000");
+            return std::nullopt;
+        }
+        if (stack.back().bytes.size() + static_cast<std::size_t>(ticks) > kMaxInputTicks) {
+            fail(error, where(path, lineNumber) + "input longer than 10000000 ticks");
             return std::nullopt;
         }
         stack.back().bytes.insert(stack.back().bytes.end(), static_cast<std::size_t>(ticks), bits);

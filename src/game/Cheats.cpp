@@ -1,0 +1,45 @@
+// The cheat keys of play: F6 god mode, F7 the next level, F8 the next weapon.
+
+#include "game/GameEngine.h"
+
+#include "world/Weapons.h"
+
+#include <string>
+
+namespace romp {
+namespace {
+
+constexpr std::int32_t kGodModeKey = 63;    // F6
+constexpr std::int32_t kNextLevelKey = 64;  // F7
+constexpr std::int32_t kNextWeaponKey = 65; // F8
+constexpr std::uint8_t kWeaponCount = 5;
+constexpr std::int32_t kCheatAmmo = 50;
+
+} // namespace
+
+bool GameEngine::tickCheatKeys(std::int32_t scancode) {
+    switch (scancode) {
+    case kGodModeKey:
+        stats.godMode = !stats.godMode;
+        showMessage("CHEAT", stats.godMode ? "God Mode ON" : "God Mode OFF", 90);
+        return false;
+    case kNextLevelKey: {
+        // From the last level back to the first, never to the episode end.
+        const std::size_t count = episode.levels.size();
+        if (count > 0) {
+            const auto next = (static_cast<std::int64_t>(stats.levelIndex) + 1) % static_cast<std::int64_t>(count);
+            startLevel(static_cast<std::int32_t>(next));
+        }
+        return true;
+    }
+    case kNextWeaponKey:
+        stats.weapon = static_cast<std::uint8_t>((stats.weapon + 1) % kWeaponCount);
+        stats.ammo = kCheatAmmo;
+        showMessage("WEAPON", std::string("Switched to ") + weaponName(stats.weapon), 80);
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace romp

@@ -1,0 +1,236 @@
+// The save-slot files, the slot dialog and the quick save and restore keys.
+
+#include "game/SaveSlots.h"
+#include "EngineFixture.h"
+#include "ui/Draw.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace enginetest;
+using romp::Action;
+using romp::GameState;
+using romp::Overlay;
+using romp::SaveRecord;
+
+SaveRecord record(std::int32_t episode, std::int32_t level, std::int32_t skill, std::int32_t score, std::int32_t lives,
+                  std::int32_t health, std::uint8_t weapon, std::int32_t ammo, std::string name) {
+    SaveRecord r;
+    r.valid = true;
+    r.episodeNumber = episode;
+    r.levelIndex = level;
+    r.skill = skill;
+    r.score = score;
+    r.lives = lives;
+    r.health = health;
+    r.weapon = weapon;
+    r.ammo = ammo;
+    r.name = std::move(name);
+    return r;
+}
+
+TEST(SaveSlots, FileContentsAreParsedOrGiveAnEmptySlot) {
+    struct Case {
+        const char* text;
+        SaveRecord expected;
+    };
+    const SaveRecord empty;
+    const Case cases[] = {
+        {"1 2 0 700 3 6 1 25\nLv3 Hard 700\n", record(1, 2, 0, 700, 3, 6, 1, 25, "Lv3 Hard 700")},
+        {"1 2 0 700 3 6 1 25\r\nLv3 Hard 700\r\n", record(1, 2, 0, 700, 3, 6, 1, 25, "Lv3 Hard 700")},
+        {"1 2 0 700 3 6 1 25\n", record(1, 2, 0, 700, 3, 6, 1, 25, "")},                     // no second line
+        {"1 2 0 700 3 6 1 25", record(1, 2, 0, 700, 3, 6, 1, 25, "")},                       // no line break at all
+        {"1 0 7 0 -2 6 -1 0\nx\n", record(1, 0, 2, 0, -2, 6, 0, 0, "x")},                    // clamped, lives as stored
+        {"4\n\n 99 -1 5 1 1 9 3 trailing\nname\n", record(4, 99, 0, 5, 1, 1, 4, 3, "name")}, // spread over lines
+        {"1 2 0 700 3 6 1\nLv3\n", empty},                                                   // seven numbers
+        {"1 2 0 seven 3 6 1 25\nx\n", empty},
+        {"1 2 0 99999999999 3 6 1 25\nx\n", empty}, // outside 32 bits
+        {"", empty},
+        {"\xff\xfe garbage", empty},
+    };
+    for (const Case& c : cases) EXPECT_EQ(romp::parseSlotFile(c.text), c.expected) << c.text;
+}
+
+TEST(SaveSlots, WrittenSlotsReadBackPerEpisode) {
+    romptest::TempDir dir;
+    const SaveRecord r = record(1, 2, 1, 700, 4, 5, 3, 12, "Lv3 Medium 700");
+    ASSERT_TRUE(romp::writeSlot(dir.path(), 3, r));
+#ifdef _WIN32
+    const std::string expected = "1 2 1 700 4 5 3 12\r\nLv3 Medium 700\r\n";
+#else
+    const std::string expected = "1 2 1 700 4 5 3 12\nLv3 Medium 700\n";
+#endif
+    const auto bytes = romptest::readFile(dir / "save3.qz1");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+    EXPECT_FALSE(fs::exists(dir / "save3.qz1.tmp"));
+    EXPECT_EQ(romp::readSlot(dir.path(), 1, 3), r);
+    EXPECT_FALSE(romp::readSlot(dir.path(), 2, 3).valid); // another episode's slot 3
+    EXPECT_FALSE(romp::readSlot(dir.path(), 1, 4).valid);
+
+    SaveRecord second = r;
+    second.episodeNumber = 2;
+    ASSERT_TRUE(romp::writeSlot(dir.path(), 3, second));
+    EXPECT_EQ(romp::readSlot(dir.path(), 1, 3), r);
+    EXPECT_EQ(romp::readSlot(dir.path(), 2, 3), second);
+
+    // Slots outside 0..9 are neither written nor read; a folder that is not there fails.
+    EXPECT_FALSE(romp::writeSlot(dir.path(), 10, r));
+    EXPECT_FALSE(romp::writeSlot(dir.path(), -1, r));
+    EXPECT_FALSE(fs::exists(dir / "save10.qz1"));
+    romptest::writeText(dir / "save10.qz1", expected);
+    EXPECT_FALSE(romp::readSlot(dir.path(), 1, 10).valid);
+    EXPECT_FALSE(romp::writeSlot(dir / "missing", 0, r));
+
+    // A slot file that is a folder or far too large reads as empty.
+    fs::create_directory(dir / "save5.qz1");
+    EXPECT_FALSE(romp::readSlot(dir.path(), 1, 5).valid);
+    romptest::writeText(dir / "save6.qz1", expected);
+    fs::resize_file(dir / "save6.qz1", std::uintmax_t{1} << 30);
+    EXPECT_FALSE(romp::readSlot(dir.path(), 1, 6).valid);
+}
+
+class SlotDialogTest : public ::testing::Test {
+protected:
+    romptest::TempDir dir;
+    ArchiveBuilder archive;
+    romp::GameEngine engine;
+
+    void SetUp() override {
+        addFrontEnd(archive);
+        for (const char* name : {"lev1", "lev2"}) {
+            romp::Level level = namedLevel(name, 20, 13);
+            floorRow(level, 10, 0, 19);
+            heroStart(level, 40, 122);
+            archive.addMap(level);
+        }
+        const auto path = archive.write(dir / "ROMP1.DAT");
+        ASSERT_TRUE(engine.initialise(testEpisode(path, {levelInfo(1, "lev1"), levelInfo(2, "lev2")}), nullptr, nullptr,
+                                      dir.path()));
+    }
+    void key(std::int32_t scancode) {
+        romp::Input in;
+        in.lastScancode = scancode;
+        engine.tick(in);
+    }
+    // The game on level 2 with a tally worth saving.
+    void playSecondLevel() {
+        ASSERT_TRUE(engine.startNewGame(romp::kSkillEasy, 1));
+        engine.stats.score = 1250;
+        engine.stats.lives = 5;
+        engine.stats.health = 4;
+        engine.stats.weapon = 2;
+        engine.stats.ammo = 17;
+    }
+};
+
+TEST_F(SlotDialogTest, BackReturnsToThePauseMenuOrTheBareMenu) {
+    engine.setState(GameState::TitleMenu);
+    engine.openSlotDialog(false);
+    tickPressed(engine, Action::Down);
+    tickPressed(engine, Action::Up);
+    tickPressed(engine, Action::Up);
+    EXPECT_EQ(engine.slotCursor, 9);
+    tickPressed(engine, Action::Confirm); // an empty slot: nothing happens
+    EXPECT_EQ(engine.overlay, Overlay::SlotDialog);
+    tickPressed(engine, Action::Back);
+    EXPECT_EQ(engine.overlay, Overlay::None);
+    EXPECT_EQ(engine.state, GameState::TitleMenu);
+
+    playSecondLevel();
+    tickPressed(engine, Action::Pause);
+    ASSERT_EQ(engine.overlay, Overlay::PauseMenu);
+    engine.openSlotDialog(true);
+    EXPECT_TRUE(engine.slotDialogSaves);
+    EXPECT_EQ(engine.slotCursor, 0);
+    tickPressed(engine, Action::Back);
+    EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
+    EXPECT_EQ(engine.state, GameState::Playing);
+}
+
+TEST_F(SlotDialogTest, SavingShowsTheLabelAtOnceAndRestoringRestartsTheLevel) {
+    playSecondLevel();
+    engine.openSlotDialog(true);
+    tickPressed(engine, Action::Down);
+    tickPressed(engine, Action::Jump);
+    EXPECT_EQ(engine.overlay, Overlay::None);
+    EXPECT_EQ(engine.message.title, "SAVE GAME");
+    EXPECT_EQ(engine.message.text, "Saved to slot 1.");
+    EXPECT_EQ(engine.message.ticks, 100);
+    EXPECT_EQ(romp::readSlot(dir.path(), 1, 1), record(1, 1, 2, 1250, 5, 4, 2, 17, "Lv2 Easy 1250"));
+
+    // The dialog shows the new label in white, the empty slots in grey.
+    engine.openSlotDialog(false);
+    romp::FrameBuffer frame;
+    engine.render(frame);
+    romp::FrameBuffer expected = frame;
+    romp::drawText(expected, 36, 45, "1: Lv2 Easy 1250", 15, -1);
+    EXPECT_EQ(frame.pixels, expected.pixels);
+    romp::drawText(expected, 36, 45, "1: Lv2 Easy 1250", 8, -1);
+    EXPECT_NE(frame.pixels, expected.pixels);
+
+    engine.startNewGame(romp::kSkillHard, 0);
+    engine.openSlotDialog(false);
+    tickPressed(engine, Action::Down);
+    tickPressed(engine, Action::Confirm);
+    EXPECT_EQ(engine.overlay, Overlay::None);
+    EXPECT_EQ(engine.state, GameState::Playing);
+    EXPECT_EQ(engine.stats.levelIndex, 1);
+    EXPECT_EQ(engine.stats.skill, romp::kSkillEasy);
+    EXPECT_EQ(engine.stats.score, 1250);
+    EXPECT_EQ(engine.stats.lives, 5);
+    EXPECT_EQ(engine.stats.health, 4);
+    EXPECT_EQ(engine.stats.maxHealth, romp::skillMaxHealth(romp::kSkillEasy));
+    EXPECT_EQ(engine.stats.weapon, 2);
+    EXPECT_EQ(engine.stats.ammo, 17);
+}
+
+TEST_F(SlotDialogTest, AFailedSaveSaysSo) {
+    playSecondLevel();
+    fs::create_directory(dir / "save4.qz1"); // a folder where the slot file should go
+    engine.openSlotDialog(true);
+    engine.slotCursor = 4;
+    tickPressed(engine, Action::Confirm);
+    EXPECT_EQ(engine.message.text, "Could not save to slot 4.");
+    EXPECT_EQ(engine.overlay, Overlay::None);
+
+    fs::create_directory(dir / "save0.qz1");
+    key(59);
+    EXPECT_EQ(engine.message.title, "QUICK SAVE");
+    EXPECT_EQ(engine.message.text, "Quick save failed.");
+}
+
+TEST_F(SlotDialogTest, QuickSaveThenQuickRestore) {
+    playSecondLevel();
+    key(60); // no slot 0 yet: nothing happens, the world steps
+    EXPECT_EQ(engine.stats.levelTicks, 1u);
+    EXPECT_EQ(engine.message.ticks, 0);
+
+    key(59);
+    EXPECT_EQ(engine.message.title, "QUICK SAVE");
+    EXPECT_EQ(engine.message.text, "Your current game has been saved\nat SAVE POSITION 0.");
+    EXPECT_EQ(engine.stats.levelTicks, 2u); // the world stepped in the same tick
+    EXPECT_EQ(engine.message.ticks, 119);
+    EXPECT_EQ(romp::readSlot(dir.path(), 1, 0).name, "Quick Save - Level 2");
+
+    engine.stats.score = 9;
+    engine.stats.lives = 1;
+    engine.stats.ammo = 0;
+    tickIdle(engine, 30);
+    key(60);
+    EXPECT_EQ(engine.message.title, "RESTORE GAME");
+    EXPECT_EQ(engine.message.text, "Loaded SAVE POSITION 0.");
+    EXPECT_EQ(engine.message.ticks, 99); // shown after the level restarted, then one world step
+    EXPECT_EQ(engine.stats.levelIndex, 1);
+    EXPECT_EQ(engine.stats.score, 1250);
+    EXPECT_EQ(engine.stats.lives, 5);
+    EXPECT_EQ(engine.stats.ammo, 17);
+    EXPECT_EQ(engine.stats.levelTicks, 1u); // the level restarted, then stepped once
+}
+
+} // namespace

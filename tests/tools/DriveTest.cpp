@@ -51,7 +51,7 @@ protected:
     romptest::ProcessResult drive(const std::string& script, long long ticks, const std::string& workdir,
                                   long long every = 0) {
         romptest::writeText(dir / "script.txt", script);
-        std::vector<std::string> args = {"drive", archivePath.string(), "--script", (dir / "script.txt").string(),
+        std::vector<std::string> args = {"drive",   archivePath.string(),  "--script",  (dir / "script.txt").string(),
                                          "--ticks", std::to_string(ticks), "--workdir", (dir / workdir).string()};
         if (every > 0) {
             args.insert(args.end(), {"--frames-every", std::to_string(every), "--frames", (dir / "frames").string()});
@@ -116,7 +116,7 @@ TEST_F(DriveTest, BadScriptsAndOptionsAreUsageErrors) {
 TEST_F(DriveTest, WholeGameFromTheLogoToANewHighScore) {
     fs::create_directories(dir / "work");
     romptest::writeText(dir / "work" / "score.qz1", "Ann|100|1\n");
-    const std::string script = kToTheMenu + tap(40) + tap(50) + // New Game, Medium
+    const std::string script = kToTheMenu + tap(40) + tap(50) +                   // New Game, Medium
                                "60 press right\n300 release right\n" + tap(400) + // the tally, then level 2
                                "1450 text Zoe Q\n1460 key Backspace\n" + tap(1510) + "1600 key Escape\n";
     const auto r = drive(script, 2000, "work", 500);
@@ -135,8 +135,8 @@ TEST_F(DriveTest, WholeGameFromTheLogoToANewHighScore) {
 
 // A quick save in one run is restored from the title menu in the next, as after quitting.
 TEST_F(DriveTest, QuickSaveCarriesIntoTheNextRun) {
-    const std::string first = kToTheMenu + tap(40) + tap(50) + "60 press right\n300 release right\n" + tap(400) +
-                              "420 key F2\n";
+    const std::string first =
+        kToTheMenu + tap(40) + tap(50) + "60 press right\n300 release right\n" + tap(400) + "420 key F2\n";
     ASSERT_EQ(drive(first, 430, "work").exitCode, 0);
     const romp::SaveRecord saved = romp::readSlot(dir / "work", 1, 0);
     ASSERT_TRUE(saved.valid);
@@ -166,12 +166,12 @@ TEST_F(DriveTest, MenuScreensMatchTheGoldenImages) {
     r.score = 700;
     r.name = "Lv3 Medium 700";
     ASSERT_TRUE(romp::writeSlot(dir / "work", 3, r));
-    const std::string script = kToTheMenu + tap(40, "down") + tap(42) + // Restore Game
-                               tap(44, "down") + tap(46, "down") + tap(48, "down") + // slot 3
-                               tap(60, "back") + tap(62, "down") + tap(64, "down") + tap(66) + // The Story
-                               "70 press down\n" + "92 release down\n" + // scrolls while held
+    const std::string script = kToTheMenu + tap(40, "down") + tap(42) +                            // Restore Game
+                               tap(44, "down") + tap(46, "down") + tap(48, "down") +               // slot 3
+                               tap(60, "back") + tap(62, "down") + tap(64, "down") + tap(66) +     // The Story
+                               "70 press down\n" + "92 release down\n" +                           // scrolls while held
                                tap(110, "back") + tap(112, "down") + tap(114, "down") + tap(116) + // Controls
-                               tap(120, "down") + tap(122) + "124 key Q\n"; // "right" bound to Q
+                               tap(120, "down") + tap(122) + "124 key Q\n";                        // "right" bound to Q
     const auto run = drive(script, 150, "work", 50);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     expectGolden(50, "slot_dialog");

@@ -1,6 +1,7 @@
 #include "archive/FileWrite.h"
 
 #include "archive/FileRead.h"
+#include "archive/FileSync.h"
 
 #include <cerrno>
 #include <system_error>
@@ -159,6 +160,7 @@ bool SafeFileWriter::commit(std::string* error) {
         return fail(error, "not enough memory");
     }
     temp_.clear();
+    fileWritten();
     return true;
 }
 

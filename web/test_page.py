@@ -373,7 +373,7 @@ def main():
         like_hud = match(level, level_ref, hud_rows)
         print(f"web: first level: {like_level:.1%} like the native game's, its bottom rows {like_hud:.1%},"
               f" {like_title:.1%} like the title menu")
-        check(like_title < 0.5 and like_level >= 0.3, "the first level shows")
+        check(like_title < 0.5 and like_level >= 0.8, "the first level shows")
 
         # F9: the scale mode becomes "fit", and the settings file is written and stored.
         count = browser.js("return Module.rompPersistCount || 0")

@@ -305,32 +305,28 @@ ROMP_OPL_INLINE void OplChip::stepOperator(int index, double modulation, const O
     const OperatorCache& c = cache_[static_cast<std::size_t>(index)];
 
     // Envelope.
-    switch (o.state) {
-    case OplEnvelope::Attack:
-        o.level -= c.attackStep;
-        if (o.level <= 0.0) {
-            o.level = 0.0;
-            o.state = OplEnvelope::Decay;
-        }
-        break;
-    case OplEnvelope::Decay:
+    const std::uint8_t state = o.state;
+    if (state == OplEnvelope::Decay) {
         o.level += c.decayStep;
         if (o.level >= c.sustainTarget) {
             o.level = c.sustainTarget;
             o.state = o.sustainOn ? OplEnvelope::Sustain : OplEnvelope::Release;
         }
-        break;
-    case OplEnvelope::Sustain:
+    } else if (state == OplEnvelope::Sustain) {
         if (!o.sustainOn) o.state = OplEnvelope::Release; // the level moves from the next sample on
-        break;
-    case OplEnvelope::Release:
+    } else if (state == OplEnvelope::Release) {
         o.level += c.releaseStep;
         if (o.level >= kSilence) {
             o.state = OplEnvelope::Off;
             o.level = kSilence;
         }
-        break;
-    default:
+    } else if (state == OplEnvelope::Attack) {
+        o.level -= c.attackStep;
+        if (o.level <= 0.0) {
+            o.level = 0.0;
+            o.state = OplEnvelope::Decay;
+        }
+    } else {
         static_assert(kSilence >= kOffCut);
         // Off: the level stays at silence and nothing is heard. The phase is not advanced: the
         // operator only leaves this state through a key-on, which restarts the phase at 0.

@@ -1,15 +1,24 @@
 // Speed of the OPL2 synthesiser as real-time factors (seconds of audio per second of CPU):
-// OplChip::render with all nine melodic channels sounding, with rhythm mode, and a busy nine-
-// channel IMF stream through ImfPlayer. When the build found libadplug, the same stream also runs
-// through its OPL emulators (Satoh, Woody, Ken, Nuked) and the end of the run prints our ratio to
-// each, and the pitch of one note from our chip and from the Nuked emulator.
+// OplChip::render with all nine melodic channels sounding, with rhythm mode, a busy nine-channel
+// IMF stream through ImfPlayer, and the whole mixer playing that stream with every voice and the
+// speaker. When the build found libadplug, the same stream also runs through its OPL emulators
+// (Satoh, Woody, Ken, Nuked). The end of the run prints our synthesiser, the mixer and each
+// emulator as multiples of real time, and the pitch of one note from our chip and from the Nuked
+// emulator.
 
+#include "archive/DatArchive.h"
+#include "audio/AudioSystem.h"
 #include "audio/ImfPlayer.h"
 #include "audio/OplChip.h"
+#include "authoring/DatWriter.h"
 #include "authoring/Imf.h"
+#include "authoring/SpeakerBankWriter.h"
+#include "authoring/VocWriter.h"
+#include "settings/Settings.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -110,6 +119,52 @@ void BM_ImfBusyStream_Ours(benchmark::State& state) {
     setRealTimeCounter(state);
 }
 BENCHMARK(BM_ImfBusyStream_Ours)->Unit(benchmark::kMillisecond);
+
+// The mixer under full load: the busy stream, every sampled voice and the speaker, one device
+// buffer at a time.
+void BM_MixerFullLoad(benchmark::State& state) {
+    using namespace romp::authoring;
+    std::vector<DatWriterEntry> entries;
+    for (int v = 0; v < romp::kVoiceCount; ++v) {
+        std::vector<std::uint8_t> pcm(60000); // about 15 s
+        for (std::size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = static_cast<std::uint8_t>(128 + 60 * std::sin(static_cast<double>(i) * (0.01 + 0.003 * v)));
+        entries.push_back(rawEntry(romp::DatKind::Resource,
+                                   std::string(romp::soundSampleName(static_cast<romp::SoundId>(v))),
+                                   *encodeVocFile({vocSoundBlock(0, 0, pcm)})));
+    }
+    std::vector<std::uint16_t> divisors(20000);
+    for (std::size_t i = 0; i < divisors.size(); ++i) divisors[i] = static_cast<std::uint16_t>(600 + (i * 37) % 3000);
+    entries.push_back(rawEntry(romp::DatKind::SpeakerBank, "romp.snd", *encodeSpeakerBank({{"BUMP", 1, 0, divisors}})));
+    entries.push_back(rawEntry(romp::DatKind::Resource, "busy.imf", encodeImf(busyStream())));
+    romp::DatArchive archive;
+    archive.openBytes(*buildDatArchive(entries));
+    romp::Settings settings;
+    romp::AudioSystem audio;
+    audio.load(&archive, &settings);
+    audio.playMusic("busy.imf", true);
+    auto startEffects = [&] {
+        settings.soundBlaster = true;
+        for (int v = 0; v < romp::kVoiceCount; ++v) audio.playSound(static_cast<romp::SoundId>(v), 5);
+        if (!audio.speakerPlaying()) {
+            settings.soundBlaster = false;
+            audio.playSound(romp::SoundId::Bump, 1);
+            settings.soundBlaster = true;
+        }
+    };
+    startEffects();
+    constexpr int kFrames = romp::kDeviceBufferFrames;
+    std::vector<std::int16_t> out(2 * kFrames);
+    std::int64_t buffers = 0;
+    for (auto _ : state) {
+        audio.mixAudio(out.data(), kFrames);
+        benchmark::DoNotOptimize(out.data());
+        if (++buffers % 500 == 0) startEffects(); // before the samples run out
+    }
+    state.counters["realtime"] =
+        benchmark::Counter(static_cast<double>(buffers) * kFrames / romp::kMixRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MixerFullLoad)->Unit(benchmark::kMillisecond);
 
 #ifdef ROMP_HAVE_ADPLUG
 // Drives another emulator through the same commands with the same tick-to-sample alignment as
@@ -244,7 +299,8 @@ void comparePitchWithNuked() {
     nuked.init();
     writeTestNote([&](int reg, int value) { nuked.write(reg, value); });
     std::vector<short> theirs(2 * kFrames); // stereo
-    for (int done = 0; done < kFrames; done += kBlock) nuked.update(theirs.data() + 2 * done, kBlock);
+    for (int done = 0; done < kFrames; done += kBlock)
+        nuked.update(theirs.data() + 2 * done, std::min(kBlock, kFrames - done)); // the last block is short
 
     const double expected = 49715.90277777778 * 577 / 65536;
     const double a = measurePitch(ours, 2);
@@ -270,6 +326,9 @@ int main(int argc, char** argv) {
     const auto ours = reporter.factors.find("BM_ImfBusyStream_Ours");
     if (ours == reporter.factors.end()) return 0;
     std::printf("\nBusy nine-channel IMF stream: ours %.1fx real time\n", ours->second);
+    const auto mixer = reporter.factors.find("BM_MixerFullLoad");
+    if (mixer != reporter.factors.end())
+        std::printf("  the full mixer playing it with every voice and the speaker: %.1fx real time\n", mixer->second);
     for (const auto& [name, factor] : reporter.factors) {
         const std::string prefix = "BM_ImfBusyStream_Adplug";
         if (name.rfind(prefix, 0) != 0 || factor <= 0.0) continue;

@@ -4,6 +4,8 @@
 
 namespace romp {
 
+static_assert(SDL_CONTROLLER_BUTTON_MAX <= 32, "one bit per controller button in MainLoop::buttonsDown");
+
 void FrameClock::advance(std::int64_t nowNanoseconds) {
     const double elapsed = static_cast<double>(nowNanoseconds - previousNanoseconds) / 1e9;
     accumulator += std::min(elapsed, kMaxElapsedSeconds);
@@ -39,6 +41,7 @@ void MainLoop::start(std::int64_t nowNanoseconds) {
     input->beginFrame();
     unseenFact = false;
     keysDown.clear();
+    buttonsDown = 0;
 }
 
 void MainLoop::handOverEvents() {
@@ -56,6 +59,8 @@ void MainLoop::handOverEvents() {
                 keysDown[code] = 1;
             }
         }
+        if (event.type == SDL_CONTROLLERBUTTONDOWN && event.cbutton.button < SDL_CONTROLLER_BUTTON_MAX)
+            buttonsDown |= 1u << event.cbutton.button;
         pendingEvents.pop_front();
     }
 }
@@ -67,6 +72,24 @@ void MainLoop::updateInput(std::span<const std::uint8_t> keyboard) {
     for (std::size_t i = 0; i < keysDown.size(); ++i)
         if (keysDown[i]) keyboardSeen[i] = 1;
     input->update(keyboardSeen.data(), static_cast<int>(keyboardSeen.size()));
+
+    // Controllers are read as they are now, too: an action whose button went down since the last
+    // tick is held for this one, as the input would have seen it had the button still been down.
+    if (buttonsDown == 0 || input->settings == nullptr) return;
+    const auto hold = [&](std::size_t a) {
+        if (input->held[a]) return;
+        input->held[a] = true;
+        input->pressed[a] = !input->previous[a];
+        input->released[a] = false;
+    };
+    const auto wentDown = [&](std::int32_t button) {
+        return button > SDL_CONTROLLER_BUTTON_INVALID && button < SDL_CONTROLLER_BUTTON_MAX &&
+               (buttonsDown >> button & 1u) != 0;
+    };
+    for (std::size_t a = 0; a < kActionCount; ++a)
+        if (wentDown(input->settings->padButtons[a])) hold(a);
+    // The right shoulder button always counts as Special, whatever the bindings.
+    if (wentDown(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)) hold(actionIndex(Action::Special));
 }
 
 void MainLoop::actOnToggles(const PassHooks& hooks) {
@@ -113,6 +136,7 @@ PassResult MainLoop::runPass(std::int64_t nowNanoseconds, std::span<const SDL_Ev
         input->beginFrame();
         unseenFact = false;
         keysDown.clear();
+        buttonsDown = 0;
         ++result.ticks;
     }
     if (result.ticks == 0) return result;

@@ -65,8 +65,9 @@ public:
     // Every edge, key, button and typed character reaches exactly one tick: the input is started
     // afresh only after a tick has seen it, so a pass without a tick keeps what arrived for the
     // next one, and an event that would overwrite a key, button or character no tick has seen yet
-    // waits in `pendingEvents` for a later tick. A key pressed and let go again before any tick saw
-    // it counts as held for the next tick, so its press and release still reach one tick each.
+    // waits in `pendingEvents` for a later tick. A key or controller button pressed and let go again
+    // before any tick saw it counts as held for the next tick, so its press and release still reach
+    // one tick each.
     // Display toggles are acted on once each, when their event is handed over.
     PassResult runPass(std::int64_t nowNanoseconds, std::span<const SDL_Event> events,
                        std::span<const std::uint8_t> keyboard, const PassHooks& hooks);
@@ -78,6 +79,7 @@ public:
     std::deque<SDL_Event> pendingEvents;    // arrived, not yet handed to the input
     bool unseenFact = false;                // the input holds a key, button or character no tick saw
     std::vector<std::uint8_t> keysDown;     // by scancode: pressed (by event) since the last tick
+    std::uint32_t buttonsDown = 0;          // by controller button number: pressed (by event) since the last tick
     std::vector<std::uint8_t> keyboardSeen; // the keyboard state handed to the input
     std::int32_t presentedFrames = 0;
 

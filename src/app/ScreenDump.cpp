@@ -60,18 +60,18 @@ ScreenDumpResult runScreenDump(const Episode& episode, Settings* settings, const
     engine->setState(GameState::ChooseSkill);
     dump(kDumpFileNames[1]);
 
-    // An episode without levels cannot start a game: its gameplay files show the current state.
-    if (engine->startNewGame(kSkillMedium, 0)) {
-        const ScriptedSteps script[] = {
-            {110, only(nullptr)}, {25, only(&Controls::right)}, {1, only(&Controls::firePressed)}, {6, only(nullptr)}};
-        for (const ScriptedSteps& s : script)
-            for (int i = 0; i < s.count; ++i) engine->worldStep(s.controls);
-    }
+    // The steps are taken whether or not the level started: a world step does nothing outside play,
+    // so an episode without levels shows the current state, and a tenth level that cannot be loaded
+    // leaves the first level playing on for those steps.
+    engine->startNewGame(kSkillMedium, 0);
+    const ScriptedSteps script[] = {
+        {110, only(nullptr)}, {25, only(&Controls::right)}, {1, only(&Controls::firePressed)}, {6, only(nullptr)}};
+    for (const ScriptedSteps& s : script)
+        for (int i = 0; i < s.count; ++i) engine->worldStep(s.controls);
     dump(kDumpFileNames[2]);
 
-    if (engine->startNewGame(kSkillMedium, 9)) {
-        for (int i = 0; i < 60; ++i) engine->worldStep(Controls{});
-    }
+    engine->startNewGame(kSkillMedium, 9);
+    for (int i = 0; i < 60; ++i) engine->worldStep(Controls{});
     dump(kDumpFileNames[3]);
 
     if (!allWritten) {

@@ -21,6 +21,14 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include "app/PassTimer.h"
+
+#include <emscripten.h>
+
+#include <functional>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -57,6 +65,54 @@ bool writeRecording(const romp::PlayRecorder& recorder, const fs::path& file, co
     romp::flushStandardOutput(); // a failure is reported when the run ends
     return true;
 }
+
+// The main loop's passes and what each one needs from SDL: the events since the previous pass and
+// the keyboard's state.
+struct LoopRun {
+    romp::MainLoop* loop = nullptr;
+    const romp::PassHooks* hooks = nullptr;
+    std::vector<SDL_Event> events;
+#ifdef __EMSCRIPTEN__
+    std::function<void()> ended; // after the last pass
+    romp::PassTimer timer;
+#endif
+};
+
+romp::PassResult runOnePass(LoopRun& run) {
+    run.events.clear();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) run.events.push_back(event);
+    int keyCount = 0;
+    const std::uint8_t* keys = SDL_GetKeyboardState(&keyCount);
+    const std::span<const std::uint8_t> keyboard(keys, keys ? static_cast<std::size_t>(keyCount) : 0);
+    return run.loop->runPass(steadyNanoseconds(), run.events, keyboard, *run.hooks);
+}
+
+#ifdef __EMSCRIPTEN__
+// One browser frame: one pass, timed; the loop stops when the engine ends.
+void runBrowserFrame(void* argument) {
+    LoopRun& run = *static_cast<LoopRun*>(argument);
+    const std::int64_t before = steadyNanoseconds();
+    const romp::PassResult pass = runOnePass(run);
+    const std::int64_t after = steadyNanoseconds();
+    if (run.timer.record(pass.ticks, after - before, after)) {
+        const romp::PassTimer::Report& r = run.timer.report;
+        std::printf("web: %.1f ticks/s, %.1f frames/s, pass (ticks and render) mean %.3f ms, max %.3f ms\n",
+                    r.ticksPerSecond, r.framesPerSecond, r.meanMilliseconds, r.maxMilliseconds);
+        std::fflush(stdout);
+        EM_ASM(
+            {
+                if (Module["rompReport"]) Module["rompReport"]($0, $1, $2, $3, $4);
+            },
+            r.ticksPerSecond, r.framesPerSecond, r.meanMilliseconds, r.maxMilliseconds,
+            static_cast<double>(r.totalTicks));
+    }
+    if (!pass.keepRunning) {
+        emscripten_cancel_main_loop();
+        if (run.ended) run.ended();
+    }
+}
+#endif
 
 int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp::Settings& settings,
             const fs::path& workingFolder, const fs::path& settingsPath) {
@@ -111,6 +167,7 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
         hooks.tick = [&](const romp::Input& in) {
             if (recording) recorder.beforeTick(*engine, in);
             engine->tick(in);
+            engine->applyRebindRequest(*input);
             if (recording && recorder.afterTick(*engine)) finishRecording();
         };
         hooks.frame = [&] {
@@ -124,19 +181,29 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
             display.present(*frame, settings);
         };
 
-        std::vector<SDL_Event> events;
+        LoopRun run;
+        run.loop = &loop;
+        run.hooks = &hooks;
         loop.start(steadyNanoseconds());
+#ifdef __EMSCRIPTEN__
+        // The browser calls one pass per frame; this call does not return, and everything above
+        // stays in place for the passes. When the engine ends, the settings are saved and the page
+        // says so.
+        run.ended = [&] {
+            romp::saveSettings(settings, settingsPath);
+            audio->shutdown();
+            EM_ASM({
+                if (Module["rompEnded"]) Module["rompEnded"]();
+            });
+        };
+        emscripten_set_main_loop_arg(runBrowserFrame, &run, 0, 1);
+#else
         for (;;) {
-            events.clear();
-            SDL_Event event;
-            while (SDL_PollEvent(&event)) events.push_back(event);
-            int keyCount = 0;
-            const std::uint8_t* keys = SDL_GetKeyboardState(&keyCount);
-            const std::span<const std::uint8_t> keyboard(keys, keys ? static_cast<std::size_t>(keyCount) : 0);
-            const romp::PassResult pass = loop.runPass(steadyNanoseconds(), events, keyboard, hooks);
+            const romp::PassResult pass = runOnePass(run);
             if (!pass.keepRunning) break;
             if (pass.ticks == 0) SDL_Delay(1);
         }
+#endif
 
         romp::saveSettings(settings, settingsPath);
         if (recording) {

@@ -1,6 +1,7 @@
 #include "archive/FileWrite.h"
 
 #include "archive/FileRead.h"
+#include "archive/FileSync.h"
 
 #include <atomic>
 #include <cerrno>
@@ -217,6 +218,7 @@ bool SafeFileWriter::commit(std::string* error) {
         return fail(error, "not enough memory");
     }
     temp_.clear();
+    fileWritten();
     return true;
 }
 

@@ -89,17 +89,6 @@ inline double modPhase(double x) {
     return x - static_cast<double>(periods) * kPhaseRange;
 }
 
-// modPhase(modPhase(x) + 1024): the position in the wave of a modulated phase. Without branches
-// for |x| < 2048, as the sign and size of a modulated position change from sample to sample: each
-// step adds or subtracts a whole period or 0, as the remainder would.
-inline double positionInWave(double x) {
-    if (!(x > -2.0 * kPhaseRange && x < 2.0 * kPhaseRange)) return modPhase(modPhase(x) + kPhaseRange);
-    const double down = x >= kPhaseRange ? kPhaseRange : 0.0;
-    const double up = x <= -kPhaseRange ? kPhaseRange : 0.0;
-    const double shifted = ((x - down) + up) + kPhaseRange;
-    return shifted - (shifted >= kPhaseRange ? kPhaseRange : 0.0);
-}
-
 // The bits kept of a sample's sine, by waveform and quarter of the period: all of them, all but
 // the sign (|sin|) or none (the waveform is 0 there).
 constexpr std::uint64_t kKeepSign = ~std::uint64_t{0};
@@ -290,10 +279,10 @@ void OplChip::writeRegister(std::uint8_t reg, std::uint8_t value) {
 }
 
 double OplChip::channelFeedback(int modulator) const {
-    const OplChannel& ch = channels_[static_cast<std::size_t>(kOperatorChannel[modulator])];
-    if (ch.feedback == 0) return 0.0;
+    const double factor = feedback_[static_cast<std::size_t>(kOperatorChannel[modulator])];
+    if (factor == 0.0) return 0.0;
     const OplOperator& m = ops_[static_cast<std::size_t>(modulator)];
-    return (m.out + m.prevOut) * 0.5 * kFeedbackFactor[ch.feedback];
+    return (m.out + m.prevOut) * 0.5 * factor;
 }
 
 bool OplChip::useLanes(OplLanes lanes) {
@@ -316,32 +305,28 @@ ROMP_OPL_INLINE void OplChip::stepOperator(int index, double modulation, const O
     const OperatorCache& c = cache_[static_cast<std::size_t>(index)];
 
     // Envelope.
-    switch (o.state) {
-    case OplEnvelope::Attack:
-        o.level -= c.attackStep;
-        if (o.level <= 0.0) {
-            o.level = 0.0;
-            o.state = OplEnvelope::Decay;
-        }
-        break;
-    case OplEnvelope::Decay:
+    const std::uint8_t state = o.state;
+    if (state == OplEnvelope::Decay) {
         o.level += c.decayStep;
         if (o.level >= c.sustainTarget) {
             o.level = c.sustainTarget;
             o.state = o.sustainOn ? OplEnvelope::Sustain : OplEnvelope::Release;
         }
-        break;
-    case OplEnvelope::Sustain:
+    } else if (state == OplEnvelope::Sustain) {
         if (!o.sustainOn) o.state = OplEnvelope::Release; // the level moves from the next sample on
-        break;
-    case OplEnvelope::Release:
+    } else if (state == OplEnvelope::Release) {
         o.level += c.releaseStep;
         if (o.level >= kSilence) {
             o.state = OplEnvelope::Off;
             o.level = kSilence;
         }
-        break;
-    default:
+    } else if (state == OplEnvelope::Attack) {
+        o.level -= c.attackStep;
+        if (o.level <= 0.0) {
+            o.level = 0.0;
+            o.state = OplEnvelope::Decay;
+        }
+    } else {
         static_assert(kSilence >= kOffCut);
         // Off: the level stays at silence and nothing is heard. The phase is not advanced: the
         // operator only leaves this state through a key-on, which restarts the phase at 0.
@@ -352,15 +337,11 @@ ROMP_OPL_INLINE void OplChip::stepOperator(int index, double modulation, const O
     }
 
     // Phase.
-    if (o.vib) {
-        const double frequency = c.frequency * lfo.vibrato;
-        o.phase = modPhase(o.phase + frequency * kPhaseRange * dt_);
-    } else {
-        o.phase = modPhase(o.phase + c.phaseStep);
-    }
+    double phase = o.vib ? o.phase + c.frequency * lfo.vibrato * kPhaseRange * dt_ : o.phase + c.phaseStep;
+    if (phase >= kPhaseRange) phase = phase < 2.0 * kPhaseRange ? phase - kPhaseRange : modPhase(phase);
+    o.phase = phase;
 
-    // Output: 0 when too quiet, else queued; where the waveform is 0 its sine is masked to +0,
-    // the product the waveform gives there.
+    // Output: 0 when too quiet or where the waveform is 0, else queued.
     o.prevOut = o.out;
     double total = c.tlAttenuation + o.level + c.kslAttenuation;
     if (o.am) total += lfo.tremolo;
@@ -370,9 +351,12 @@ ROMP_OPL_INLINE void OplChip::stepOperator(int index, double modulation, const O
     }
     // Position in the wave: modulo 1024, made non-negative by adding 1024 and taking the modulus
     // again.
-    const double p = positionInWave(modulation * kPhaseRange + o.phase);
-    const int waveform = waveformSelectEnable_ ? o.ws : 0;
-    const std::uint64_t mask = kWaveMask[waveform][static_cast<int>(p) >> 8];
+    const double p = modPhase(modPhase(modulation * kPhaseRange + o.phase) + kPhaseRange);
+    const std::uint64_t mask = kWaveMask[waveform_[static_cast<std::size_t>(index)]][static_cast<int>(p) >> 8];
+    if (mask == 0) {
+        o.out = 0.0;
+        return;
+    }
     const auto lane = static_cast<std::size_t>(batch.waves++);
     // p / 1024 is exact either way: a power of two.
     batch.angle[lane] = p * (1.0 / kPhaseRange) * kTwoPi;
@@ -433,6 +417,8 @@ void OplChip::render(std::int16_t* stereo, int frames, float volume) {
         needTremolo = needTremolo || o.am;
         needVibrato = needVibrato || o.vib;
     }
+    for (std::size_t i = 0; i < ops_.size(); ++i) waveform_[i] = waveformSelectEnable_ ? ops_[i].ws : 0;
+    for (std::size_t ch = 0; ch < channels_.size(); ++ch) feedback_[ch] = kFeedbackFactor[channels_[ch].feedback];
     const double tremoloDepth = amDepth_ ? kTremoloDepthHigh : kTremoloDepthLow;
     const double vibratoCents = vibDepth_ ? kVibratoCentsHigh : kVibratoCentsLow;
 

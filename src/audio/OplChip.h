@@ -112,11 +112,11 @@ private:
     // sample with the modulators of the next.
     struct Batch {
         static constexpr int kCapacity = 20;
-        alignas(kOplBatchAlign) double angle[kCapacity] = {};
-        alignas(kOplBatchAlign) std::uint64_t absMask[kCapacity] = {};
-        alignas(kOplBatchAlign) double total[kCapacity] = {};
-        alignas(kOplBatchAlign) double wave[kCapacity] = {};
-        std::int8_t waveOperator[kCapacity] = {};
+        alignas(kOplBatchAlign) double angle[kCapacity];
+        alignas(kOplBatchAlign) std::uint64_t absMask[kCapacity];
+        alignas(kOplBatchAlign) double total[kCapacity];
+        alignas(kOplBatchAlign) double wave[kCapacity];
+        std::int8_t waveOperator[kCapacity];
         int waves = 0;
     };
     // This sample's tremolo (dB) and vibrato (frequency factor).
@@ -150,6 +150,9 @@ private:
     std::array<double, 64> attackSteps_{};   // by effective rate
     std::array<double, 64> envelopeSteps_{}; // decay and release, by effective rate
     OplLanes lanes_ = OplLanes::One;
+    // Per render: each operator's waveform as heard and each channel's feedback factor.
+    std::array<std::uint8_t, kOplOperatorCount> waveform_{};
+    std::array<double, kOplChannelCount> feedback_{};
     double tremoloAdvance_ = 0.0;
     double vibratoAdvance_ = 0.0;
 };

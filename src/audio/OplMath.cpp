@@ -11,13 +11,27 @@
 namespace romp {
 namespace {
 
+// The value with the same bits: std::bit_cast where the standard library has it, the same copy
+// made by memcpy where it does not (the browser build's older library).
+template <class To, class From>
+To bitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+#if defined(__cpp_lib_bit_cast)
+    return std::bit_cast<To>(from);
+#else
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+#endif
+}
+
 // One lane at a time; the bit operations act on the double's bit pattern.
 struct OplScalarLane {
     static constexpr int kWidth = 1;
     double v;
     static OplScalarLane splat(double x) { return {x}; }
     static OplScalarLane load(const double* p) { return {*p}; }
-    static OplScalarLane loadBits(const std::uint64_t* p) { return {std::bit_cast<double>(*p)}; }
+    static OplScalarLane loadBits(const std::uint64_t* p) { return {bitCast<double>(*p)}; }
     void store(double* p) const { *p = v; }
     friend OplScalarLane operator+(OplScalarLane a, OplScalarLane b) { return {a.v + b.v}; }
     friend OplScalarLane operator-(OplScalarLane a, OplScalarLane b) { return {a.v - b.v}; }
@@ -26,28 +40,28 @@ struct OplScalarLane {
 };
 
 inline void quadrant(OplScalarLane t, std::int64_t shift, OplScalarLane& useCos, OplScalarLane& sign) {
-    const std::uint64_t q = std::bit_cast<std::uint64_t>(t.v) + static_cast<std::uint64_t>(shift);
-    useCos.v = std::bit_cast<double>((q & 1u) ? ~std::uint64_t{0} : std::uint64_t{0});
-    sign.v = std::bit_cast<double>((q << 62) & (std::uint64_t{1} << 63));
+    const std::uint64_t q = bitCast<std::uint64_t>(t.v) + static_cast<std::uint64_t>(shift);
+    useCos.v = bitCast<double>((q & 1u) ? ~std::uint64_t{0} : std::uint64_t{0});
+    sign.v = bitCast<double>((q << 62) & (std::uint64_t{1} << 63));
 }
 inline OplScalarLane select(OplScalarLane mask, OplScalarLane a, OplScalarLane b) {
-    const std::uint64_t m = std::bit_cast<std::uint64_t>(mask.v);
-    return {std::bit_cast<double>((m & std::bit_cast<std::uint64_t>(a.v)) | (~m & std::bit_cast<std::uint64_t>(b.v)))};
+    const std::uint64_t m = bitCast<std::uint64_t>(mask.v);
+    return {bitCast<double>((m & bitCast<std::uint64_t>(a.v)) | (~m & bitCast<std::uint64_t>(b.v)))};
 }
 inline OplScalarLane xorBits(OplScalarLane a, OplScalarLane b) {
-    return {std::bit_cast<double>(std::bit_cast<std::uint64_t>(a.v) ^ std::bit_cast<std::uint64_t>(b.v))};
+    return {bitCast<double>(bitCast<std::uint64_t>(a.v) ^ bitCast<std::uint64_t>(b.v))};
 }
 inline OplScalarLane andBits(OplScalarLane a, OplScalarLane b) {
-    return {std::bit_cast<double>(std::bit_cast<std::uint64_t>(a.v) & std::bit_cast<std::uint64_t>(b.v))};
+    return {bitCast<double>(bitCast<std::uint64_t>(a.v) & bitCast<std::uint64_t>(b.v))};
 }
 // table[(k + add) & mask] for the rounded integer k in t.
 inline OplScalarLane gather(const double* table, OplScalarLane t, std::uint64_t add, std::uint64_t mask) {
-    return {table[(std::bit_cast<std::uint64_t>(t.v) + add) & mask]};
+    return {table[(bitCast<std::uint64_t>(t.v) + add) & mask]};
 }
 // The rounded value's bits are 1.5 × 2^52 + k: a multiple of 32 plus k, so the shift gives k >> 5
 // below the exponent bits that the final shift drops.
 inline OplScalarLane pow2Rounded32(OplScalarLane t) {
-    return {std::bit_cast<double>(((std::bit_cast<std::uint64_t>(t.v) >> 5) + 1023u) << 52)};
+    return {bitCast<double>(((bitCast<std::uint64_t>(t.v) >> 5) + 1023u) << 52)};
 }
 
 #ifdef ROMP_OPL_SSE2
@@ -174,7 +188,9 @@ OplLanes oplBestLanes() {
     if (lanes != OplLanes::One) return oplk::function<OplSse2Lane>(__VA_ARGS__);                                       \
     return oplk::function<OplScalarLane>(__VA_ARGS__);
 #else
-#define ROMP_OPL_DISPATCH(lanes, function, avx2, ...) return oplk::function<OplScalarLane>(__VA_ARGS__);
+#define ROMP_OPL_DISPATCH(lanes, function, avx2, ...)                                                                  \
+    static_cast<void>(lanes);                                                                                          \
+    return oplk::function<OplScalarLane>(__VA_ARGS__);
 #endif
 
 void oplOperators(OplLanes lanes, const double* angle, const std::uint64_t* absMask, const double* total, double* out,

@@ -1,13 +1,14 @@
 #pragma once
 // The synthesiser's own elementary functions: sine, cosine and powers of two and ten, computed
-// with additions, subtractions and multiplications in a fixed order only (no C library, no fused
-// multiply-add), so that the synthesiser's output is the same bytes on every compiler, processor
-// and system. Accurate to about one unit in the last place over the arguments the synthesiser
-// uses: angles of a few turns, powers of two of exponents up to ±1000 and powers of ten of
-// exponents from −8 to 0 (the synthesiser's attenuations, 0 to 160 dB).
+// with additions, subtractions and multiplications in a fixed order, exact bit operations and
+// tables of constants only (no C library, no fused multiply-add), so that the synthesiser's output
+// is the same bytes on every compiler, processor and system. Accurate to within one unit in the
+// last place (and mostly correctly rounded) over the arguments the synthesiser uses: angles of a
+// few turns, powers of two of exponents up to ±1000 and powers of ten of exponents from −8 to 0
+// (the synthesiser's attenuations, 0 to 160 dB).
 //
-// The batch function computes the operator outputs of one sample several lanes at a time (SSE2 or
-// AVX2 where the processor has them); every lane width gives the same bits as one lane at a time.
+// The batch functions work several lanes at a time (SSE2 or AVX2 where the processor has them);
+// every lane width gives the same bits as one lane at a time.
 
 #include <array>
 #include <cstdint>
@@ -36,7 +37,7 @@ OplLanes oplBestLanes();
 // powers of two.
 inline constexpr int kOplBatchAlign = 32;
 void oplOperators(OplLanes lanes, const double* angle, const std::uint64_t* absMask, const double* total, double* out,
-                  int n); // wave × attenuation
+                  int n);
 void oplSines(OplLanes lanes, const double* x, double* out, int n, bool cosine);
 void oplPowersOfTwo(OplLanes lanes, const double* x, double* out, int n);
 

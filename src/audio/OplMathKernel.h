@@ -1,10 +1,9 @@
 #pragma once
 // The arithmetic of the synthesiser's sine and powers, written once for every lane width. A lane
-// type P supplies + − × / on doubles (each rounded once, round to nearest), P::splat, load and store,
-// and a few exact bit operations: quadrant (the low bits of a rounded integer as a select mask and
-// a sign bit), select, xorBits, andBits, gather (a table entry indexed by the low bits of a
-// rounded integer k) and pow2Rounded32 (2^(k >> 5)). Every lane
-// width therefore computes the same bits.
+// type P supplies + − × / on doubles (each rounded once, to nearest), P::splat, load and store, and
+// a few exact bit operations: quadrant (the low bits of a rounded integer as a select mask and a
+// sign bit), select, xorBits, andBits, gather (a table entry indexed by the low bits of a rounded
+// integer k) and pow2Rounded32 (2^(k >> 5)). Every lane width therefore computes the same bits.
 //
 // Included by the files that instantiate it, each with its own lane types; everything here has
 // internal linkage so that code built for one instruction set never stands in for another. Those

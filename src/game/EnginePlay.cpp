@@ -57,8 +57,6 @@ bool GameEngine::tickPlayHotKeys(const Input& input) {
 }
 
 void GameEngine::tickOverlay(const Input& input) {
-    // The overlay to go back to when a dialog opened from the pause menu closes.
-    const Overlay parent = state == GameState::Playing ? Overlay::PauseMenu : Overlay::None;
     switch (overlay) {
     case Overlay::None:
         break;
@@ -69,11 +67,7 @@ void GameEngine::tickOverlay(const Input& input) {
         tickPauseMenu(input);
         break;
     case Overlay::ControlsConfig:
-        // Leaving; the rows and rebinding belong to the controls screen.
-        if (!input.rebindPending && input.isPressed(Action::Back)) {
-            overlay = parent;
-            settingsChanged = true;
-        }
+        tickControlsOverlay(input);
         break;
     case Overlay::SlotDialog:
         tickSlotDialog(input);

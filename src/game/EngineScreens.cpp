@@ -2,8 +2,8 @@
 //
 // The front-end screens are drawn in FrontEndScreens.cpp and TitleMenu.cpp, the HUD in Hud.cpp, the
 // status screen and the pause menu in PauseMenu.cpp, the slot dialog in SaveSlots.cpp, the
-// high-score table in HighScoreScreen.cpp, the text viewer in TextViewer.cpp. The controls overlay
-// draws nothing yet.
+// high-score table in HighScoreScreen.cpp, the text viewer in TextViewer.cpp, the controls overlay
+// in ControlsOverlay.cpp.
 
 #include "game/GameEngine.h"
 
@@ -23,6 +23,7 @@ void GameEngine::drawOverlay(FrameBuffer& frame) const {
         drawSlotDialog(frame);
         break;
     case Overlay::ControlsConfig:
+        drawControlsOverlay(frame);
         break;
     }
 }

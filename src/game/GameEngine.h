@@ -20,6 +20,7 @@
 #include "game/MessageBox.h"
 #include "game/SaveSlots.h"
 #include "level/Level.h"
+#include "settings/Settings.h"
 #include "world/ActorSet.h"
 #include "world/Player.h"
 #include "world/WorldLevel.h"
@@ -132,6 +133,14 @@ public:
     // folder and says so in the message box (or why it could not).
     void saveScreenshot();
 
+    // Hands a rebinding the controls overlay asked for in the last tick to the input layer, which
+    // takes the next key or button press as the binding. The main loop calls it after every tick.
+    void applyRebindRequest(Input& input);
+
+    // The status screen's direction to the nearest closed pet cage: "UP ", "DOWN ", "LEFT",
+    // "RIGHT", the two joined, "NEARBY!", or "ALL FREE - HEAD TO EXIT!" when every pet is free.
+    std::string petDirectionText() const;
+
     // Flag access for the main loop.
     void clearSettingsChanged() { settingsChanged = false; }
 
@@ -166,6 +175,13 @@ public:
     std::int32_t skillCursor = 1; // 0 Easy, 1 Medium, 2 Hard, in screen order
     std::int32_t controlsCursor = 0;
     bool controlsPadColumn = false;
+    // A rebinding the controls overlay has asked for and the input layer has not begun yet.
+    struct RebindRequest {
+        Action action = Action::Left;
+        bool controller = false;
+    };
+    std::optional<RebindRequest> rebindRequest;
+    bool controlsKeyRefused = false; // the pending binding refused a key the settings cannot hold
     bool slotDialogSaves = true;
     std::int32_t slotCursor = 0;
     bool nameEntryActive = false;
@@ -236,6 +252,10 @@ private:
     void tickSlotDialog(const Input& input);
     void tickSaveKeys(std::int32_t scancode);
     void drawSlotDialog(FrameBuffer& frame) const;
+
+    // The controls overlay (ControlsOverlay.cpp).
+    void tickControlsOverlay(const Input& input);
+    void drawControlsOverlay(FrameBuffer& frame) const;
 
     // Drawing.
     void drawBackdrop(FrameBuffer& frame) const;

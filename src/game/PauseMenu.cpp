@@ -24,6 +24,23 @@ const LevelInfo* currentLevel(const Episode& episode, std::int32_t index) {
 
 } // namespace
 
+std::string GameEngine::petDirectionText() const {
+    const std::optional<PetDirection> pet = nearestPetDirection();
+    if (!pet) return "ALL FREE - HEAD TO EXIT!";
+    std::string direction;
+    if (pet->dy < -kNearbyPixels) {
+        direction += "UP ";
+    } else if (pet->dy > kNearbyPixels) {
+        direction += "DOWN ";
+    }
+    if (pet->dx < -kNearbyPixels) {
+        direction += "LEFT";
+    } else if (pet->dx > kNearbyPixels) {
+        direction += "RIGHT";
+    }
+    return direction.empty() ? "NEARBY!" : direction;
+}
+
 void GameEngine::tickStatusScreen(const Input& input) {
     if (input.isPressed(Action::Status) || input.isPressed(Action::Back) || input.isPressed(Action::Confirm) ||
         input.isPressed(Action::Pause))
@@ -35,22 +52,7 @@ void GameEngine::drawStatusScreen(FrameBuffer& frame) const {
     const std::int32_t number = level ? level->number : stats.levelIndex + 1;
     drawPanel(frame, 24, 24, 272, 152, "{14}Level " + std::to_string(number) + " Status / " + skillName(stats.skill));
     const std::int32_t unsaved = std::max(stats.petsTotal - stats.petsRescued, 0);
-    std::string direction;
-    if (const std::optional<PetDirection> pet = nearestPetDirection()) {
-        if (pet->dy < -kNearbyPixels) {
-            direction += "UP ";
-        } else if (pet->dy > kNearbyPixels) {
-            direction += "DOWN ";
-        }
-        if (pet->dx < -kNearbyPixels) {
-            direction += "LEFT";
-        } else if (pet->dx > kNearbyPixels) {
-            direction += "RIGHT";
-        }
-        if (direction.empty()) direction = "NEARBY!";
-    } else {
-        direction = "ALL FREE - HEAD TO EXIT!";
-    }
+    const std::string direction = petDirectionText();
     const auto line = [&frame](int y, const std::string& text) { drawText(frame, 38, y, text, 15, -1); };
     line(44, "{14}Score:         {15}" + std::to_string(stats.score));
     line(58, "{14}Lives:         {15}" + std::to_string(stats.lives));

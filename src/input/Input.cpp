@@ -20,6 +20,28 @@ bool isDown(const std::uint8_t* keyboard, int count, std::int32_t scancode) {
 
 } // namespace
 
+std::string scancodeName(std::int32_t scancode) {
+    if (scancode <= SDL_SCANCODE_UNKNOWN || scancode >= SDL_NUM_SCANCODES) return {};
+    const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+    return name ? std::string(name) : std::string();
+}
+
+std::int32_t scancodeFromName(const std::string& name) {
+    if (name.empty()) return 0;
+    return static_cast<std::int32_t>(SDL_GetScancodeFromName(name.c_str()));
+}
+
+std::string padButtonName(std::int32_t button) {
+    if (button <= SDL_CONTROLLER_BUTTON_INVALID || button >= SDL_CONTROLLER_BUTTON_MAX) return {};
+    const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
+    return name ? std::string(name) : std::string();
+}
+
+bool keyCanBeStored(std::int32_t scancode) {
+    const std::string name = scancodeName(scancode);
+    return !name.empty() && name.find('#') == std::string::npos;
+}
+
 Input::~Input() { closeControllers(); }
 
 bool Input::open(Settings* s) {
@@ -40,6 +62,7 @@ void Input::beginFrame() {
     lastScancode = 0;
     lastButton = -1;
     typedChar = 0;
+    rebindRefused = false;
 }
 
 void Input::handleEvent(const SDL_Event& event) {
@@ -64,24 +87,37 @@ void Input::handleEvent(const SDL_Event& event) {
     }
 }
 
-void Input::keyDown(const SDL_KeyboardEvent& key) {
-    const SDL_Scancode code = key.keysym.scancode;
-    lastScancode = static_cast<std::int32_t>(code);
+bool Input::keyPress(std::int32_t code, bool alt) {
+    lastScancode = code;
     // The display toggles come first, so they can never be bound.
-    if (((key.keysym.mod & KMOD_ALT) != 0 && code == SDL_SCANCODE_RETURN) || code == SDL_SCANCODE_F11) {
+    if ((alt && code == SDL_SCANCODE_RETURN) || code == SDL_SCANCODE_F11) {
         toggleFullscreenRequested = true;
     } else if (code == SDL_SCANCODE_F9) {
         toggleScaleModeRequested = true;
     } else if (code == SDL_SCANCODE_F10) {
         toggleAspectRequested = true;
     } else if (rebindPending && !rebindController && settings) {
-        // Escape cancels a key binding instead of becoming one.
+        // Escape cancels a key binding instead of becoming one. A key the settings file could not
+        // hold would be lost at the next start: it is refused and the binding keeps waiting.
         const auto a = actionIndex(rebindAction);
-        if (code != SDL_SCANCODE_ESCAPE && a < kActionCount) {
-            (rebindSecondary ? settings->keys2 : settings->keys)[a] = static_cast<std::int32_t>(code);
+        if (code != SDL_SCANCODE_ESCAPE && !keyCanBeStored(code)) {
+            rebindRefused = true;
+            return true;
         }
+        if (code != SDL_SCANCODE_ESCAPE && a < kActionCount)
+            (rebindSecondary ? settings->keys2 : settings->keys)[a] = code;
         rebindPending = false;
-    } else if (key.keysym.sym >= kFirstPrintable && key.keysym.sym <= kLastPrintable) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void Input::pressKey(std::int32_t scancode) { keyPress(scancode, false); }
+
+void Input::keyDown(const SDL_KeyboardEvent& key) {
+    if (keyPress(static_cast<std::int32_t>(key.keysym.scancode), (key.keysym.mod & KMOD_ALT) != 0)) return;
+    if (key.keysym.sym >= kFirstPrintable && key.keysym.sym <= kLastPrintable) {
         char c = static_cast<char>(key.keysym.sym);
         if ((key.keysym.mod & KMOD_SHIFT) != 0 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         typedChar = c;

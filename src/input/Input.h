@@ -11,11 +11,22 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace romp {
 
 using ActionFlags = std::array<bool, kActionCount>;
+
+// The platform's name of a scancode ("Left", "F2", "Q"); empty for 0 and unknown codes.
+std::string scancodeName(std::int32_t scancode);
+// The scancode of a name as scancodeName gives it, in any letter case; 0 when there is none.
+std::int32_t scancodeFromName(const std::string& name);
+// The platform's name of a controller button ("a", "dpup"); empty for -1 and unknown buttons.
+std::string padButtonName(std::int32_t button);
+// Whether the settings file can hold the key: its name is not empty and holds no '#', which the
+// file reads as the start of a comment.
+bool keyCanBeStored(std::int32_t scancode);
 
 class Input {
 public:
@@ -31,6 +42,11 @@ public:
     void beginFrame();
 
     void handleEvent(const SDL_Event& event);
+
+    // One key press with no modifier held and no character typed: the key-press rules up to the
+    // rebinding step (last key, display toggles, a pending key binding), as a driver without a
+    // keyboard gives them.
+    void pressKey(std::int32_t scancode);
 
     // Recomputes held, pressed and released from SDL's keyboard state and the open controllers.
     void update();
@@ -64,6 +80,7 @@ public:
     std::int32_t lastButton = -1;  // -1 = none
     char typedChar = 0;            // 0 = none
     bool rebindPending = false;
+    bool rebindRefused = false; // this frame, a pending key binding refused a key it cannot store
     bool rebindController = false;
     bool rebindSecondary = false;
     Action rebindAction = Action::Left;
@@ -76,6 +93,8 @@ private:
     void openController(int deviceIndex);
     void removeController(SDL_JoystickID instance);
     void keyDown(const SDL_KeyboardEvent& key);
+    // Rules 1 to 5 of a key press; true when one of the toggles or the binding took the key.
+    bool keyPress(std::int32_t code, bool alt);
     void buttonDown(const SDL_ControllerButtonEvent& button);
 };
 

@@ -145,6 +145,26 @@ TEST_F(LoopFixture, KeyTappedBetweenTicksIsPressedAndReleased) {
     EXPECT_FALSE(ticks[3].jumpPressed || ticks[3].jumpReleased || ticks[3].jumpHeld);
 }
 
+TEST_F(LoopFixture, ButtonTappedBetweenTicksIsPressedAndReleased) {
+    pass(17);
+    const auto jumpButton = static_cast<std::uint8_t>(settings.padButtons[romp::actionIndex(Action::Jump)]);
+    // No controller shows it down any more, the event says it went down.
+    EXPECT_EQ(pass(5, {buttonDown(jumpButton)}).ticks, 0);
+    EXPECT_EQ(pass(30).ticks, 2);
+    EXPECT_EQ(pass(17).ticks, 1);
+    ASSERT_EQ(ticks.size(), 4u);
+    EXPECT_TRUE(ticks[1].jumpHeld && ticks[1].jumpPressed);
+    EXPECT_TRUE(ticks[2].jumpReleased);
+    EXPECT_FALSE(ticks[3].jumpPressed || ticks[3].jumpReleased || ticks[3].jumpHeld);
+
+    // The right shoulder is Special whatever the bindings.
+    std::vector<bool> special;
+    hooks.tick = [&](const romp::Input& in) { special.push_back(in.isPressed(Action::Special)); };
+    pass(5, {buttonDown(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)});
+    pass(30);
+    EXPECT_EQ(special, (std::vector<bool>{true, false}));
+}
+
 TEST_F(LoopFixture, EveryKeyAndButtonReachesItsOwnTick) {
     // Three keys, a repeat and a button arrive together: one fact per tick, in order.
     pass(5, {keyDown(SDL_SCANCODE_A, SDLK_a), keyDown(SDL_SCANCODE_B, SDLK_b), keyDown(SDL_SCANCODE_B, SDLK_b, 1),

@@ -197,6 +197,12 @@ TEST(Episode, LevelsTogetherUseEveryActorKindAndTileRule) {
                 if (tile == 2 && v == 0 && number == 1) rules.insert("deadly");
                 if (v >= 153 && v <= 156) rules.insert("harmful-all");
                 if (v >= 228 && v <= 247 && number >= 4 && number <= 9) rules.insert("harmful-4-9");
+                // A hazard drawn where its rule does not hold would look harmful and be harmless.
+                const bool lowOnly = (v >= 185 && v <= 187) || (v >= 202 && v <= 204) || (v >= 220 && v <= 226);
+                const bool middleOnly = v >= 228 && v <= 247 && v != 241 && v != 242;
+                EXPECT_FALSE(lowOnly && number > 3) << "a hazard of levels 1 to 3 on level " << number;
+                EXPECT_FALSE(middleOnly && (number < 4 || number > 9))
+                    << "a hazard of levels 4 to 9 on level " << number;
                 if (number <= 3 && ((v >= 185 && v <= 187) || (v >= 202 && v <= 204) || (v >= 220 && v <= 226) ||
                                     v == 241 || v == 242))
                     rules.insert("harmful-1-3");

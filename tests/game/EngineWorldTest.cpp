@@ -354,7 +354,7 @@ TEST_F(EngineWorldTest, DemoEndsAtTheTitleOnExitOrDeath) {
 namespace {
 
 // The random draws belong to the world: with an audio system and without one, the same steps give
-// the same world and the same random state.
+// the same world, the same random state and the same frames.
 TEST(EngineAudio, TheGameDoesNotDependOnWhetherSoundIsOn) {
     romptest::TempDir dir;
     ArchiveBuilder archive;
@@ -378,6 +378,7 @@ TEST(EngineAudio, TheGameDoesNotDependOnWhetherSoundIsOn) {
 
     int hurts = 0;
     std::uint32_t drawsSeen = 0;
+    romp::FrameBuffer silentFrame, audibleFrame;
     for (int step = 0; step < 600 && silent.state == GameState::Playing; ++step) {
         Controls c;
         c.right = step % 200 < 150;
@@ -394,6 +395,13 @@ TEST(EngineAudio, TheGameDoesNotDependOnWhetherSoundIsOn) {
         ASSERT_EQ(silent.player.x, audible.player.x) << "step " << step;
         ASSERT_EQ(silent.player.y, audible.player.y) << "step " << step;
         ASSERT_EQ(silent.actors.actors.size(), audible.actors.actors.size()) << "step " << step;
+        if (step % 25 == 0) {
+            // What is drawn does not depend on it either.
+            silent.render(silentFrame);
+            audible.render(audibleFrame);
+            ASSERT_TRUE(silentFrame.pixels == audibleFrame.pixels) << "step " << step;
+            ASSERT_TRUE(silentFrame.palette.colours == audibleFrame.palette.colours) << "step " << step;
+        }
     }
     EXPECT_GT(hurts, 0);
     EXPECT_GT(drawsSeen, 0u);

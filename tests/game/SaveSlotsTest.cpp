@@ -234,3 +234,39 @@ TEST_F(SlotDialogTest, QuickSaveThenQuickRestore) {
 }
 
 } // namespace
+
+namespace {
+
+// A save made by one engine is restored by a new one on the same folder, as after quitting and
+// starting the program again: the tally at the level's start comes back from the title menu.
+TEST_F(SlotDialogTest, SaveQuitRestartRestore) {
+    playSecondLevel();
+    engine.stats.weapon = 3;
+    engine.openSlotDialog(true);
+    engine.slotCursor = 7;
+    tickPressed(engine, Action::Confirm);
+    ASSERT_EQ(engine.message.text, "Saved to slot 7.");
+
+    romp::GameEngine restarted;
+    ASSERT_TRUE(restarted.initialise(engine.episode, nullptr, nullptr, dir.path()));
+    restarted.setState(GameState::TitleMenu);
+    tickPressed(restarted, Action::Down); // "Restore Game"
+    tickPressed(restarted, Action::Confirm);
+    ASSERT_EQ(restarted.overlay, Overlay::SlotDialog);
+    EXPECT_FALSE(restarted.slotDialogSaves);
+    for (int i = 0; i < 7; ++i) tickPressed(restarted, Action::Down);
+    tickPressed(restarted, Action::Confirm);
+    EXPECT_EQ(restarted.state, GameState::Playing);
+    EXPECT_EQ(restarted.overlay, Overlay::None);
+    EXPECT_EQ(restarted.stats.levelIndex, 1);
+    EXPECT_EQ(restarted.stats.skill, romp::kSkillEasy);
+    EXPECT_EQ(restarted.stats.score, 1250);
+    EXPECT_EQ(restarted.stats.lives, 5);
+    EXPECT_EQ(restarted.stats.health, 4);
+    EXPECT_EQ(restarted.stats.weapon, 3);
+    EXPECT_EQ(restarted.stats.ammo, 17);
+    EXPECT_EQ(restarted.stats.levelTicks, 0u);
+    EXPECT_EQ(restarted.player.x, engine.player.x); // the hero back at the level's start
+}
+
+} // namespace

@@ -408,11 +408,11 @@ bool expandIncludes(const fs::path& file, std::vector<SourceLine>& out, int dept
         if (w.size() >= 1 && w[0] == "include") {
             if (w.size() != 2) return fail(error, where(path, lineNumber) + "expected 'include FILE'");
             if (depth >= 4) return fail(error, where(path, lineNumber) + "includes nested more than 4 deep");
-            if (!expandIncludes(file.parent_path() / w[1], out, depth + 1, error)) {
-                if (error && error->find(": cannot open") != std::string::npos)
-                    *error = where(path, lineNumber) + "cannot open included file '" + w[1] + "'";
-                return false;
-            }
+            const fs::path included = file.parent_path() / w[1];
+            std::error_code ec;
+            if (!fs::is_regular_file(included, ec))
+                return fail(error, where(path, lineNumber) + "cannot open included file '" + w[1] + "'");
+            if (!expandIncludes(included, out, depth + 1, error)) return false;
             continue;
         }
         out.push_back({lines[i], path, lineNumber});

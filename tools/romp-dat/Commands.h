@@ -23,6 +23,7 @@ int cmdRenderMusic(const Args& args);
 int cmdRenderSpeaker(const Args& args);
 int cmdDecodeVoc(const Args& args);
 int cmdPlay(const Args& args);
+int cmdDrive(const Args& args);
 
 // True when the arguments ask for help ("--help" or "-h" anywhere).
 bool wantsHelp(const Args& args);

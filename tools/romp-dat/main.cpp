@@ -26,6 +26,7 @@ constexpr Command kCommands[] = {
     {"render-speaker", rompdat::cmdRenderSpeaker, "render a PC-speaker effect to WAV"},
     {"decode-voc", rompdat::cmdDecodeVoc, "decode a digitised sample to WAV"},
     {"play", rompdat::cmdPlay, "replay recorded input on a level; write a digest and frames"},
+    {"drive", rompdat::cmdDrive, "run the whole game headless from an input script; write frames"},
 };
 
 void printHelp(std::FILE* out) {

@@ -1,0 +1,66 @@
+# Shared by .ci/windows.sh and web/build.sh (sourced, not run): Debian's SDL2 source package,
+# fetched through a private apt configuration whose deb-src entries mirror the machine's deb
+# entries. The machine's own source lists and package lists are left untouched.
+#
+# The sourcing script defines `log` and `die`, and `scratch`, a temporary folder of its own that it
+# removes on exit.
+
+# The deb-src entries mirroring the machine's deb entries: one-line entries from *.list files,
+# deb822 stanzas from *.sources files (disabled stanzas skipped).
+write_source_entries() {
+  local list_out="$1" sources_out="$2" f
+  : >"$list_out"
+  : >"$sources_out"
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -n -e 's/^[[:space:]]*deb[[:space:]]\+/deb-src /p' "$f" >>"$list_out"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk '
+      BEGIN { RS = ""; FS = "\n" }
+      {
+        keep = 0; disabled = 0; out = ""
+        for (i = 1; i <= NF; i++) {
+          line = $i
+          if (line ~ /^#/) continue
+          if (tolower(line) ~ /^types:/) {
+            if (line ~ /[[:space:]:]deb([[:space:]]|$)/) keep = 1
+            line = "Types: deb-src"
+          }
+          if (tolower(line) ~ /^enabled:[[:space:]]*no/) disabled = 1
+          out = out line "\n"
+        }
+        if (keep && !disabled) printf "%s\n", out
+      }' "$f" >>"$sources_out"
+  done
+  [ -s "$list_out" ] || [ -s "$sources_out" ] || die "no Debian package sources found in /etc/apt"
+}
+
+# Downloads and unpacks Debian's SDL2 source package of version $1 into folder $2; prints the
+# source tree's path.
+fetch_sdl2_source() {
+  local version="$1" dest="$2"
+  local apt_dir="$scratch/apt"
+  mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$dest"
+  # apt downloads as the unprivileged user _apt when it can reach the target folders.
+  chmod 755 "$scratch"
+  if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then chown _apt "$dest"; fi
+  write_source_entries "$apt_dir/sources.list" "$apt_dir/parts/ghoul-romp-src.sources"
+  local apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list"
+    -o "Dir::Etc::SourceParts=$apt_dir/parts"
+    -o "Dir::State::Lists=$apt_dir/lists"
+    -o "Dir::Cache=$apt_dir/cache"
+    -o "APT::Get::List-Cleanup=0")
+  log "fetching the SDL2 $version source package"
+  apt-get "${apt_opts[@]}" -qq update >&2
+  (cd "$dest" && apt-get "${apt_opts[@]}" -qq source "libsdl2=$version" >&2) ||
+    die "cannot fetch the source package libsdl2=$version"
+  # The temporary entry goes again at once, together with its package lists.
+  rm -rf "$apt_dir"
+  local tree
+  tree="$(find "$dest" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | head -n 1)"
+  [ -n "$tree" ] && [ -f "$tree/CMakeLists.txt" ] || die "the SDL2 source package did not unpack"
+  printf '%s\n' "$tree"
+}
+

@@ -1,0 +1,99 @@
+// The controls overlay: the eleven actions with their first key and controller button, rebinding
+// either through the input layer, and the reset of all bindings.
+
+#include "game/GameEngine.h"
+
+#include "input/Input.h"
+#include "ui/Draw.h"
+
+#include <algorithm>
+#include <string>
+
+namespace romp {
+namespace {
+
+constexpr std::int32_t kControlsRows = 12; // the eleven actions, then the reset line
+constexpr std::int32_t kResetRow = 11;
+constexpr std::int32_t kVisibleRows = 11;
+constexpr std::size_t kActionColumn = 12; // an action's label is padded to this
+constexpr std::size_t kKeyTextLength = 11;
+constexpr std::size_t kButtonTextLength = 10;
+
+std::string cut(std::string text, std::size_t length) {
+    if (text.size() > length) text.resize(length);
+    return text;
+}
+
+} // namespace
+
+void GameEngine::applyRebindRequest(Input& input) {
+    if (!rebindRequest) return;
+    if (rebindRequest->controller) {
+        input.beginButtonRebind(rebindRequest->action);
+    } else {
+        input.beginKeyRebind(rebindRequest->action, false);
+    }
+    rebindRequest.reset();
+}
+
+void GameEngine::tickControlsOverlay(const Input& input) {
+    // While the input layer waits for the new key or button nothing happens here; a key it refused
+    // is remembered until the binding is taken or cancelled, so the overlay can say so.
+    if (input.rebindPending) {
+        if (input.rebindRefused) controlsKeyRefused = true;
+        return;
+    }
+    controlsKeyRefused = false;
+    if (input.isPressed(Action::Up)) {
+        controlsCursor = (controlsCursor + kControlsRows - 1) % kControlsRows;
+    } else if (input.isPressed(Action::Down)) {
+        controlsCursor = (controlsCursor + 1) % kControlsRows;
+    } else if (input.isPressed(Action::Left) || input.isPressed(Action::Right)) {
+        controlsPadColumn = !controlsPadColumn;
+    } else if (input.isPressed(Action::Back)) {
+        overlay = state == GameState::Playing ? Overlay::PauseMenu : Overlay::None;
+        settingsChanged = true; // the main loop saves the settings
+    } else if (input.isPressed(Action::Confirm) || input.isPressed(Action::Jump)) {
+        if (controlsCursor >= 0 && controlsCursor < kResetRow && settings) {
+            // Without a settings record the input layer could never take the binding.
+            rebindRequest = RebindRequest{static_cast<Action>(controlsCursor), controlsPadColumn};
+            settingsChanged = true;
+        } else if (controlsCursor == kResetRow && settings) {
+            settings->keys = kDefaultKeys;
+            settings->keys2 = kDefaultKeys2;
+            settings->padButtons = kDefaultPadButtons;
+            settingsChanged = true;
+        }
+    }
+}
+
+void GameEngine::drawControlsOverlay(FrameBuffer& frame) const {
+    drawPanel(frame, 10, 10, 300, 180, "{14}CONTROLS & GAMEPAD CONFIG");
+    drawText(frame, 18, 22, "{14}ACTION      KEY          GAMEPAD", 14, -1);
+    if (!settings) return;
+    const std::int32_t first = std::max(controlsCursor - 9, 0);
+    for (std::int32_t r = first, n = 0; r < kControlsRows && n < kVisibleRows; ++r, ++n) {
+        const int y = 34 + 12 * (r - first);
+        const bool selected = r == controlsCursor;
+        if (selected) fillRect(frame, 14, y - 1, 292, 10, 1);
+        if (r == kResetRow) {
+            drawText(frame, 22, y, selected ? "{14}> Reset Controls to Defaults" : "  Reset Controls to Defaults", 15,
+                     -1);
+            continue;
+        }
+        const auto a = static_cast<std::size_t>(r);
+        std::string label = std::string(selected ? ">" : " ") + actionName(static_cast<Action>(r));
+        if (label.size() < kActionColumn) label.append(kActionColumn - label.size(), ' ');
+        drawText(frame, 18, y, label, selected ? 14 : 7, -1);
+        std::string key = scancodeName(settings->keys[a]);
+        if (key.empty()) key = "---";
+        drawText(frame, 114, y, cut(key, kKeyTextLength), selected && !controlsPadColumn ? 10 : 15, -1);
+        std::string button = padButtonName(settings->padButtons[a]);
+        if (button.empty()) button = "---";
+        drawText(frame, 218, y, cut(button, kButtonTextLength), selected && controlsPadColumn ? 10 : 11, -1);
+    }
+    if (controlsKeyRefused) drawTextCentred(frame, 165, "{12}That key cannot be bound.", 12, -1);
+    drawTextCentred(frame, 176, "{7}Arrows:Select  Enter:Rebind  Esc:Done", 7, -1);
+}
+
+} // namespace romp

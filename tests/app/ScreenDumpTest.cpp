@@ -1,0 +1,62 @@
+// The headless screen dump run in this process, for the cases the golden images do not show: a
+// tenth level whose map cannot be loaded.
+
+#include "app/ScreenDump.h"
+#include "app/TestEpisode.h"
+#include "display/Bmp.h"
+#include "game/GameEngine.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The dump's scripted steps on the first level: idle, right, one throw, idle.
+void firstLevelScript(romp::GameEngine& engine) {
+    romp::Controls right;
+    right.right = true;
+    romp::Controls fire;
+    fire.firePressed = true;
+    for (int i = 0; i < 110; ++i) engine.worldStep({});
+    for (int i = 0; i < 25; ++i) engine.worldStep(right);
+    engine.worldStep(fire);
+    for (int i = 0; i < 6; ++i) engine.worldStep({});
+}
+
+} // namespace
+
+TEST(ScreenDump, TenthLevelThatCannotLoadLeavesTheFirstPlayingOnForItsSteps) {
+    romptest::TempDir dir;
+    romptest::writeFile(dir / "ROMP1.DAT", apptest::buildTestEpisode());
+    romp::Episode episode = romp::catalogueEpisode(1);
+    episode.archivePath = dir / "ROMP1.DAT";
+    episode.levels[9].mapName = "nomap";
+    romp::Settings settings = romp::defaultSettings();
+
+    const romp::ScreenDumpResult result = romp::runScreenDump(episode, &settings, dir.path(), (dir / "out").string());
+    ASSERT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.errors.empty());
+
+    // The same run by hand: the failed start resets the tally and the first level goes on for
+    // the sixty steps.
+    auto engine = std::make_unique<romp::GameEngine>();
+    ASSERT_TRUE(engine->initialise(episode, &settings, nullptr, dir.path()));
+    ASSERT_TRUE(engine->startNewGame(romp::kSkillMedium, 0));
+    firstLevelScript(*engine);
+    romp::FrameBuffer frame;
+    engine->render(frame);
+    const auto withoutSteps = romp::encodeBmp(frame);
+    EXPECT_TRUE(romptest::readFile(dir / "out" / "gameplay_lev1.bmp") == withoutSteps);
+
+    EXPECT_FALSE(engine->startNewGame(romp::kSkillMedium, 9));
+    ASSERT_EQ(engine->state, romp::GameState::Playing);
+    for (int i = 0; i < 60; ++i) engine->worldStep({});
+    engine->render(frame);
+    const auto afterSteps = romp::encodeBmp(frame);
+    ASSERT_FALSE(afterSteps == withoutSteps); // the steps show
+    EXPECT_TRUE(romptest::readFile(dir / "out" / "gameplay_boss.bmp") == afterSteps);
+}

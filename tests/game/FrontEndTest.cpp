@@ -1,0 +1,738 @@
+// The front-end screens, the HUD, the status screen, the pause menu, the cheat keys, the
+// controller's way through the menus and the F12 screenshot, driven tick by tick; a few screens are
+// compared with golden images kept beside this test. To make them again on purpose, run this test
+// with ROMP_UPDATE_GOLDEN=1 in its environment and look at the new images before committing them.
+
+#include "EngineFixture.h"
+#include "authoring/Graphics.h"
+#include "display/Bmp.h"
+#include "display/Png.h"
+#include "settings/Settings.h"
+#include "ui/Draw.h"
+#include "world/Actor.h"
+
+#include <gtest/gtest.h>
+
+#ifdef ROMP_TEST_HAVE_PNG
+#include <png.h>
+#endif
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace enginetest;
+using romp::Action;
+using romp::GameState;
+using romp::Overlay;
+
+const fs::path kGolden = ROMP_GAME_GOLDEN_DIR;
+
+constexpr std::int32_t kF6 = 63;
+constexpr std::int32_t kF7 = 64;
+constexpr std::int32_t kF8 = 65;
+constexpr std::int32_t kF12 = 69;
+constexpr std::int32_t kPadY = 3;
+constexpr std::int32_t kPadStart = 6;
+
+// An 8 x 8 frame: pixel 0 of the top row is `code`, `shape` pixels of colour `colour` follow, the
+// rest is transparent.
+romp::SpriteFrame codedFrame(std::uint8_t code, int shape, std::uint8_t colour) {
+    std::vector<std::uint8_t> pixels(64, 255);
+    pixels[0] = code;
+    for (int i = 8; i < 8 + shape && i < 64; ++i) pixels[static_cast<std::size_t>(i)] = colour;
+    return romp::authoring::makeFrame(1, 8, std::move(pixels));
+}
+
+void addSprite(romp::Level& level, const std::string& name, std::vector<romp::SpriteFrame> frames) {
+    romp::SpriteSet set;
+    set.name = name;
+    set.frames = std::move(frames);
+    level.spriteListNames.push_back(name);
+    level.sprites[name] = std::move(set);
+    level.info.spriteListName = level.mapName + "spr";
+}
+
+// The meter's frame i carries its number in two pixels: (i % 15) + 1 and i / 15 + 1.
+std::vector<romp::SpriteFrame> meterFrames() {
+    std::vector<romp::SpriteFrame> frames;
+    for (int i = 0; i < 21; ++i) {
+        std::vector<std::uint8_t> pixels(64, 255);
+        pixels[0] = static_cast<std::uint8_t>(i % 15 + 1);
+        pixels[1] = static_cast<std::uint8_t>(i / 15 + 1);
+        for (int p = 16; p < 16 + 2 * i && p < 64; ++p) pixels[static_cast<std::size_t>(p)] = 12;
+        frames.push_back(romp::authoring::makeFrame(1, 8, std::move(pixels)));
+    }
+    return frames;
+}
+
+int meterFrameShown(const romp::FrameBuffer& frame) {
+    const int a = frame.pixels[5 * 320 + 3];
+    const int b = frame.pixels[5 * 320 + 4];
+    if (a == 0 || b == 0) return -1;
+    return (b - 1) * 15 + a - 1;
+}
+
+// The arrow frame drawn at (100, 6), or -1: arrow frame i has code 5 + i.
+int arrowShown(const romp::FrameBuffer& frame) {
+    const int v = frame.pixels[6 * 320 + 100];
+    return v >= 5 && v <= 8 ? v - 5 : -1;
+}
+
+class FrontEndTest : public ::testing::Test {
+protected:
+    romptest::TempDir dir;
+    ArchiveBuilder archive;
+    romp::GameEngine engine;
+    romp::Settings settings = romp::defaultSettings();
+
+    void SetUp() override {
+        // The front-end pictures of the engine fixture, the skill picture with its two cursors.
+        archive.addMap(namedLevel("ortaq", 20, 20));
+        archive.addMap(namedLevel("intro", 20, 16));
+        archive.addMap(namedLevel("title", 20, 20));
+        romp::Level choose = namedLevel("choose", 20, 13);
+        addSprite(choose, "cursor_xhair", {codedFrame(13, 40, 13)});
+        addSprite(choose, "cursor_arm", {codedFrame(11, 30, 11)});
+        choose.placements = {romp::authoring::makePlacement("cursor_xhair", 0, 0),
+                             romp::authoring::makePlacement("cursor_arm", 0, 0)};
+        archive.addMap(choose);
+        archive.addMap(namedLevel("stat", 20, 13));
+        for (const char* name : {"lev1", "lev2"}) {
+            romp::Level level = namedLevel(name, 40, 13);
+            floorRow(level, 10, 0, 39);
+            heroStart(level, 40, 122);
+            fg(level, 30, 9) = 126; // a pet cage: its pet is at (504, 144)
+            addSprite(level, "main_meter", meterFrames());
+            addSprite(level, "arrows",
+                      {codedFrame(5, 20, 10), codedFrame(6, 20, 10), codedFrame(7, 20, 10), codedFrame(8, 20, 10)});
+            archive.addMap(level);
+        }
+        archive.addText("hint1.txt", "Look behind the waterfall.");
+        std::string ending;
+        for (int i = 1; i <= 16; ++i) ending += "The end, line " + std::to_string(i) + ".\n";
+        archive.addText("qz1-end1.txt", ending);
+    }
+
+    void start(bool withSettings = true) {
+        const auto path = archive.write(dir / "ROMP1.DAT");
+        romp::LevelInfo one = levelInfo(1, "lev1");
+        one.hintFile = "hint1.txt";
+        ASSERT_TRUE(engine.initialise(testEpisode(path, {one, levelInfo(2, "lev2")}),
+                                      withSettings ? &settings : nullptr, nullptr, dir.path()));
+    }
+    void play(std::int32_t skill = romp::kSkillMedium, std::int32_t level = 0) {
+        ASSERT_TRUE(engine.startNewGame(skill, level));
+    }
+    void key(std::int32_t scancode) {
+        romp::Input input;
+        input.lastScancode = scancode;
+        engine.tick(input);
+    }
+    void button(std::int32_t padButton) {
+        romp::Input input;
+        input.lastButton = padButton;
+        engine.tick(input);
+    }
+    void pausedAt(int item) {
+        tickPressed(engine, Action::Pause);
+        ASSERT_EQ(engine.overlay, Overlay::PauseMenu);
+        engine.menuCursor = item;
+    }
+    int pixelsNotAsShown(const std::vector<std::uint8_t>& png);
+    romp::FrameBuffer frame() const {
+        romp::FrameBuffer f;
+        engine.render(f);
+        return f;
+    }
+    // The hero placed so that the nearest pet lies (dx, dy) away (the hero's fractions truncated).
+    void petAt(std::int64_t dx, std::int64_t dy) {
+        engine.worldLevel.pets = {romp::PetCage{10, 5, false, false}}; // its pet at (184, 80)
+        engine.player.x = static_cast<float>(184 - dx) + 0.75f;
+        engine.player.y = static_cast<float>(80 - dy) + 0.25f;
+    }
+};
+
+TEST_F(FrontEndTest, TitleMenuChoosesWithConfirmJumpFireOrStartOnly) {
+    start();
+    struct Case {
+        const char* what;
+        bool chooses;
+        void (*apply)(romp::Input&);
+    };
+    const Case cases[] = {
+        {"Confirm", true, [](romp::Input& i) { i.pressed[romp::actionIndex(Action::Confirm)] = true; }},
+        {"Jump", true, [](romp::Input& i) { i.pressed[romp::actionIndex(Action::Jump)] = true; }},
+        {"Fire", true, [](romp::Input& i) { i.pressed[romp::actionIndex(Action::Fire)] = true; }},
+        {"pad Start", true, [](romp::Input& i) { i.lastButton = kPadStart; }},
+        {"Special", false, [](romp::Input& i) { i.pressed[romp::actionIndex(Action::Special)] = true; }},
+        {"pad Y", false, [](romp::Input& i) { i.lastButton = kPadY; }},
+        {"Return key alone", false, [](romp::Input& i) { i.lastScancode = 40; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.setState(GameState::TitleMenu);
+        romp::Input input;
+        c.apply(input);
+        engine.tick(input);
+        EXPECT_EQ(engine.state, c.chooses ? GameState::ChooseSkill : GameState::TitleMenu);
+    }
+}
+
+TEST_F(FrontEndTest, TitleMenuUpAndDownTogetherAndTheDialogsOpenOnTheirFirstRow) {
+    start();
+    engine.setState(GameState::TitleMenu);
+    TickInput both;
+    both.press(Action::Up).press(Action::Down);
+    engine.tick(both.input);
+    EXPECT_EQ(engine.menuCursor, 0); // up to 7, then down to 0
+    engine.menuCursor = 7;
+    tickPressed(engine, Action::Down);
+    EXPECT_EQ(engine.menuCursor, 0);
+
+    engine.slotDialogSaves = true;
+    engine.slotCursor = 6;
+    engine.menuCursor = 1;
+    tickPressed(engine, Action::Confirm);
+    EXPECT_EQ(engine.overlay, Overlay::SlotDialog);
+    EXPECT_FALSE(engine.slotDialogSaves);
+    EXPECT_EQ(engine.slotCursor, 0);
+
+    engine.setState(GameState::TitleMenu);
+    engine.controlsPadColumn = true;
+    engine.controlsCursor = 4;
+    engine.menuCursor = 5;
+    tickPressed(engine, Action::Fire);
+    EXPECT_EQ(engine.overlay, Overlay::ControlsConfig);
+    EXPECT_EQ(engine.controlsCursor, 0);
+    EXPECT_TRUE(engine.controlsPadColumn); // the column choice stays
+}
+
+TEST_F(FrontEndTest, PauseMenuTakesTheFirstMatchOnly) {
+    start();
+    play();
+    pausedAt(0);
+    TickInput upConfirm;
+    upConfirm.press(Action::Up).press(Action::Confirm);
+    engine.tick(upConfirm.input);
+    EXPECT_EQ(engine.menuCursor, 9); // moved, "Quit to Title Menu" not taken
+    EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
+    EXPECT_EQ(engine.state, GameState::Playing);
+
+    TickInput downBack;
+    downBack.press(Action::Down).press(Action::Back);
+    engine.tick(downBack.input);
+    EXPECT_EQ(engine.menuCursor, 0); // 9 wraps to 0, and the menu stays open
+    EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
+
+    engine.menuCursor = 1;
+    TickInput backConfirm;
+    backConfirm.press(Action::Back).press(Action::Confirm);
+    engine.tick(backConfirm.input);
+    EXPECT_EQ(engine.overlay, Overlay::None); // closing comes before the item
+
+    pausedAt(0);
+    tickPressed(engine, Action::Fire); // Fire chooses nothing here
+    EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
+    const std::uint32_t ticks = engine.stats.levelTicks;
+    tickIdle(engine, 5);
+    EXPECT_EQ(engine.stats.levelTicks, ticks); // the world stands still
+    tickPressed(engine, Action::Pause);
+    EXPECT_EQ(engine.overlay, Overlay::None);
+}
+
+TEST_F(FrontEndTest, PauseMenuItems) {
+    start();
+    play();
+    pausedAt(0);
+    tickPressed(engine, Action::Jump);
+    EXPECT_EQ(engine.overlay, Overlay::None);
+
+    for (const bool saves : {true, false}) {
+        pausedAt(saves ? 1 : 2);
+        engine.slotCursor = 7;
+        tickPressed(engine, Action::Confirm);
+        EXPECT_EQ(engine.overlay, Overlay::SlotDialog);
+        EXPECT_EQ(engine.slotDialogSaves, saves);
+        EXPECT_EQ(engine.slotCursor, 0);
+        tickPressed(engine, Action::Back);
+        EXPECT_EQ(engine.overlay, Overlay::PauseMenu); // Back returns to the pause menu
+        tickPressed(engine, Action::Back);
+    }
+
+    pausedAt(3);
+    tickPressed(engine, Action::Confirm);
+    EXPECT_EQ(engine.state, GameState::TextViewer);
+    EXPECT_EQ(engine.overlay, Overlay::None);
+    EXPECT_EQ(engine.viewerTitle, "HINTS & TRICKS");
+    EXPECT_EQ(engine.textLines, (std::vector<std::string>{"Look behind the waterfall."}));
+    tickPressed(engine, Action::Back);
+    EXPECT_EQ(engine.state, GameState::Playing);
+
+    pausedAt(4);
+    engine.controlsCursor = 3;
+    tickPressed(engine, Action::Confirm);
+    EXPECT_EQ(engine.overlay, Overlay::ControlsConfig);
+    EXPECT_EQ(engine.controlsCursor, 0);
+    tickPressed(engine, Action::Back);
+    EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
+    engine.clearSettingsChanged();
+
+    engine.menuCursor = 9;
+    engine.stats.score = 50000; // would qualify, but no high-score check is made
+    tickPressed(engine, Action::Confirm);
+    EXPECT_EQ(engine.state, GameState::TitleMenu);
+    EXPECT_EQ(engine.overlay, Overlay::None);
+    EXPECT_EQ(engine.menuCursor, 0);
+    EXPECT_FALSE(engine.nameEntryActive);
+}
+
+TEST_F(FrontEndTest, PauseMenuTogglesFlipTheSettingsAndStayOpen) {
+    start();
+    play();
+    settings.scaleMode = static_cast<romp::ScaleMode>(7); // any non-zero mode becomes Integer
+    const romp::Settings before = settings;
+    pausedAt(5);
+    for (int item = 5; item <= 8; ++item) {
+        engine.menuCursor = item;
+        tickPressed(engine, Action::Confirm);
+        EXPECT_TRUE(engine.settingsChanged) << item;
+        EXPECT_EQ(engine.overlay, Overlay::PauseMenu) << item;
+        engine.clearSettingsChanged();
+    }
+    EXPECT_EQ(settings.musicEnabled, !before.musicEnabled);
+    EXPECT_EQ(settings.soundBlaster, !before.soundBlaster);
+    EXPECT_EQ(settings.scaleMode, romp::ScaleMode::Integer);
+    EXPECT_EQ(settings.aspect43, !before.aspect43);
+    engine.menuCursor = 7;
+    tickPressed(engine, Action::Confirm);
+    EXPECT_EQ(settings.scaleMode, romp::ScaleMode::Fit);
+}
+
+TEST_F(FrontEndTest, PauseMenuTogglesDoNothingWithoutSettings) {
+    start(false);
+    play();
+    pausedAt(5);
+    for (int item = 5; item <= 8; ++item) {
+        engine.menuCursor = item;
+        tickPressed(engine, Action::Confirm);
+        EXPECT_FALSE(engine.settingsChanged) << item;
+        EXPECT_EQ(engine.overlay, Overlay::PauseMenu) << item;
+    }
+}
+
+TEST_F(FrontEndTest, CheatKeys) {
+    start();
+    play();
+    key(kF6);
+    EXPECT_TRUE(engine.stats.godMode);
+    EXPECT_EQ(engine.message.title, "CHEAT");
+    EXPECT_EQ(engine.message.text, "God Mode ON");
+    EXPECT_EQ(engine.stats.levelTicks, 1u); // the world stepped, counting the message down too
+    EXPECT_EQ(engine.message.ticks, 89);
+    key(kF6);
+    EXPECT_FALSE(engine.stats.godMode);
+    EXPECT_EQ(engine.message.text, "God Mode OFF");
+
+    for (int i = 1; i <= 5; ++i) {
+        engine.stats.ammo = 3;
+        key(kF8);
+        EXPECT_EQ(engine.stats.weapon, i % 5);
+        EXPECT_EQ(engine.stats.ammo, 50);
+        EXPECT_EQ(engine.message.title, "WEAPON");
+        EXPECT_EQ(engine.message.ticks, 79);
+    }
+    EXPECT_EQ(engine.message.text, "Switched to Rocks");
+
+    key(kF6); // god mode survives a level change
+    engine.stats.score = 1234;
+    engine.stats.lives = 5;
+    key(kF7);
+    EXPECT_EQ(engine.stats.levelIndex, 1);
+    EXPECT_EQ(engine.stateTicks, 0u); // no world step after the level started
+    key(kF7);
+    EXPECT_EQ(engine.state, GameState::Playing); // from the last level to the first, not the end
+    EXPECT_EQ(engine.stats.levelIndex, 0);
+    EXPECT_EQ(engine.stats.score, 1234);
+    EXPECT_EQ(engine.stats.lives, 5);
+    EXPECT_TRUE(engine.stats.godMode);
+}
+
+TEST_F(FrontEndTest, CheatKeysWaitForOverlaysAndAreNotInTheDemo) {
+    start();
+    play();
+    romp::Input pauseAndF8;
+    pauseAndF8.pressed[romp::actionIndex(Action::Pause)] = true;
+    pauseAndF8.lastScancode = kF8;
+    engine.tick(pauseAndF8);
+    EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
+    EXPECT_EQ(engine.stats.weapon, 0);
+    key(kF8); // the pause menu is open
+    EXPECT_EQ(engine.stats.weapon, 0);
+    tickPressed(engine, Action::Pause);
+
+    engine.state = GameState::Demo;
+    key(kF6);
+    EXPECT_FALSE(engine.stats.godMode);
+}
+
+TEST_F(FrontEndTest, ControllerButtonsLeaveTheWaitingScreensAndStartConfirms) {
+    start();
+    ASSERT_EQ(engine.state, GameState::Logo);
+    button(kPadY);
+    EXPECT_EQ(engine.state, GameState::Intro);
+    button(kPadY);
+    EXPECT_EQ(engine.state, GameState::Title);
+    button(kPadY); // a button bound to no action
+    EXPECT_EQ(engine.state, GameState::TitleMenu);
+    button(kPadStart);
+    EXPECT_EQ(engine.state, GameState::ChooseSkill);
+    button(kPadStart);
+    EXPECT_EQ(engine.state, GameState::Playing);
+    EXPECT_EQ(engine.stats.skill, romp::kSkillMedium);
+
+    engine.setState(GameState::LevelComplete);
+    tickIdle(engine, 60);
+    button(kPadStart);
+    EXPECT_EQ(engine.state, GameState::Playing);
+    EXPECT_EQ(engine.stats.levelIndex, 1);
+
+    engine.state = GameState::Demo;
+    button(kPadY);
+    EXPECT_EQ(engine.state, GameState::TitleMenu);
+
+    engine.stats.score = 0;
+    engine.setState(GameState::GameOver);
+    ASSERT_FALSE(engine.nameEntryActive);
+    tickIdle(engine, 60);
+    button(kPadY);
+    EXPECT_EQ(engine.state, GameState::TitleMenu);
+}
+
+TEST_F(FrontEndTest, LevelBonusByParAndPets) {
+    start();
+    struct Case {
+        std::int32_t levelIndex;
+        std::uint32_t ticks;
+        std::int32_t pets;
+        bool beat;
+        std::int32_t bonus;
+    };
+    const Case cases[] = {
+        {0, 270 * 60 + 59, 3, true, 4000}, // 4:30 counted in whole seconds
+        {0, 271 * 60, 0, false, 0},
+        {1, 0, 1, true, 3000},
+        {9, 0, 2, false, 1000},        // level 10's par is 0:00: never beaten
+        {12, 300 * 60, 0, true, 2500}, // beyond the table: 5:00
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levelIndex);
+        play();
+        engine.stats.levelIndex = c.levelIndex;
+        engine.stats.levelTicks = c.ticks;
+        engine.stats.petsRescued = c.pets;
+        engine.setState(GameState::LevelComplete);
+        EXPECT_EQ(engine.beatPar, c.beat);
+        EXPECT_EQ(engine.levelBonus, c.bonus);
+        EXPECT_EQ(engine.stats.score, c.bonus);
+    }
+    play();
+    engine.stats.score = 19000;
+    engine.stats.petsRescued = 2;
+    engine.stats.levelTicks = 999 * 60;
+    engine.setState(GameState::LevelComplete);
+    EXPECT_EQ(engine.stats.score, 20000);
+    EXPECT_EQ(engine.stats.lives, 4); // the bonus crossed the extra-life step
+}
+
+TEST(TimeText, MinutesAndTwoDigitSeconds) {
+    EXPECT_EQ(romp::timeText(0), "0:00");
+    EXPECT_EQ(romp::timeText(5), "0:05");
+    EXPECT_EQ(romp::timeText(750), "12:30");
+    EXPECT_EQ(romp::timeText(3600), "60:00");
+}
+
+TEST_F(FrontEndTest, NearestPetDirection) {
+    start();
+    play();
+    engine.worldLevel.pets.clear();
+    EXPECT_EQ(engine.petDirectionText(), "ALL FREE - HEAD TO EXIT!");
+    struct Case {
+        std::int64_t dx, dy;
+        const char* text;
+    };
+    const Case cases[] = {
+        {24, 24, "NEARBY!"},   {-24, -24, "NEARBY!"},  {0, 25, "DOWN "},  {0, -25, "UP "},
+        {-25, -25, "UP LEFT"}, {30, 40, "DOWN RIGHT"}, {-100, 0, "LEFT"},
+    };
+    for (const Case& c : cases) {
+        petAt(c.dx, c.dy);
+        EXPECT_EQ(engine.petDirectionText(), c.text) << c.dx << "," << c.dy;
+    }
+    engine.worldLevel.pets.push_back(romp::PetCage{0, 0, false, true}); // a freed cage is never the nearest
+    petAt(0, 0);
+    engine.worldLevel.pets.push_back(romp::PetCage{0, 0, false, true});
+    EXPECT_EQ(engine.petDirectionText(), "NEARBY!");
+}
+
+TEST_F(FrontEndTest, HealthMeterFrameBySkillAndHealth) {
+    start();
+    struct Case {
+        std::int32_t skill, health;
+        int frame;
+    };
+    const Case cases[] = {
+        {romp::kSkillHard, -2, 3},   {romp::kSkillHard, 0, 3},   {romp::kSkillHard, 3, 0},   {romp::kSkillHard, 7, 0},
+        {romp::kSkillMedium, 0, 10}, {romp::kSkillMedium, 6, 4}, {romp::kSkillMedium, 9, 4}, {romp::kSkillEasy, 0, 20},
+        {romp::kSkillEasy, 5, 15},   {romp::kSkillEasy, 9, 11},
+    };
+    for (const Case& c : cases) {
+        play(c.skill);
+        engine.stats.health = c.health;
+        EXPECT_EQ(meterFrameShown(frame()), c.frame) << c.skill << " " << c.health;
+    }
+}
+
+TEST_F(FrontEndTest, PetPointerBySkillLevelAndDirection) {
+    start();
+    struct Case {
+        std::int32_t skill, levelIndex;
+        std::int64_t dx, dy;
+        int arrow;
+    };
+    const Case cases[] = {
+        {romp::kSkillEasy, 0, 50, 10, 0}, {romp::kSkillEasy, 0, -50, 10, 1}, {romp::kSkillEasy, 0, 5, -50, 2},
+        {romp::kSkillEasy, 0, 5, 50, 3},  {romp::kSkillEasy, 0, -30, 30, 1}, {romp::kSkillEasy, 0, 0, 0, 0},
+        {romp::kSkillEasy, 7, 50, 0, 0},  {romp::kSkillMedium, 4, 50, 0, 0}, {romp::kSkillMedium, 5, 50, 0, -1},
+        {romp::kSkillHard, 0, 50, 0, -1},
+    };
+    for (const Case& c : cases) {
+        play(c.skill);
+        engine.stats.levelIndex = c.levelIndex;
+        petAt(c.dx, c.dy);
+        EXPECT_EQ(arrowShown(frame()), c.arrow) << c.skill << " " << c.levelIndex << " " << c.dx << "," << c.dy;
+    }
+    play(romp::kSkillEasy);
+    petAt(50, 0);
+    engine.stats.petsRescued = engine.stats.petsTotal; // every pet counted free: no pointer
+    EXPECT_EQ(arrowShown(frame()), -1);
+}
+
+TEST_F(FrontEndTest, BossBarWidthAndRange) {
+    start();
+    play();
+    engine.cameraX = 0;
+    struct Case {
+        float x;
+        std::int32_t hp, maxHp;
+        int width; // -1: no bar
+    };
+    const Case cases[] = {
+        {100.0f, 10, 10, 124}, {100.0f, 5, 10, 62}, {100.0f, 1, 3, 41}, {100.0f, 0, 0, 0},
+        {100.0f, 30, 10, 124}, {639.5f, 1, 1, 124}, {640.0f, 1, 1, -1}, {-320.0f, 1, 1, -1},
+    };
+    for (const Case& c : cases) {
+        romp::Actor boss = romp::makeActor(romp::ActorKind::Cyclops, "cyclops", c.x, 0.0f);
+        boss.boss = true;
+        boss.hp = c.hp;
+        boss.maxHp = c.maxHp;
+        engine.actors.actors = {boss};
+        const romp::FrameBuffer f = frame();
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(f.pixels[16 * 320 + 96] == 12, c.width >= 0);
+        int w = 0;
+        while (w < 130 && f.pixels[static_cast<std::size_t>(20 * 320 + 98 + w)] == 4) ++w;
+        EXPECT_EQ(w, std::max(c.width, 0));
+    }
+    engine.actors.actors.front().active = false;
+    EXPECT_NE(frame().pixels[16 * 320 + 96], 12);
+}
+
+TEST_F(FrontEndTest, DemoBannerBlinksAndTheMessageBoxShowsWhileItsTicksLast) {
+    start();
+    play();
+    const auto bannerPixels = [](const romp::FrameBuffer& f) {
+        int n = 0;
+        for (int y = 20; y < 28; ++y)
+            for (int x = 0; x < 320; ++x) n += f.pixels[static_cast<std::size_t>(y * 320 + x)] == 14;
+        return n;
+    };
+    engine.state = GameState::Demo;
+    engine.stateTicks = 19;
+    EXPECT_EQ(bannerPixels(frame()), 0);
+    engine.stateTicks = 20;
+    EXPECT_GT(bannerPixels(frame()), 0);
+    engine.state = GameState::Playing;
+    EXPECT_EQ(bannerPixels(frame()), 0);
+
+    EXPECT_NE(frame().pixels[134 * 320 + 28], 4);
+    engine.showMessage("NOTE", "two\nlines", 1);
+    EXPECT_EQ(frame().pixels[134 * 320 + 28], 4); // the panel's outer frame
+    tickIdle(engine);
+    EXPECT_NE(frame().pixels[134 * 320 + 28], 4);
+}
+
+// The pixels of a written screenshot whose colour differs from the frame drawn now, with the
+// message box taken down (it was not up when the screenshot was taken); 0 where the test cannot
+// read PNG files.
+int FrontEndTest::pixelsNotAsShown(const std::vector<std::uint8_t>& png) {
+#ifdef ROMP_TEST_HAVE_PNG
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return -1;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return -1;
+    engine.message.ticks = 0;
+    std::vector<std::uint32_t> argb(romp::kScreenPixels);
+    romp::toArgb(frame(), argb.data());
+    if (rgb.size() != argb.size() * 3) return -1;
+    int wrong = 0;
+    for (std::size_t i = 0; i < argb.size(); ++i)
+        wrong += romp::argb(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]) != argb[i];
+    return wrong;
+#else
+    (void)png;
+    return 0;
+#endif
+}
+
+TEST_F(FrontEndTest, F12WritesTheFirstFreeScreenshotName) {
+    start();
+    play();
+    romptest::writeFile(dir / "romp_0000.png", {1, 2, 3});
+    key(kF12);
+    EXPECT_EQ(engine.message.title, "SCREENSHOT");
+    if (!romp::pngAvailable()) {
+        EXPECT_EQ(engine.message.text, "Screenshots are unavailable\nin this build.");
+        EXPECT_FALSE(fs::exists(dir / "romp_0001.png"));
+        return;
+    }
+    EXPECT_EQ(engine.message.text, "Saved romp_0001.png");
+    EXPECT_EQ(romptest::readFile(dir / "romp_0000.png"), (std::vector<std::uint8_t>{1, 2, 3}));
+    const std::vector<std::uint8_t> png = romptest::readFile(dir / "romp_0001.png");
+    ASSERT_GT(png.size(), 33u);
+    const std::vector<std::uint8_t> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    EXPECT_TRUE(std::equal(signature.begin(), signature.end(), png.begin()));
+    // IHDR: 320 x 200, 4 bits per pixel, colour type 3 (palette).
+    EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
+    EXPECT_EQ(png[18] * 256 + png[19], 320);
+    EXPECT_EQ(png[22] * 256 + png[23], 200);
+    EXPECT_EQ(png[24], 4);
+    EXPECT_EQ(png[25], 3);
+    EXPECT_EQ(pixelsNotAsShown(png), 0);
+    engine.fade = 100; // the fade is in the written colours
+    key(kF12);
+    EXPECT_EQ(engine.message.text, "Saved romp_0002.png");
+    EXPECT_EQ(pixelsNotAsShown(romptest::readFile(dir / "romp_0002.png")), 0);
+    EXPECT_TRUE(fs::exists(dir / "romp_0002.png"));
+}
+
+// Each screen drawn by the engine, compared with its golden image.
+TEST_F(FrontEndTest, ScreensMatchTheGoldenImages) {
+    start();
+    struct Shot {
+        const char* name;
+        void (*setUp)(romp::GameEngine&);
+    };
+    const Shot shots[] = {
+        {"logo", [](romp::GameEngine& e) { e.setState(GameState::Logo); }},
+        {"intro_first_lines",
+         [](romp::GameEngine& e) {
+             e.setState(GameState::Intro);
+             e.stateTicks = 159;
+         }},
+        {"intro_second_lines", [](romp::GameEngine& e) { e.stateTicks = 160; }},
+        {"title_blink_on",
+         [](romp::GameEngine& e) {
+             e.setState(GameState::Title);
+             e.stateTicks = 24;
+         }},
+        {"title_menu",
+         [](romp::GameEngine& e) {
+             e.setState(GameState::TitleMenu);
+             e.menuCursor = 2;
+         }},
+        {"skill_screen",
+         [](romp::GameEngine& e) {
+             e.setState(GameState::ChooseSkill);
+             e.skillCursor = 2;
+         }},
+        {"hud_hard",
+         [](romp::GameEngine& e) {
+             e.startNewGame(romp::kSkillHard, 0);
+             e.stats.score = 12345;
+             e.stats.health = 2;
+         }},
+        {"hud_medium",
+         [](romp::GameEngine& e) {
+             e.startNewGame(romp::kSkillMedium, 0);
+             e.stats.weapon = 2;
+             e.stats.ammo = 17;
+             e.showMessage("WEAPON", "Switched to Power", 80);
+         }},
+        {"hud_easy",
+         [](romp::GameEngine& e) {
+             e.startNewGame(romp::kSkillEasy, 0);
+             e.stats.health = 4;
+             romp::Actor boss = romp::makeActor(romp::ActorKind::Cyclops, "cyclops", 200.0f, 0.0f);
+             boss.boss = true;
+             boss.hp = 7;
+             boss.maxHp = 20;
+             e.actors.actors.push_back(boss);
+         }},
+        {"level_complete",
+         [](romp::GameEngine& e) {
+             e.startNewGame(romp::kSkillMedium, 0);
+             e.stats.petsRescued = 1;
+             e.stats.levelTicks = 125 * 60 + 30;
+             e.setState(GameState::LevelComplete);
+         }},
+        {"episode_end",
+         [](romp::GameEngine& e) {
+             e.setState(GameState::EpisodeEnd);
+             e.textScroll = 2;
+         }},
+        {"game_over",
+         [](romp::GameEngine& e) {
+             e.stats.score = 0;
+             e.setState(GameState::GameOver);
+         }},
+        {"game_over_name_entry",
+         [](romp::GameEngine& e) {
+             e.stats.score = 4321;
+             e.setState(GameState::GameOver);
+             e.nameEntryActive = true;
+             e.nameEntry = "ROBBIE";
+             e.stateTicks = 15;
+         }},
+        {"pause_menu",
+         [](romp::GameEngine& e) {
+             e.startNewGame(romp::kSkillMedium, 0);
+             e.overlay = Overlay::PauseMenu;
+             e.menuCursor = 3;
+         }},
+        {"status_screen",
+         [](romp::GameEngine& e) {
+             e.startNewGame(romp::kSkillEasy, 0);
+             e.stats.levelTicks = 65 * 60;
+             e.overlay = Overlay::StatusScreen;
+         }},
+    };
+    const bool update = std::getenv("ROMP_UPDATE_GOLDEN") != nullptr;
+    for (const Shot& shot : shots) {
+        shot.setUp(engine);
+        const std::vector<std::uint8_t> bmp = romp::encodeBmp(frame());
+        const fs::path golden = kGolden / (std::string(shot.name) + ".bmp");
+        if (update) {
+            fs::create_directories(kGolden);
+            romptest::writeFile(golden, bmp);
+        }
+        EXPECT_TRUE(bmp == romptest::readFile(golden)) << shot.name << " differs from its golden image";
+    }
+}
+
+} // namespace

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the browser page (web/build.sh) and tests it in headless Chromium (web/test_page.py)
+# against pictures the native game draws of the same episode.
+#
+#   web/test.sh [BUILD_DIR]        (default: build/web in the clone)
+#
+# The native game comes from the native test build (ROMP_BUILD_DIR, default build/test: ./test.sh
+# makes it). Screenshots of the run are kept in BUILD_DIR/screenshots.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$root/build/web}"
+native="${ROMP_BUILD_DIR:-$root/build/test}"
+game="$native/src/ghoul_romp"
+[ -x "$game" ] && [ -f "$native/src/assets/ROMP1.DAT" ] ||
+  { echo "web/test.sh: no native game and episode in $native: run ./test.sh first" >&2; exit 1; }
+
+ROMP_HOST_ROMP_DAT="${ROMP_HOST_ROMP_DAT:-$native/tools/romp-dat}" "$root/web/build.sh" "$build"
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/romp-web-test.XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+(cd "$scratch" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$game" --data-dir "$native/src/assets" \
+  --dump-screens "$scratch/screens" >/dev/null)
+rm -rf "$build/screenshots"
+python3 "$root/web/test_page.py" "$build/page" "$scratch/screens" "$build/screenshots"

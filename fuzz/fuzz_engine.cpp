@@ -8,6 +8,11 @@
 // harnesses); then 5 bytes per placement: a name index, x and y (16-bit); then per step one byte:
 // below 0x80 a demo byte for one world step, else an engine tick whose pressed and held actions are
 // the next two bytes (bit 0 of the first byte also types the third). Missing bytes are 0.
+//
+// The steps run while the input lasts, then 120 more without input (demo byte 0: time for a death,
+// a fade or an exit to finish), 1500 at most. A frame is drawn the first time each screen (state,
+// overlay, name entry) is reached and at the end: every screen an input reaches is drawn, and no
+// screen is drawn over and over (drawing is most of the cost of a step).
 
 #include "app/Episode.h"
 #include "authoring/DatWriter.h"
@@ -20,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,7 +34,8 @@ namespace {
 using fuzzinput::Bytes;
 using fuzzinput::check;
 
-constexpr int kSteps = 1500;
+constexpr int kMaxSteps = 1500;
+constexpr int kStepsAfterInput = 120;
 
 const char* const kNames[] = {"main_r",  "main_l",  "zb_l",      "skelet_l",  "bat", "snake",
                               "teeth_l", "knifee",  "knifee_ud", "blocky",    "saw", "cyclops_l",
@@ -42,6 +49,25 @@ void addSprite(romp::Level& level, const char* name, std::uint8_t widthBytes, st
             widthBytes, height, std::vector<std::uint8_t>(std::size_t{widthBytes} * 8 * height, 5), 0, -2, 1));
     level.spriteListNames.push_back(name);
     level.sprites[name] = std::move(set);
+}
+
+// The sprite entries (the hero's, a zombie's, the cursor's) are the same for every input: encoded
+// once, and stored once in each input's archive.
+const std::vector<romp::authoring::DatWriterEntry>& spriteEntries() {
+    static const std::vector<romp::authoring::DatWriterEntry> entries = [] {
+        romp::Level sprites;
+        addSprite(sprites, "main_r", 2, 38, 12);
+        addSprite(sprites, "zb_l", 3, 34, 3);
+        addSprite(sprites, "cursor_arm", 1, 8, 1);
+        std::vector<romp::authoring::DatWriterEntry> out;
+        for (const auto& [key, set] : sprites.sprites) {
+            auto bytes = romp::authoring::encodeSprite(set.frames);
+            check(bytes.has_value());
+            out.push_back(romp::authoring::rawEntry(romp::DatKind::Sprite, set.name, std::move(*bytes)));
+        }
+        return out;
+    }();
+    return entries;
 }
 
 void setAction(romp::ActionFlags& flags, std::uint16_t bits) {
@@ -64,9 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     level.backgroundTiles.pixels = romp::authoring::solidTiles(colours);
     level.backgroundTiles.attributes = {0x13, 0x0C, 0x02, 0x1E};
     level.info.backgroundTileSetName = "tiles";
-    addSprite(level, "main_r", 2, 38, 12);
-    addSprite(level, "zb_l", 3, 34, 3);
-    addSprite(level, "cursor_arm", 1, 8, 1);
+    level.spriteListNames = {"main_r", "zb_l", "cursor_arm"};
     for (int i = 0; i < placements; ++i) {
         const char* name = kNames[in.next() % 16];
         const auto x = static_cast<std::int16_t>(in.word());
@@ -74,14 +98,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         level.placements.push_back(romp::authoring::makePlacement(name, x, y));
     }
 
-    // The level under its own name and under every picture name of the episode.
+    // The level under its own name and under every picture name of the episode. The pictures share
+    // the level's tile set (stored once) and list only the cursor's sprite, so that entering a screen
+    // does not decode the hero's frames again.
     std::vector<romp::authoring::DatWriterEntry> entries;
     for (const char* name : {"lev1", "ortaq", "intro", "title", "choose", "stat"}) {
         level.mapName = name;
         auto more = romp::authoring::levelEntries(level);
         if (!more) return 0;
         entries.insert(entries.end(), more->begin(), more->end());
+        level.backgroundTiles.count = 0;
+        level.info.spriteListName = "pictures";
+        level.spriteListNames = {"cursor_arm"};
     }
+    entries.insert(entries.end(), spriteEntries().begin(), spriteEntries().end());
     entries.push_back(romp::authoring::rawEntry(romp::kDemoEntryKind, "qz1_d1.bin", {0x02, 0x12, 0x22, 0x41}));
     auto bytes = romp::authoring::buildDatArchive(entries);
     if (!bytes) return 0;
@@ -98,7 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     romp::FrameBuffer frame;
     romp::Input input;
     std::uint8_t previous = 0;
-    for (int step = 0; step < kSteps; ++step) {
+    int stepsAfterInput = 0;
+    std::set<int> screensDrawn; // state, overlay and name entry in one number
+    for (int step = 0; step < kMaxSteps; ++step) {
+        if (in.pos >= in.size && ++stepsAfterInput > kStepsAfterInput) break;
         const std::uint8_t b = in.next();
         if (b < 0x80) {
             engine.worldStep(romp::decodeDemoByte(b, previous));
@@ -123,7 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(static_cast<int>(engine.state) <= static_cast<int>(romp::GameState::TextViewer));
         check(engine.menuCursor >= 0 && engine.menuCursor < 10);
         check(engine.textScroll >= 0);
-        if (step % 16 == 0) engine.render(frame);
+        const int screen = static_cast<int>(engine.state) * 512 + static_cast<int>(engine.overlay) * 2 +
+                           (engine.nameEntryActive ? 1 : 0);
+        if (screensDrawn.insert(screen).second) engine.render(frame);
     }
+    engine.render(frame);
     return 0;
 }

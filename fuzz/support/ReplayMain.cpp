@@ -1,23 +1,33 @@
 // Runs a fuzz harness over files or folders of files without libFuzzer, so the seed corpora can be
 // replayed by an ordinary build. Exits 1 when an argument cannot be read.
 
+#include "archive/FileRead.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
+// The largest input replayed: far more than any corpus file (libFuzzer's own inputs stay within a
+// few kilobytes).
+constexpr std::uintmax_t kMaxInputBytes = 64u << 20;
+
 bool replayFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    std::string error;
+    const auto bytes = romp::readFileBytes(path, kMaxInputBytes, &error);
+    if (!bytes) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    // An empty input still comes with a valid pointer, as libFuzzer gives it.
+    static const std::uint8_t kNone = 0;
+    LLVMFuzzerTestOneInput(bytes->empty() ? &kNone : bytes->data(), bytes->size());
     return true;
 }
 
@@ -29,18 +39,19 @@ int main(int argc, char** argv) {
         const std::filesystem::path arg(argv[i]);
         std::error_code ec;
         if (std::filesystem::is_directory(arg, ec)) {
-            for (const auto& entry : std::filesystem::directory_iterator(arg)) {
-                if (!entry.is_regular_file()) continue;
-                if (!replayFile(entry.path())) {
-                    std::fprintf(stderr, "cannot read %s\n", entry.path().string().c_str());
-                    return 1;
-                }
+            for (std::filesystem::directory_iterator it(arg, ec), end; !ec && it != end; it.increment(ec)) {
+                std::error_code statusError;
+                if (!it->is_regular_file(statusError)) continue;
+                if (!replayFile(it->path())) return 1;
                 ++replayed;
+            }
+            if (ec) {
+                std::fprintf(stderr, "cannot list %s: %s\n", argv[i], ec.message().c_str());
+                return 1;
             }
         } else if (replayFile(arg)) {
             ++replayed;
         } else {
-            std::fprintf(stderr, "cannot read %s\n", argv[i]);
             return 1;
         }
     }

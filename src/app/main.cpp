@@ -9,6 +9,7 @@
 #include "app/MainLoop.h"
 #include "app/PlayRecorder.h"
 #include "app/ScreenDump.h"
+#include "app/StandardOutput.h"
 #include "archive/DatArchive.h"
 #include "archive/FileWrite.h"
 #include "audio/AudioSystem.h"
@@ -61,7 +62,7 @@ bool writeRecording(const romp::PlayRecorder& recorder, const fs::path& file, co
                     .replayCommand(absoluteArchive.empty() ? archive : absoluteArchive,
                                    absoluteFile.empty() ? file : absoluteFile)
                     .c_str());
-    std::fflush(stdout);
+    romp::flushStandardOutput(); // a failure is reported when the run ends
     return true;
 }
 
@@ -226,17 +227,26 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
     return exitCode;
 }
 
+// The exit code once standard output is flushed: a failed write of it fails the run.
+int checkedStandardOutput(int exitCode) {
+    std::string reason;
+    if (romp::flushStandardOutput(&reason)) return exitCode;
+    std::fprintf(stderr, "Cannot write to standard output: %s\n", reason.c_str());
+    return exitCode != 0 ? exitCode : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    romp::treatClosedPipeAsWriteError();
     const romp::CommandLine options = romp::parseCommandLine(argc, argv);
     if (options.help) {
         std::fputs(romp::kUsage, stdout);
-        return 0;
+        return checkedStandardOutput(0);
     }
     if (options.version) {
         std::fputs("ghoul_romp " ROMP_VERSION "\n", stdout);
-        return 0;
+        return checkedStandardOutput(0);
     }
 
     const std::string programPath = (argc > 0 && argv[0]) ? argv[0] : "";
@@ -263,7 +273,7 @@ int main(int argc, char** argv) {
         const romp::ScreenDumpResult dump = romp::runScreenDump(*episode, &settings, workingFolder, options.dumpDir);
         for (const std::string& line : dump.errors) std::fputs(line.c_str(), stderr);
         std::fputs(dump.out.c_str(), stdout);
-        return dump.exitCode;
+        return checkedStandardOutput(dump.exitCode);
     }
-    return runGame(options, *episode, settings, workingFolder, settingsPath);
+    return checkedStandardOutput(runGame(options, *episode, settings, workingFolder, settingsPath));
 }

@@ -3,16 +3,22 @@
 #include "archive/FileRead.h"
 #include "archive/FileSync.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <string>
 #include <system_error>
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -31,6 +37,53 @@ std::FILE* openForWriting(const std::filesystem::path& path) {
     return std::fopen(path.c_str(), "wb");
 #endif
 }
+
+// Creates `path` for writing only if nothing of that name exists (not even a link), so that a
+// temporary file is always a new file of our own. Null with errno set otherwise.
+std::FILE* createNewForWriting(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const int fd =
+        _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* file = _fdopen(fd, "wb");
+#else
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* file = fdopen(fd, "wb");
+#endif
+    if (!file) {
+        const int code = errno;
+#ifdef _WIN32
+        _close(fd);
+#else
+        ::close(fd);
+#endif
+        errno = code;
+    }
+    return file;
+}
+
+unsigned long processId() {
+#ifdef _WIN32
+    return static_cast<unsigned long>(GetCurrentProcessId());
+#else
+    return static_cast<unsigned long>(getpid());
+#endif
+}
+
+// Counts the temporary names this process has tried, so that every call (in any thread) gets a
+// name of its own.
+std::atomic<std::uint64_t> temporaryCounter{0};
+
+// "<name>.<process id>.<count>.tmp" beside the target: unique to this process and this call.
+std::filesystem::path nextTemporaryPath(const std::filesystem::path& target) {
+    std::filesystem::path temp = target;
+    temp += "." + std::to_string(processId()) + "." + std::to_string(temporaryCounter.fetch_add(1)) + ".tmp";
+    return temp;
+}
+
+// How many names are tried before giving up (each taken only by a leftover or a planted file).
+constexpr int kTemporaryAttempts = 1000;
 
 // Hands what the C library buffered to the operating system, and the operating system's buffers to
 // the disk, so that the renamed file holds its content even after a crash.
@@ -107,16 +160,21 @@ bool SafeFileWriter::open(const std::filesystem::path& path, std::string* error)
             direct_ = true;
             return true;
         }
-        temp_ = target_;
-        temp_ += ".tmp";
-        std::filesystem::remove(temp_, ec); // a stale one from an interrupted run, or a link
-        errno = 0;
-        file_ = openForWriting(temp_);
-        if (!file_) {
-            const int code = errno;
-            temp_.clear(); // not ours: nothing was created
-            return fail(error, errnoText(code));
+        // A name already taken (a leftover of a killed run, another program's file being written,
+        // or a link) is never opened, removed or reused: the next name is tried.
+        int code = 0;
+        for (int attempt = 0; attempt < kTemporaryAttempts && !file_; ++attempt) {
+            const std::filesystem::path candidate = nextTemporaryPath(target_);
+            errno = 0;
+            file_ = createNewForWriting(candidate);
+            if (file_) {
+                temp_ = candidate;
+            } else {
+                code = errno;
+                if (code != EEXIST) break;
+            }
         }
+        if (!file_) return fail(error, errnoText(code)); // nothing of ours was created
 #ifndef _WIN32
         // The new file keeps the old one's permissions (a private file stays private).
         if (std::filesystem::is_regular_file(status)) std::filesystem::permissions(temp_, status.permissions(), ec);

@@ -42,13 +42,37 @@ TEST(FileWrite, ReplacesTheTargetWithoutWritingIntoTheOldFile) {
     if (!ec) {
         EXPECT_EQ(romptest::readFile(dir / "old-view"), bytes);
     }
-    EXPECT_FALSE(fs::exists(dir / "out.bin.tmp"));
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
 
-    // A stale temporary file from an interrupted run is replaced, not appended to.
+    // Temporary files left by killed runs are neither used nor taken for the target: they stay as
+    // they are (another program may still be writing one) and the target gets the new content.
     romptest::writeText(dir / "out.bin.tmp", "stale stale stale");
+    romptest::writeText(dir / "out.bin.12345.0.tmp", "a killed run's part");
     ASSERT_TRUE(romp::writeFileSafely(file, std::string_view(""), &error)) << error;
     EXPECT_EQ(fs::file_size(file), 0u);
-    EXPECT_FALSE(fs::exists(dir / "out.bin.tmp"));
+    EXPECT_EQ(readText(dir / "out.bin.tmp"), "stale stale stale");
+    EXPECT_EQ(readText(dir / "out.bin.12345.0.tmp"), "a killed run's part");
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), (std::vector<std::string>{"out.bin.12345.0.tmp", "out.bin.tmp"}));
+}
+
+TEST(FileWrite, WritersOfTheSameFileAtOnceEachGetTheirOwnTemporaryFile) {
+    romptest::TempDir dir;
+    const fs::path file = dir / "shared.cfg";
+    std::string error;
+    romp::SafeFileWriter first;
+    romp::SafeFileWriter second;
+    ASSERT_TRUE(first.open(file, &error)) << error;
+    ASSERT_TRUE(first.write(std::string_view("first, complete"), &error)) << error;
+    ASSERT_TRUE(second.open(file, &error)) << error;
+    ASSERT_TRUE(second.write(std::string_view("second"), &error)) << error;
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()).size(), 2u);
+    // Each commit moves its own complete file over the target.
+    ASSERT_TRUE(first.commit(&error)) << error;
+    EXPECT_EQ(readText(file), "first, complete");
+    ASSERT_TRUE(second.write(std::string_view(", complete too"), &error)) << error;
+    ASSERT_TRUE(second.commit(&error)) << error;
+    EXPECT_EQ(readText(file), "second, complete too");
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
 }
 
 TEST(FileWrite, TextGetsThePlatformsLineEnds) {
@@ -74,7 +98,7 @@ TEST(FileWrite, FailuresLeaveTheTargetAndNoTemporaryFile) {
     EXPECT_FALSE(romp::writeFileSafely(folder, std::string_view("x"), &error));
     EXPECT_EQ(error, "cannot write " + folder.string() + ": it is a folder");
     EXPECT_EQ(readText(folder / "inside"), "keep");
-    EXPECT_FALSE(fs::exists(dir / "taken.tmp"));
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
 
     // Abandoned part-way: the old file stays as it was.
     romptest::writeText(dir / "old", "old content");
@@ -84,7 +108,7 @@ TEST(FileWrite, FailuresLeaveTheTargetAndNoTemporaryFile) {
         ASSERT_TRUE(writer.write(std::string_view("half of the new"), &error)) << error;
     }
     EXPECT_EQ(readText(dir / "old"), "old content");
-    EXPECT_FALSE(fs::exists(dir / "old.tmp"));
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
 }
 
 #ifndef _WIN32
@@ -103,12 +127,16 @@ TEST(FileWrite, LinksPermissionsAndDevices) {
     ASSERT_TRUE(romp::writeFileSafely(dir / "real", std::string_view("private"), &error)) << error;
     EXPECT_EQ(fs::status(dir / "real").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
-    // A link where the temporary file goes is removed, not written through.
+    // Links planted where this process's temporary files would go are never written through (nor
+    // removed): the writer takes a name that is free.
     romptest::writeText(dir / "victim", "untouched");
-    fs::create_symlink(dir / "victim", dir / "out.tmp");
+    const std::string planted = "out." + std::to_string(getpid()) + ".";
+    for (int n = 0; n < 200; ++n) fs::create_symlink(dir / "victim", dir / (planted + std::to_string(n) + ".tmp"));
     ASSERT_TRUE(romp::writeFileSafely(dir / "out", std::string_view("data"), &error)) << error;
     EXPECT_EQ(readText(dir / "victim"), "untouched");
     EXPECT_EQ(readText(dir / "out"), "data");
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()).size(), 200u);
+    for (int n = 0; n < 200; ++n) fs::remove(dir / (planted + std::to_string(n) + ".tmp"));
 
     // Devices are written directly; a full one is a failure with the system's reason.
     EXPECT_TRUE(romp::writeFileSafely("/dev/null", std::string_view("gone"), &error)) << error;
@@ -137,6 +165,40 @@ TEST(FileWrite, WriteStoppedByTheFileSizeLimitKeepsTheOldFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(readText(file), "the old, complete file");
-    EXPECT_FALSE(fs::exists(dir / "save.tmp"));
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
+}
+
+TEST(FileWrite, ProgramsSavingTheSameFileAtOnceNeverCollide) {
+    // Four processes replace one file 40 times each, all at the same time. Every save succeeds and
+    // the file is always one of the complete versions.
+    romptest::TempDir dir;
+    const fs::path file = dir / "scores";
+    std::vector<pid_t> children;
+    for (int c = 0; c < 4; ++c) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const std::string mine(3000 + c, static_cast<char>('a' + c));
+            bool ok = true;
+            for (int i = 0; i < 40 && ok; ++i) {
+                ok = romp::writeFileSafely(file, std::string_view(mine));
+                const std::string now = readText(file);
+                ok = ok && now.size() >= 3000 && now.size() < 3004 && now == std::string(now.size(), now[0]) &&
+                     now[0] == static_cast<char>('a' + (now.size() - 3000));
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    const std::string last = readText(file);
+    ASSERT_GE(last.size(), 3000u);
+    EXPECT_EQ(last, std::string(last.size(), static_cast<char>('a' + (last.size() - 3000))));
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
 }
 #endif

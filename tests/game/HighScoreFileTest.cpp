@@ -21,7 +21,7 @@ TEST(HighScoreFile, SavedTableReadsBackAndReplacesTheOldFileWhole) {
     romp::insertHighScore(table, "Zed", 47000, 3);
     ASSERT_TRUE(romp::saveHighScores(file, table));
     EXPECT_EQ(romp::loadHighScores(file), table);
-    EXPECT_FALSE(fs::exists(dir / "score.qz1.tmp"));
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
 #ifdef _WIN32
     const std::string firstLine = "H. Corwin|50000|10\r\n";
 #else
@@ -34,7 +34,7 @@ TEST(HighScoreFile, SavedTableReadsBackAndReplacesTheOldFileWhole) {
     fs::create_directory(dir / "taken");
     EXPECT_FALSE(romp::saveHighScores(dir / "taken", table));
     EXPECT_TRUE(fs::is_directory(dir / "taken"));
-    EXPECT_FALSE(fs::exists(dir / "taken.tmp"));
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
 }
 
 TEST(HighScoreFile, BrokenFilesGiveTheDefaultTable) {

@@ -68,7 +68,7 @@ TEST(SaveSlots, WrittenSlotsReadBackPerEpisode) {
 #endif
     const auto bytes = romptest::readFile(dir / "save3.qz1");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
-    EXPECT_FALSE(fs::exists(dir / "save3.qz1.tmp"));
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
     EXPECT_EQ(romp::readSlot(dir.path(), 1, 3), r);
     EXPECT_FALSE(romp::readSlot(dir.path(), 2, 3).valid); // another episode's slot 3
     EXPECT_FALSE(romp::readSlot(dir.path(), 1, 4).valid);

@@ -121,7 +121,7 @@ TEST(Settings, DefaultFileIsExact) {
 #else
     EXPECT_EQ(readText(file), kDefaultFile);
 #endif
-    EXPECT_FALSE(fs::exists(dir / "ghoul_romp.cfg.tmp"));
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
 
     Settings back = romp::defaultSettings();
     back.windowScale = 1;
@@ -294,7 +294,7 @@ TEST(Settings, FailedSaveKeepsWhatIsThere) {
     romptest::writeText(folder / "inside", "keep");
     EXPECT_FALSE(romp::saveSettings(romp::defaultSettings(), folder));
     EXPECT_TRUE(fs::is_directory(folder));
-    EXPECT_FALSE(fs::exists(dir / "taken.cfg.tmp"));
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
 }
 
 #ifndef _WIN32

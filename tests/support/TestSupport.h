@@ -26,6 +26,8 @@ private:
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 void writeText(const std::filesystem::path& path, const std::string& text);
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
+// The names of the files in `folder` ending in ".tmp" (the safe writer's temporary files), sorted.
+std::vector<std::string> temporaryFilesIn(const std::filesystem::path& folder);
 
 struct ProcessResult {
     int exitCode = -1;

@@ -301,18 +301,55 @@ TEST(BrokenFiles, PlayInputsFail) {
 }
 
 TEST(BrokenFiles, ContentSourcesFail) {
-    // A copy of our content folder with one source made too large to be a source.
-    romptest::TempDir dir;
-    const fs::path content = dir / "content";
-    fs::copy(ROMP_CONTENT_DIR, content, fs::copy_options::recursive);
-    const fs::path map = content / "maps" / "lev1.map";
-    ASSERT_TRUE(fs::is_regular_file(map));
-    fs::resize_file(map, std::uintmax_t{5} << 30);
-    const auto r = run({"build", "content", "out.dat"}, dir);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "cannot read " + (fs::path("content") / "maps" / "lev1.map").string() +
-                         ": it is 5368709120 bytes long; at most 16777216 are accepted\n");
-    EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
+    // A copy of our content folder with one source of each kind of reader made into something that
+    // cannot be a source: too large, a folder, or a pipe (which would block a reader for ever).
+    enum class Make { Huge, Folder, Fifo };
+    struct Case {
+        std::string source; // under the content folder
+        Make make;
+        std::string message;
+    };
+    const std::string huge = ": it is 5368709120 bytes long; at most 16777216 are accepted";
+    std::vector<Case> cases = {
+        {"maps/lev1.map", Make::Huge, "cannot read " + (fs::path("content") / "maps" / "lev1.map").string() + huge},
+        {"maps/lev1.map", Make::Folder, "content/maps/lev1.map: not a regular file"},
+        {"tiles/zz.tiles", Make::Folder, "content/tiles/zz.tiles: not a regular file"},
+        {"music/main.tune", Make::Folder, "content/music/main.tune: not a regular file"},
+        {"art/sprites/hero.spr", Make::Folder, "content/art/sprites/hero.spr: not a regular file"},
+    };
+#ifndef _WIN32
+    cases.push_back({"maps/lev1.map", Make::Fifo, "content/maps/lev1.map: not a regular file"});
+    cases.push_back({"demos/qz1_d1.demo", Make::Fifo, "content/demos/qz1_d1.demo: not a regular file"});
+    cases.push_back({"speaker/zz.spk", Make::Fifo, "content/speaker/zz.spk: not a regular file"});
+    cases.push_back({"art/pictures/zz.pic", Make::Fifo, "content/art/pictures/zz.pic: not a regular file"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        romptest::TempDir dir;
+        const fs::path content = dir / "content";
+        fs::copy(ROMP_CONTENT_DIR, content, fs::copy_options::recursive);
+        const fs::path source = content / fs::path(c.source);
+        ASSERT_TRUE(fs::is_directory(source.parent_path()));
+        if (c.make == Make::Huge) {
+            ASSERT_TRUE(fs::is_regular_file(source));
+            fs::resize_file(source, std::uintmax_t{5} << 30);
+        } else {
+            fs::remove(source);
+            if (c.make == Make::Folder) {
+                fs::create_directory(source);
+                romptest::writeText(source / "inside", "x");
+            }
+#ifndef _WIN32
+            if (c.make == Make::Fifo) {
+                ASSERT_EQ(mkfifo(source.c_str(), 0600), 0);
+            }
+#endif
+        }
+        const auto r = run({"build", "content", "out.dat"}, dir);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, c.message + "\n");
+        EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
+    }
 }
 
 class BrokenOutput : public ::testing::TestWithParam<int> {};
@@ -330,7 +367,7 @@ TEST_P(BrokenOutput, FailsAndKeepsWhatIsThere) {
         GTEST_SKIP() << "no PNG support in this build";
     EXPECT_EQ(ok.exitCode, 0) << ok.err;
     EXPECT_GT(fs::file_size(dir / "out.x"), 8192u);
-    EXPECT_FALSE(fs::exists(dir / "out.x.tmp"));
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
     fs::remove(dir / "out.x");
 
     fs::create_directory(dir / "taken");
@@ -339,7 +376,7 @@ TEST_P(BrokenOutput, FailsAndKeepsWhatIsThere) {
     EXPECT_EQ(folder.exitCode, 1);
     EXPECT_EQ(withoutToolName(folder.err), "cannot write taken: it is a folder\n");
     EXPECT_EQ(romptest::readFile(dir / "taken" / "inside"), (Bytes{'k', 'e', 'e', 'p'}));
-    EXPECT_FALSE(fs::exists(dir / "taken.tmp"));
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
 
     const auto noFolder = run(substitute(writer, "outdir/x"), dir);
     EXPECT_EQ(noFolder.exitCode, 1);

@@ -216,7 +216,7 @@ TEST(ContentBuildProcess, BuildsTheArchiveAndKeepsTheOldOneOnFailure) {
     EXPECT_EQ(broken.err.rfind((content / "demos").generic_string() + "/d1.demo:2: unknown button 'WALK'", 0), 0u)
         << broken.err;
     EXPECT_EQ(romptest::readFile(dir / "OUT.DAT"), good);
-    EXPECT_FALSE(fs::exists(dir / "OUT.DAT.tmp"));
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
 
     // Two entries of one kind and name are refused: a front-end picture named like the map.
     romptest::writeText(content / "demos/d1.demo", "RIGHT\n");

@@ -154,12 +154,21 @@ DatWriterEntry packedIfItFits(std::uint16_t kind, const std::string& name, std::
     return entry;
 }
 
-std::vector<std::filesystem::path> filesWithExtension(const std::filesystem::path& folder, const std::string& ext) {
+// The files of `folder` with the extension, sorted by name; none when the folder is missing. Such a
+// name that is a folder, a pipe or another special file is refused, not skipped.
+std::optional<std::vector<std::filesystem::path>> filesWithExtension(const std::filesystem::path& folder,
+                                                                     const std::string& ext, std::string* error) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) return files;
-    for (const auto& item : std::filesystem::directory_iterator(folder, ec)) {
-        if (item.is_regular_file(ec) && item.path().extension() == ext) files.push_back(item.path());
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != ext) continue;
+        std::error_code statusError;
+        if (!it->is_regular_file(statusError)) {
+            if (error) *error = it->path().generic_string() + ": not a regular file";
+            return std::nullopt;
+        }
+        files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -461,7 +470,9 @@ std::optional<std::vector<DatWriterEntry>> buildArtEntries(const std::filesystem
                                                            std::string* error) {
     const std::filesystem::path artDir = contentDir / "art";
     std::vector<ArtSprite> sprites;
-    for (const auto& file : filesWithExtension(artDir / "sprites", ".spr")) {
+    const auto spriteFiles = filesWithExtension(artDir / "sprites", ".spr", error);
+    if (!spriteFiles) return std::nullopt;
+    for (const auto& file : *spriteFiles) {
         const std::string path = file.generic_string();
         const auto text = readText(file);
         if (!text) {
@@ -485,7 +496,9 @@ std::optional<std::vector<DatWriterEntry>> buildArtEntries(const std::filesystem
     }
 
     std::vector<std::string> pictureNames;
-    for (const auto& file : filesWithExtension(artDir / "pictures", ".pic")) {
+    const auto pictureFiles = filesWithExtension(artDir / "pictures", ".pic", error);
+    if (!pictureFiles) return std::nullopt;
+    for (const auto& file : *pictureFiles) {
         const std::string path = file.generic_string();
         const auto text = readText(file);
         if (!text) {

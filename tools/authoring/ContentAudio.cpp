@@ -18,14 +18,20 @@ namespace fs = std::filesystem;
 constexpr std::uintmax_t kMaxSourceBytes = 16u << 20;
 
 // The files of `folder` whose names end in `extension`, sorted by name; none when the folder is
-// missing.
+// missing. Such a name that is a folder, a pipe or another special file is refused, not skipped.
 std::optional<std::vector<fs::path>> sourcesIn(const fs::path& folder, const std::string& extension,
                                                std::string* error) {
     std::vector<fs::path> files;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return files;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().extension() == extension && it->is_regular_file(ec)) files.push_back(it->path());
+        if (it->path().extension() != extension) continue;
+        std::error_code statusError;
+        if (!it->is_regular_file(statusError)) {
+            if (error) *error = it->path().generic_string() + ": not a regular file";
+            return std::nullopt;
+        }
+        files.push_back(it->path());
     }
     if (ec) {
         if (error) *error = folder.generic_string() + ": cannot list the folder: " + ec.message();

@@ -98,13 +98,23 @@ std::optional<std::string> readTextFile(const fs::path& path, std::string* error
     return std::string(bytes->begin(), bytes->end());
 }
 
-// The regular files of a folder with the given extension, sorted by name; none when it is absent.
-std::vector<fs::path> filesWithExtension(const fs::path& folder, const std::string& extension) {
+// The files of a folder with the given extension, sorted by name; none when it is absent. A name
+// with the extension that is a folder, a pipe or another special file is refused, not skipped: the
+// build would otherwise lack that source without a word.
+std::optional<std::vector<fs::path>> filesWithExtension(const fs::path& folder, const std::string& extension,
+                                                        std::string* error) {
     std::vector<fs::path> out;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return out;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && it->path().extension() == extension) out.push_back(it->path());
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != extension) continue;
+        std::error_code statusError;
+        if (!it->is_regular_file(statusError)) {
+            fail(error, it->path().generic_string() + ": not a regular file");
+            return std::nullopt;
+        }
+        out.push_back(it->path());
+    }
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -610,7 +620,9 @@ std::vector<std::uint8_t> spriteListOf(std::span<const DatWriterEntry> art) {
 
 bool addTextEntries(const fs::path& folder, const std::string& extension, const std::string& suffix, bool compile,
                     std::vector<DatWriterEntry>& out, std::string* error) {
-    for (const fs::path& file : filesWithExtension(folder, extension)) {
+    const auto files = filesWithExtension(folder, extension, error);
+    if (!files) return false;
+    for (const fs::path& file : *files) {
         const std::string name = file.stem().string() + suffix;
         if (name.size() > kMaxEntryName)
             return fail(error,
@@ -645,7 +657,9 @@ buildLevelEntries(const fs::path& contentDir, std::span<const DatWriterEntry> ar
 
     // Tile sets and palettes by name.
     std::unordered_map<std::string, CompiledTileSet> tileSets;
-    for (const fs::path& file : filesWithExtension(contentDir / "tiles", ".tiles")) {
+    const auto tileFiles = filesWithExtension(contentDir / "tiles", ".tiles", error);
+    if (!tileFiles) return std::nullopt;
+    for (const fs::path& file : *tileFiles) {
         const auto text = readTextFile(file, error);
         if (!text) return std::nullopt;
         auto set = compileTileSet(*text, file.generic_string(), error);
@@ -653,7 +667,9 @@ buildLevelEntries(const fs::path& contentDir, std::span<const DatWriterEntry> ar
         tileSets.emplace(lowerAscii(file.stem().string()), std::move(*set));
     }
     std::unordered_map<std::string, std::vector<std::uint8_t>> palettes;
-    for (const fs::path& file : filesWithExtension(contentDir / "palettes", ".pal")) {
+    const auto paletteFiles = filesWithExtension(contentDir / "palettes", ".pal", error);
+    if (!paletteFiles) return std::nullopt;
+    for (const fs::path& file : *paletteFiles) {
         const auto text = readTextFile(file, error);
         if (!text) return std::nullopt;
         auto palette = compilePalette(*text, file.generic_string(), error);
@@ -666,7 +682,9 @@ buildLevelEntries(const fs::path& contentDir, std::span<const DatWriterEntry> ar
         if (written.insert(entryKey(kind, name)).second) out.push_back(packedEntry(kind, name, bytes));
     };
 
-    for (const fs::path& file : filesWithExtension(contentDir / "maps", ".map")) {
+    const auto mapFiles = filesWithExtension(contentDir / "maps", ".map", error);
+    if (!mapFiles) return std::nullopt;
+    for (const fs::path& file : *mapFiles) {
         auto map = parseMap(file, spriteLevel, error);
         if (!map) return std::nullopt;
         if (map->name.size() > kMaxEntryName) {

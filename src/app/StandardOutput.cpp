@@ -1,0 +1,37 @@
+#include "app/StandardOutput.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <system_error>
+
+namespace romp {
+namespace {
+
+// errno of the first failed flush of standard output (0: none seen yet).
+int firstFailure = 0;
+
+} // namespace
+
+void treatClosedPipeAsWriteError() {
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+bool flushStandardOutput(std::string* error) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (!flushed && firstFailure == 0) firstFailure = errno;
+    if (flushed && !std::ferror(stdout)) return true;
+    if (error) {
+        try {
+            *error = firstFailure != 0 ? std::generic_category().message(firstFailure) : "a write failed";
+        } catch (...) {
+            error->clear();
+        }
+    }
+    return false;
+}
+
+} // namespace romp

@@ -240,6 +240,8 @@ fi
 
 # ---------------------------------------------------------------------------------------------
 build="${1:-$root/build-windows}"
+# The tests run from other folders under Wine, so the build folder is made absolute.
+case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 started=$SECONDS
 install_packages
 command -v "$triple-g++-posix" >/dev/null || die "$triple-g++-posix is missing"

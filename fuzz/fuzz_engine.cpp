@@ -1,5 +1,5 @@
-// Runs the whole engine on a map and placements built from the input: the level is also every
-// front-end picture, then the input alternates world steps (demo bytes) with whole engine ticks
+// Runs the whole engine on a map and placements built from the input (the front-end pictures are
+// one fixed picture, built once), then the input alternates world steps (demo bytes) with whole engine ticks
 // (actions pressed and held, typed characters), rendering along the way, so that every state,
 // overlay and transition is reached with arbitrary data.
 //
@@ -51,19 +51,49 @@ void addSprite(romp::Level& level, const char* name, std::uint8_t widthBytes, st
     level.sprites[name] = std::move(set);
 }
 
-// The sprite entries (the hero's, a zombie's, the cursor's) are the same for every input: encoded
+// The sprite entries (the hero's 12 frames, a zombie's 3, the cursor's, all small: their size only
+// changes how much is drawn and decoded) are the same for every input: encoded
 // once, and stored once in each input's archive.
 const std::vector<romp::authoring::DatWriterEntry>& spriteEntries() {
     static const std::vector<romp::authoring::DatWriterEntry> entries = [] {
         romp::Level sprites;
-        addSprite(sprites, "main_r", 2, 38, 12);
-        addSprite(sprites, "zb_l", 3, 34, 3);
+        addSprite(sprites, "main_r", 1, 12, 12);
+        addSprite(sprites, "zb_l", 1, 12, 3);
         addSprite(sprites, "cursor_arm", 1, 8, 1);
         std::vector<romp::authoring::DatWriterEntry> out;
         for (const auto& [key, set] : sprites.sprites) {
             auto bytes = romp::authoring::encodeSprite(set.frames);
             check(bytes.has_value());
             out.push_back(romp::authoring::rawEntry(romp::DatKind::Sprite, set.name, std::move(*bytes)));
+        }
+        return out;
+    }();
+    return entries;
+}
+
+// The front-end pictures (the title, the menus, the status screen...): one screen-sized picture of
+// the level's four tiles under every picture name, the same for every input, so built once. The
+// level itself is the input's map.
+const std::vector<romp::authoring::DatWriterEntry>& pictureEntries() {
+    static const std::vector<romp::authoring::DatWriterEntry> entries = [] {
+        romp::Level picture;
+        picture.widthTiles = 20;
+        picture.heightTiles = 13;
+        picture.widthPixels = 320;
+        picture.heightPixels = 208;
+        for (int i = 0; i < 20 * 13; ++i) {
+            picture.backgroundCells.push_back(static_cast<std::uint16_t>(i * 7 % 4));
+            picture.foregroundCells.push_back(0);
+        }
+        picture.info.backgroundTileSetName = "tiles"; // the level's, stored with the level
+        picture.info.spriteListName = "pictures";
+        picture.spriteListNames = {"cursor_arm"};
+        std::vector<romp::authoring::DatWriterEntry> out;
+        for (const char* name : {"ortaq", "intro", "title", "choose", "stat"}) {
+            picture.mapName = name;
+            auto more = romp::authoring::levelEntries(picture);
+            check(more.has_value());
+            out.insert(out.end(), more->begin(), more->end());
         }
         return out;
     }();
@@ -98,22 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         level.placements.push_back(romp::authoring::makePlacement(name, x, y));
     }
 
-    // The level under its own name and under every picture name of the episode. The pictures share
-    // the level's tile set (stored once) and list only the cursor's sprite, so that entering a screen
-    // does not decode the hero's frames again.
-    std::vector<romp::authoring::DatWriterEntry> entries;
-    for (const char* name : {"lev1", "ortaq", "intro", "title", "choose", "stat"}) {
-        level.mapName = name;
-        auto more = romp::authoring::levelEntries(level);
-        if (!more) return 0;
-        entries.insert(entries.end(), more->begin(), more->end());
-        level.backgroundTiles.count = 0;
-        level.info.spriteListName = "pictures";
-        level.spriteListNames = {"cursor_arm"};
-    }
-    entries.insert(entries.end(), spriteEntries().begin(), spriteEntries().end());
-    entries.push_back(romp::authoring::rawEntry(romp::kDemoEntryKind, "qz1_d1.bin", {0x02, 0x12, 0x22, 0x41}));
-    auto bytes = romp::authoring::buildDatArchive(entries);
+    auto entries = romp::authoring::levelEntries(level);
+    if (!entries) return 0;
+    entries->insert(entries->end(), pictureEntries().begin(), pictureEntries().end());
+    entries->insert(entries->end(), spriteEntries().begin(), spriteEntries().end());
+    entries->push_back(romp::authoring::rawEntry(romp::kDemoEntryKind, "qz1_d1.bin", {0x02, 0x12, 0x22, 0x41}));
+    auto bytes = romp::authoring::buildDatArchive(*entries);
     if (!bytes) return 0;
 
     romp::GameEngine engine;

@@ -631,6 +631,30 @@ TEST_F(FrontEndTest, F12WritesTheFirstFreeScreenshotName) {
     EXPECT_TRUE(fs::exists(dir / "romp_0002.png"));
 }
 
+// F12 while the controls overlay waits for a key becomes the binding only: no screenshot.
+TEST_F(FrontEndTest, F12TakenByAKeyBindingIsNoScreenshot) {
+    start();
+    play();
+    engine.overlay = Overlay::ControlsConfig;
+    romp::Input input;
+    input.settings = &settings;
+    input.beginKeyRebind(Action::Fire, false);
+    input.pressKey(kF12);
+    EXPECT_FALSE(input.rebindPending);
+    EXPECT_TRUE(input.rebindTookKey);
+    EXPECT_EQ(settings.keys[romp::actionIndex(Action::Fire)], kF12);
+    engine.tick(input);
+    EXPECT_EQ(engine.message.ticks, 0);
+    EXPECT_FALSE(fs::exists(dir / "romp_0000.png"));
+    // The next F12, with no binding waiting, is a screenshot again.
+    input.beginFrame();
+    EXPECT_FALSE(input.rebindTookKey);
+    input.pressKey(kF12);
+    engine.tick(input);
+    EXPECT_EQ(engine.message.title, "SCREENSHOT");
+    EXPECT_EQ(fs::exists(dir / "romp_0000.png"), romp::pngAvailable());
+}
+
 // Each screen drawn by the engine, compared with its golden image.
 TEST_F(FrontEndTest, ScreensMatchTheGoldenImages) {
     start();

@@ -275,6 +275,41 @@ TEST_F(InputTest, KeyRebinding) {
     EXPECT_EQ(settings.padButtons[romp::actionIndex(Action::Down)], SDL_CONTROLLER_BUTTON_DPAD_DOWN);
 }
 
+TEST_F(InputTest, KeysTheSettingsFileCannotHoldAreRefused) {
+    // The non-US backslash has no name, the non-US hash is named "#" (a comment in the file): the
+    // binding refuses them, says so for that frame and keeps waiting; they are not typed either.
+    EXPECT_FALSE(romp::keyCanBeStored(SDL_SCANCODE_NONUSBACKSLASH));
+    EXPECT_FALSE(romp::keyCanBeStored(SDL_SCANCODE_NONUSHASH));
+    EXPECT_FALSE(romp::keyCanBeStored(0));
+    EXPECT_TRUE(romp::keyCanBeStored(SDL_SCANCODE_BACKSLASH));
+    input.beginKeyRebind(Action::Jump, false);
+    for (SDL_Scancode refused : {SDL_SCANCODE_NONUSBACKSLASH, SDL_SCANCODE_NONUSHASH}) {
+        input.beginFrame();
+        input.handleEvent(key(refused));
+        EXPECT_TRUE(input.rebindPending);
+        EXPECT_TRUE(input.rebindRefused);
+        EXPECT_EQ(input.typedChar, 0);
+        EXPECT_EQ(input.lastScancode, refused);
+    }
+    EXPECT_EQ(settings.keys[romp::actionIndex(Action::Jump)], romp::kDefaultKeys[romp::actionIndex(Action::Jump)]);
+    input.beginFrame();
+    EXPECT_FALSE(input.rebindRefused);
+
+    // A key press without SDL follows the same rules: toggles, then the binding; nothing is typed.
+    input.pressKey(SDL_SCANCODE_F9);
+    EXPECT_TRUE(input.toggleScaleModeRequested);
+    EXPECT_TRUE(input.rebindPending);
+    input.pressKey(romp::scancodeFromName("backspace"));
+    EXPECT_FALSE(input.rebindPending);
+    EXPECT_EQ(settings.keys[romp::actionIndex(Action::Jump)], SDL_SCANCODE_BACKSPACE);
+    input.pressKey(SDL_SCANCODE_A);
+    EXPECT_EQ(input.lastScancode, SDL_SCANCODE_A);
+    EXPECT_EQ(input.typedChar, 0);
+    EXPECT_EQ(romp::scancodeName(SDL_SCANCODE_A), "A");
+    EXPECT_EQ(romp::padButtonName(-1), "");
+    EXPECT_EQ(romp::scancodeFromName("NoSuchKey"), 0);
+}
+
 TEST_F(InputTest, ButtonRebinding) {
     input.beginButtonRebind(Action::Fire);
     // No key cancels a pending button binding; Escape is just a key press.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numbers>
+#include <type_traits>
 
 namespace romp {
 namespace {
@@ -301,6 +302,15 @@ bool OplChip::useLanes(OplLanes lanes) {
     return true;
 }
 
+// The loops over the channels unrolled, so each operator's place is known to the compiler.
+#if defined(__clang__)
+#define ROMP_OPL_UNROLL _Pragma("unroll")
+#elif defined(__GNUC__)
+#define ROMP_OPL_UNROLL _Pragma("GCC unroll 9")
+#else
+#define ROMP_OPL_UNROLL
+#endif
+
 #if defined(__GNUC__)
 #define ROMP_OPL_INLINE inline __attribute__((always_inline))
 #elif defined(_MSC_VER)
@@ -404,6 +414,7 @@ ROMP_OPL_INLINE void OplChip::finishBatch(Batch& batch) {
     batch.waves = 0;
 }
 
+template <bool Rhythm>
 ROMP_OPL_INLINE void OplChip::stepModulators(const Oscillators& lfo, Batch& batch) {
     // Noise: a 23-bit shift register, one step per sample.
     const std::uint32_t n = noise_;
@@ -411,9 +422,10 @@ ROMP_OPL_INLINE void OplChip::stepModulators(const Oscillators& lfo, Batch& batc
     noise_ = (n >> 1) | (bit << 22);
     const double noiseValue = static_cast<double>(2 * static_cast<int>(bit) - 1); // 1 or -1
 
-    const int melodic = rhythmMode_ ? 6 : kOplChannelCount;
+    constexpr int melodic = Rhythm ? 6 : kOplChannelCount;
+    ROMP_OPL_UNROLL
     for (int ch = 0; ch < melodic; ++ch) stepOperator(kModulator[ch], channelFeedback(kModulator[ch]), lfo, batch);
-    if (rhythmMode_) {
+    if constexpr (Rhythm) {
         stepOperator(kBassDrumModulator, channelFeedback(kBassDrumModulator), lfo, batch);
         stepOperator(kHiHat, noiseValue * kHiHatNoise, lfo, batch);
         stepOperator(kSnare, noiseValue * kSnareNoise, lfo, batch);
@@ -493,52 +505,63 @@ void OplChip::render(std::int16_t* stereo, int frames, float volume) {
     // A carrier needs its modulator's output of the same sample; a modulator only its own earlier
     // outputs. So each batch holds the carriers of one sample and the modulators of the next, and
     // every operator still advances one sample at a time in order.
-    Batch batch;
-    Oscillators lfo = oscillators(0);
-    stepModulators(lfo, batch);
-    finishBatch(batch);
-    const int melodic = rhythmMode_ ? 6 : kOplChannelCount;
-    for (int f = 0; f < frames; ++f) {
-        // Carriers of sample f; the outputs the sum needs from the first group are kept before
-        // that group moves on to sample f + 1.
-        double heardModulator[kOplChannelCount] = {};
-        for (int ch = 0; ch < melodic; ++ch) {
-            const double m = ops_[static_cast<std::size_t>(kModulator[ch])].out;
-            const bool additive = channels_[static_cast<std::size_t>(ch)].additive;
-            heardModulator[ch] = m;
-            stepOperator(kCarrier[ch], additive ? 0.0 : m, lfo, batch);
-        }
-        double hh = 0.0, sd = 0.0, tom = 0.0, cym = 0.0;
-        if (rhythmMode_) {
-            const bool additive = channels_[kBassDrumChannel].additive;
-            stepOperator(kBassDrumCarrier, additive ? 0.0 : ops_[kBassDrumModulator].out, lfo, batch);
-            hh = ops_[kHiHat].out;
-            sd = ops_[kSnare].out;
-            tom = ops_[kTomTom].out;
-            cym = ops_[kCymbal].out;
-        }
-        if (f + 1 < frames) {
-            lfo = oscillators(f + 1);
-            stepModulators(lfo, batch);
-        }
+    // The loop is built twice, with and without rhythm mode, so that each has a fixed set of
+    // operators.
+    auto run = [&](auto rhythm) {
+        constexpr bool kRhythm = decltype(rhythm)::value;
+        constexpr int melodic = kRhythm ? 6 : kOplChannelCount;
+        Batch batch;
+        Oscillators lfo = oscillators(0);
+        stepModulators<kRhythm>(lfo, batch);
         finishBatch(batch);
+        for (int f = 0; f < frames; ++f) {
+            // Carriers of sample f; the outputs the sum needs from the first group are kept before
+            // that group moves on to sample f + 1.
+            double heardModulator[kOplChannelCount] = {};
+            ROMP_OPL_UNROLL
+            for (int ch = 0; ch < melodic; ++ch) {
+                const double m = ops_[static_cast<std::size_t>(kModulator[ch])].out;
+                const bool additive = channels_[static_cast<std::size_t>(ch)].additive;
+                heardModulator[ch] = m;
+                stepOperator(kCarrier[ch], additive ? 0.0 : m, lfo, batch);
+            }
+            double hh = 0.0, sd = 0.0, tom = 0.0, cym = 0.0;
+            if constexpr (kRhythm) {
+                const bool additive = channels_[kBassDrumChannel].additive;
+                stepOperator(kBassDrumCarrier, additive ? 0.0 : ops_[kBassDrumModulator].out, lfo, batch);
+                hh = ops_[kHiHat].out;
+                sd = ops_[kSnare].out;
+                tom = ops_[kTomTom].out;
+                cym = ops_[kCymbal].out;
+            }
+            if (f + 1 < frames) {
+                lfo = oscillators(f + 1);
+                stepModulators<kRhythm>(lfo, batch);
+            }
+            finishBatch(batch);
 
-        double sum = 0.0;
-        for (int ch = 0; ch < melodic; ++ch) {
-            const double carrier = ops_[static_cast<std::size_t>(kCarrier[ch])].out;
-            if (channels_[static_cast<std::size_t>(ch)].additive)
-                sum += carrier + heardModulator[ch];
-            else
-                sum += carrier;
+            double sum = 0.0;
+            ROMP_OPL_UNROLL
+            for (int ch = 0; ch < melodic; ++ch) {
+                const double carrier = ops_[static_cast<std::size_t>(kCarrier[ch])].out;
+                if (channels_[static_cast<std::size_t>(ch)].additive)
+                    sum += carrier + heardModulator[ch];
+                else
+                    sum += carrier;
+            }
+            if constexpr (kRhythm) sum += (hh + ops_[kBassDrumCarrier].out + sd + tom + cym) * kRhythmGain;
+
+            // Truncated toward zero by the conversion, after clamping to the 16-bit range.
+            const double sample = std::clamp(sum * volumeFactor, -kMaxSample, kMaxSample);
+            const auto s = static_cast<std::int16_t>(sample);
+            stereo[2 * f] = s;
+            stereo[2 * f + 1] = s;
         }
-        if (rhythmMode_) sum += (hh + ops_[kBassDrumCarrier].out + sd + tom + cym) * kRhythmGain;
-
-        // Truncated toward zero by the conversion, after clamping to the 16-bit range.
-        const double sample = std::clamp(sum * volumeFactor, -kMaxSample, kMaxSample);
-        const auto s = static_cast<std::int16_t>(sample);
-        stereo[2 * f] = s;
-        stereo[2 * f + 1] = s;
-    }
+    };
+    if (rhythmMode_)
+        run(std::true_type{});
+    else
+        run(std::false_type{});
 }
 
 } // namespace romp

@@ -131,6 +131,7 @@ private:
     void finishBatch(Batch& batch);
     // Steps the operators whose modulation is known before the sample: the modulators (fed back
     // from their own last outputs), and in rhythm mode the drums driven by the sample's noise.
+    template <bool Rhythm>
     void stepModulators(const Oscillators& lfo, Batch& batch);
     double channelFeedback(int modulator) const;
 

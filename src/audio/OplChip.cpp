@@ -1,6 +1,7 @@
 #include "audio/OplChip.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numbers>
 
 namespace romp {
@@ -89,6 +90,12 @@ inline double modPhase(double x) {
     return x - static_cast<double>(periods) * kPhaseRange;
 }
 
+inline std::uint64_t bitsOf(double x) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
 // The bits kept of a sample's sine, by waveform and quarter of the period: all of them, all but
 // the sign (|sin|) or none (the waveform is 0 there).
 constexpr std::uint64_t kKeepSign = ~std::uint64_t{0};
@@ -149,7 +156,9 @@ void OplChip::updateOperatorCache(int index) {
     const OplChannel& ch = channels_[static_cast<std::size_t>(c.channel)];
 
     c.frequency = kChipRate / static_cast<double>(1 << (20 - ch.block)) * ch.fnum * kMultiplier[o.mult];
-    c.phaseStep = c.frequency * kPhaseRange * dt_;
+    // Scaling by 1024, a power of two, is exact and commutes with the rounding of the vibrato's
+    // product: frequency × vibrato × 1024 is the same as (frequency × 1024) × vibrato.
+    c.phaseFrequency = c.frequency * kPhaseRange;
 
     // Envelope speeds grow with the note: the rate offset is the block and the top fnum bit,
     // divided by four unless key-scale rate is on.
@@ -279,8 +288,9 @@ void OplChip::writeRegister(std::uint8_t reg, std::uint8_t value) {
 }
 
 double OplChip::channelFeedback(int modulator) const {
+    // Without feedback the factor 0 gives ±0, which leaves the position in the wave as it is:
+    // the same as no modulation, without a branch.
     const double factor = feedback_[static_cast<std::size_t>(kOperatorChannel[modulator])];
-    if (factor == 0.0) return 0.0;
     const OplOperator& m = ops_[static_cast<std::size_t>(modulator)];
     return (m.out + m.prevOut) * 0.5 * factor;
 }
@@ -301,6 +311,8 @@ bool OplChip::useLanes(OplLanes lanes) {
 
 // One operator's envelope and phase; a heard output is queued for the batch evaluation.
 ROMP_OPL_INLINE void OplChip::stepOperator(int index, double modulation, const Oscillators& lfo, Batch& batch) {
+    // An idle operator would only set again what it holds: nothing to do.
+    if ((idle_ >> index) & 1u) return;
     OplOperator& o = ops_[static_cast<std::size_t>(index)];
     const OperatorCache& c = cache_[static_cast<std::size_t>(index)];
 
@@ -337,14 +349,17 @@ ROMP_OPL_INLINE void OplChip::stepOperator(int index, double modulation, const O
     }
 
     // Phase.
-    double phase = o.vib ? o.phase + c.frequency * lfo.vibrato * kPhaseRange * dt_ : o.phase + c.phaseStep;
+    // Without vibrato the factor is 1, which leaves the product as it is: selected without a
+    // branch.
+    const double vibrato = lfo.vibrato[o.vib ? 1 : 0];
+    double phase = o.phase + c.phaseFrequency * vibrato * dt_;
     if (phase >= kPhaseRange) phase = phase < 2.0 * kPhaseRange ? phase - kPhaseRange : modPhase(phase);
     o.phase = phase;
 
     // Output: 0 when too quiet or where the waveform is 0, else queued.
     o.prevOut = o.out;
     double total = c.tlAttenuation + o.level + c.kslAttenuation;
-    if (o.am) total += lfo.tremolo;
+    total += lfo.tremolo[o.am ? 1 : 0]; // adding 0 to the non-negative total changes nothing
     if (!(total < kSilence)) {
         o.out = 0.0;
         return;
@@ -353,16 +368,17 @@ ROMP_OPL_INLINE void OplChip::stepOperator(int index, double modulation, const O
     // again.
     const double p = modPhase(modPhase(modulation * kPhaseRange + o.phase) + kPhaseRange);
     const std::uint64_t mask = kWaveMask[waveform_[static_cast<std::size_t>(index)]][static_cast<int>(p) >> 8];
-    if (mask == 0) {
-        o.out = 0.0;
-        return;
-    }
-    const auto lane = static_cast<std::size_t>(batch.waves++);
+    // Written to the next lane in any case; the lane is kept only where the waveform is not 0
+    // there (the quarter changes too often for a branch to be predicted). A lane not kept leaves
+    // the output at 0.
+    o.out = 0.0;
+    const auto lane = static_cast<std::size_t>(batch.waves);
     // p / 1024 is exact either way: a power of two.
     batch.angle[lane] = p * (1.0 / kPhaseRange) * kTwoPi;
     batch.absMask[lane] = mask;
     batch.total[lane] = total;
     batch.waveOperator[lane] = static_cast<std::int8_t>(index);
+    batch.waves += mask != 0 ? 1 : 0;
 }
 
 // Whole groups of four lanes: the lanes past the queued ones hold harmless values.
@@ -375,9 +391,14 @@ inline int padLanes(int count, double* values) {
 // Evaluates the queued operators and stores their outputs; the batch is empty again afterwards.
 ROMP_OPL_INLINE void OplChip::finishBatch(Batch& batch) {
     if (batch.waves == 0) return;
-    const int n = padLanes(batch.waves, batch.angle);
-    padLanes(batch.waves, batch.total);
-    for (int i = batch.waves; i < n; ++i) batch.absMask[i] = kKeepSign;
+    // Up to three lanes past the queued ones make a whole group of four: they hold harmless
+    // values.
+    const int n = (batch.waves + 3) & ~3;
+    for (int i = batch.waves; i < batch.waves + 3; ++i) {
+        batch.angle[i] = 0.0;
+        batch.total[i] = 0.0;
+        batch.absMask[i] = kKeepSign;
+    }
     oplOperators(lanes_, batch.angle, batch.absMask, batch.total, batch.wave, n);
     for (int i = 0; i < batch.waves; ++i) ops_[static_cast<std::size_t>(batch.waveOperator[i])].out = batch.wave[i];
     batch.waves = 0;
@@ -388,7 +409,7 @@ ROMP_OPL_INLINE void OplChip::stepModulators(const Oscillators& lfo, Batch& batc
     const std::uint32_t n = noise_;
     const std::uint32_t bit = (n ^ (n >> 14) ^ (n >> 15) ^ (n >> 22)) & 1u;
     noise_ = (n >> 1) | (bit << 22);
-    const double noiseValue = bit ? 1.0 : -1.0;
+    const double noiseValue = static_cast<double>(2 * static_cast<int>(bit) - 1); // 1 or -1
 
     const int melodic = rhythmMode_ ? 6 : kOplChannelCount;
     for (int ch = 0; ch < melodic; ++ch) stepOperator(kModulator[ch], channelFeedback(kModulator[ch]), lfo, batch);
@@ -418,6 +439,13 @@ void OplChip::render(std::int16_t* stereo, int frames, float volume) {
         needVibrato = needVibrato || o.vib;
     }
     for (std::size_t i = 0; i < ops_.size(); ++i) waveform_[i] = waveformSelectEnable_ ? ops_[i].ws : 0;
+    // Idle: off, with both outputs +0 (the bits of +0 are all zero). Such an operator stays as it
+    // is for the whole render, since no operator leaves the off state during one.
+    idle_ = 0;
+    for (std::size_t i = 0; i < ops_.size(); ++i) {
+        const OplOperator& o = ops_[i];
+        if (o.state == OplEnvelope::Off && bitsOf(o.out) == 0 && bitsOf(o.prevOut) == 0) idle_ |= 1u << i;
+    }
     for (std::size_t ch = 0; ch < channels_.size(); ++ch) feedback_[ch] = kFeedbackFactor[channels_[ch].feedback];
     const double tremoloDepth = amDepth_ ? kTremoloDepthHigh : kTremoloDepthLow;
     const double vibratoCents = vibDepth_ ? kVibratoCentsHigh : kVibratoCentsLow;
@@ -457,8 +485,8 @@ void OplChip::render(std::int16_t* stereo, int frames, float volume) {
         }
         Oscillators lfo;
         const auto i = static_cast<std::size_t>(frame - chunkStart);
-        if (needTremolo) lfo.tremolo = tremoloDepth * (0.5 - 0.5 * tremoloCos[i]);
-        if (needVibrato) lfo.vibrato = vibratoFactor[i];
+        if (needTremolo) lfo.tremolo[1] = tremoloDepth * (0.5 - 0.5 * tremoloCos[i]);
+        if (needVibrato) lfo.vibrato[1] = vibratoFactor[i];
         return lfo;
     };
 

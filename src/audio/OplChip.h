@@ -93,11 +93,11 @@ private:
     // per-sample work does not recompute them. Each is computed exactly as the per-sample formula
     // would, so the output is the same to the last bit.
     struct OperatorCache {
-        double frequency = 0.0;   // Hz before vibrato
-        double phaseStep = 0.0;   // phase advance per sample without vibrato
-        double attackStep = 0.0;  // dB per sample in attack
-        double decayStep = 0.0;   // dB per sample in decay
-        double releaseStep = 0.0; // dB per sample in release
+        double frequency = 0.0;      // Hz before vibrato
+        double phaseFrequency = 0.0; // 1024 × frequency: phase advance per second before vibrato
+        double attackStep = 0.0;     // dB per sample in attack
+        double decayStep = 0.0;      // dB per sample in decay
+        double releaseStep = 0.0;    // dB per sample in release
         double sustainTarget = 0.0;
         double tlAttenuation = 0.0;  // 0.75 × tl
         double kslAttenuation = 0.0; // key-scale attenuation
@@ -111,7 +111,7 @@ private:
     // The heard operators whose modulation is known, evaluated together: the carriers of one
     // sample with the modulators of the next.
     struct Batch {
-        static constexpr int kCapacity = 20;
+        static constexpr int kCapacity = 24; // 18 operators, a spare lane and padding
         alignas(kOplBatchAlign) double angle[kCapacity];
         alignas(kOplBatchAlign) std::uint64_t absMask[kCapacity];
         alignas(kOplBatchAlign) double total[kCapacity];
@@ -119,10 +119,11 @@ private:
         std::int8_t waveOperator[kCapacity];
         int waves = 0;
     };
-    // This sample's tremolo (dB) and vibrato (frequency factor).
+    // This sample's tremolo (dB) and vibrato (frequency factor) at index 1; at index 0 the values
+    // for an operator without them, so an operator picks its own by its flag.
     struct Oscillators {
-        double tremolo = 0.0;
-        double vibrato = 1.0;
+        double tremolo[2] = {0.0, 0.0};
+        double vibrato[2] = {1.0, 1.0};
     };
     // Advances operator `index` by one sample: envelope and phase; a heard output is queued in
     // `batch` and stored by `finishBatch`, a silent one is set to 0 at once.
@@ -153,6 +154,7 @@ private:
     // Per render: each operator's waveform as heard and each channel's feedback factor.
     std::array<std::uint8_t, kOplOperatorCount> waveform_{};
     std::array<double, kOplChannelCount> feedback_{};
+    std::uint32_t idle_ = 0; // bit i: operator i is off and silent through this render
     double tremoloAdvance_ = 0.0;
     double vibratoAdvance_ = 0.0;
 };

@@ -120,8 +120,9 @@ void GameEngine::setState(GameState s) {
 }
 
 void GameEngine::tick(const Input& input) {
-    // F12 keeps the frame shown before this tick, in every state.
-    if (input.lastScancode == kScreenshotScancode) saveScreenshot();
+    // F12 keeps the frame shown before this tick, in every state; a pending key binding that took
+    // the key has it alone.
+    if (input.lastScancode == kScreenshotScancode && !input.rebindTookKey) saveScreenshot();
     stateTicks += 1;
     switch (state) {
     case GameState::Logo:

@@ -63,6 +63,7 @@ void Input::beginFrame() {
     lastButton = -1;
     typedChar = 0;
     rebindRefused = false;
+    rebindTookKey = false;
 }
 
 void Input::handleEvent(const SDL_Event& event) {
@@ -100,6 +101,7 @@ bool Input::keyPress(std::int32_t code, bool alt) {
         // Escape cancels a key binding instead of becoming one. A key the settings file could not
         // hold would be lost at the next start: it is refused and the binding keeps waiting.
         const auto a = actionIndex(rebindAction);
+        rebindTookKey = true;
         if (code != SDL_SCANCODE_ESCAPE && !keyCanBeStored(code)) {
             rebindRefused = true;
             return true;

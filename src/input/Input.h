@@ -81,6 +81,7 @@ public:
     char typedChar = 0;            // 0 = none
     bool rebindPending = false;
     bool rebindRefused = false; // this frame, a pending key binding refused a key it cannot store
+    bool rebindTookKey = false; // this frame, a pending key binding took a key (bound, refused or cancelled)
     bool rebindController = false;
     bool rebindSecondary = false;
     Action rebindAction = Action::Left;

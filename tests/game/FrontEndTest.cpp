@@ -631,6 +631,30 @@ TEST_F(FrontEndTest, F12WritesTheFirstFreeScreenshotName) {
     EXPECT_TRUE(fs::exists(dir / "romp_0002.png"));
 }
 
+// F12 while the controls overlay waits for a key becomes the binding only: no screenshot.
+TEST_F(FrontEndTest, F12TakenByAKeyBindingIsNoScreenshot) {
+    start();
+    play();
+    engine.overlay = Overlay::ControlsConfig;
+    romp::Input input;
+    input.settings = &settings;
+    input.beginKeyRebind(Action::Fire, false);
+    input.pressKey(kF12);
+    EXPECT_FALSE(input.rebindPending);
+    EXPECT_TRUE(input.rebindTookKey);
+    EXPECT_EQ(settings.keys[romp::actionIndex(Action::Fire)], kF12);
+    engine.tick(input);
+    EXPECT_EQ(engine.message.ticks, 0);
+    EXPECT_FALSE(fs::exists(dir / "romp_0000.png"));
+    // The next F12, with no binding waiting, is a screenshot again.
+    input.beginFrame();
+    EXPECT_FALSE(input.rebindTookKey);
+    input.pressKey(kF12);
+    engine.tick(input);
+    EXPECT_EQ(engine.message.title, "SCREENSHOT");
+    EXPECT_EQ(fs::exists(dir / "romp_0000.png"), romp::pngAvailable());
+}
+
 // Each screen drawn by the engine, compared with its golden image.
 TEST_F(FrontEndTest, ScreensMatchTheGoldenImages) {
     start();
@@ -733,6 +757,371 @@ TEST_F(FrontEndTest, ScreensMatchTheGoldenImages) {
         }
         EXPECT_TRUE(bmp == romptest::readFile(golden)) << shot.name << " differs from its golden image";
     }
+}
+
+} // namespace
+
+namespace {
+namespace model {
+
+// The screens drawn once more, straight from their rules, to be compared with the engine's frames.
+
+const char* const kWeapons[] = {"Rocks", "Spread", "Power", "Bombs", "Mega"};
+
+std::string mmss(std::int32_t s) {
+    std::string sec = std::to_string(s % 60);
+    if (sec.size() < 2) sec = "0" + sec;
+    return std::to_string(s / 60) + ":" + sec;
+}
+
+std::int32_t par(std::int32_t number) {
+    const std::int32_t table[] = {270, 150, 210, 960, 540, 390, 690, 330, 990, 0};
+    return number >= 1 && number <= 10 ? table[number - 1] : 300;
+}
+
+// Render step 2's backdrop, or the world of play (step 3) without the HUD.
+romp::FrameBuffer base(const romp::GameEngine& e) {
+    romp::FrameBuffer f;
+    f.clear(0);
+    if (e.state == GameState::Playing || e.state == GameState::Demo) {
+        romp::drawTileMap(f, e.worldLevel.level, e.cameraX, e.cameraY, 200);
+        e.actors.draw(f, e.worldLevel.level, e.cameraX, e.cameraY);
+        e.player.draw(f, e.worldLevel.level, e.cameraX, e.cameraY);
+        return f;
+    }
+    if (!e.backdrop) return f;
+    romp::drawTileMap(f, *e.backdrop, e.cameraX, e.cameraY, 200);
+    for (const romp::ActorPlacement& p : e.backdrop->placements) {
+        if (e.state == GameState::ChooseSkill && (p.spriteName == "cursor_arm" || p.spriteName == "cursor_xhair"))
+            continue;
+        const romp::SpriteSet* s = e.backdrop->findSprite(p.spriteName);
+        if (!s || s->frames.empty()) continue;
+        romp::drawSprite(f, s->frame((e.stateTicks / 7) % s->frames.size()), p.x - e.cameraX, p.y - e.cameraY, true, -1,
+                         200);
+    }
+    return f;
+}
+
+void screen(romp::FrameBuffer& f, const romp::GameEngine& e) {
+    const std::uint32_t t = e.stateTicks;
+    const romp::GameStats& s = e.stats;
+    switch (e.state) {
+    case GameState::Logo:
+        romp::drawTextCentred(f, 184, "{14}VORTAQ SOFTWARE PRESENTS", 14, 0);
+        break;
+    case GameState::Intro:
+        romp::drawPanel(f, 20, 152, 280, 42, "{14}GHOUL ROMP!");
+        romp::drawTextCentred(f, 164, t <= 159 ? "Baron Mortis kidnapped Pip!" : "Free every pet in the Underworld", 15,
+                              -1);
+        if (t <= 159)
+            romp::drawTextCentred(f, 176, "Grab your slingshot, Robbie!", 14, -1);
+        else
+            romp::drawTextCentred(f, 176, "to unlock each level's exit!", 10, -1);
+        break;
+    case GameState::Title:
+        romp::drawTextCentred(f, 12, "{14}GHOUL ROMP!  v2.1", 14, 0);
+        if ((t / 24) & 1) romp::drawTextCentred(f, 184, "{15}PRESS ANY KEY OR GAMEPAD BUTTON", 15, 0);
+        break;
+    case GameState::TitleMenu: {
+        const char* items[] = {"New Game",     "Restore Game",       "High Scores", "Story",
+                               "Instructions", "Controls & Gamepad", "View Intro",  "Quit to Windows"};
+        romp::drawPanel(f, 42, 20, 236, 160, "{14}GHOUL ROMP!  v2.1");
+        for (int i = 0; i < 8; ++i) {
+            const int y = 38 + 15 * i;
+            if (i == e.menuCursor) {
+                romp::fillRect(f, 50, y - 2, 220, 12, 1);
+                romp::drawText(f, 60, y, std::string("{14}> ") + items[i], 14, -1);
+            } else {
+                romp::drawText(f, 60, y, std::string("  ") + items[i], 15, -1);
+            }
+        }
+        romp::drawTextCentred(f, 164, "{7}F11:Full  F9:Scale  F10:4:3", 7, -1);
+        break;
+    }
+    case GameState::ChooseSkill: {
+        const int rows[] = {19, 67, 115};
+        const auto cursor = [&](const char* name, int x, int y) {
+            const romp::SpriteSet* sp = e.backdrop ? e.backdrop->findSprite(name) : nullptr;
+            if (sp && !sp->frames.empty()) romp::drawSprite(f, sp->frame(0), x, y, true, -1, 200);
+        };
+        cursor("cursor_xhair", 50, rows[std::clamp(e.skillCursor, 0, 2)]);
+        cursor("cursor_arm", 93, 169);
+        romp::drawTextCentred(f, 186, "{14}CHOOSE SKILL LEVEL  (Enter / A)", 14, 0);
+        break;
+    }
+    case GameState::LevelComplete: {
+        const std::int32_t n = s.levelIndex + 1;
+        romp::drawPanel(f, 30, 26, 260, 148, "{14}LEVEL " + std::to_string(n) + " COMPLETE!");
+        const std::string lines[] = {"{14}Pets Rescued:  {10}" + std::to_string(s.petsRescued) + " / " +
+                                         std::to_string(s.petsTotal),
+                                     "{14}Your Time:     {15}" + mmss(static_cast<std::int32_t>(s.levelTicks / 60)),
+                                     "{14}Par Time:      {15}" + mmss(par(n)),
+                                     std::string("{14}Par Bonus:     {11}") + (e.beatPar ? "+2500 (BEAT PAR!)" : "0"),
+                                     "{14}Total Bonus:   {14}+" + std::to_string(e.levelBonus),
+                                     "{14}Total Score:   {15}" + std::to_string(s.score)};
+        for (int i = 0; i < 6; ++i) romp::drawText(f, 44, 50 + 16 * i, lines[i], 15, -1);
+        romp::drawTextCentred(f, 154, "{10}Press Enter / A for Next Level!", 10, -1);
+        break;
+    }
+    case GameState::EpisodeEnd: {
+        romp::drawPanel(f, 16, 16, 288, 168, "{14}EPISODE 1 COMPLETE!");
+        std::size_t line = static_cast<std::size_t>(e.textScroll);
+        for (int y = 32; y < 164 && line < e.textLines.size(); y += 11, ++line)
+            romp::drawText(f, 26, y, e.textLines[line], 15, -1);
+        romp::drawTextCentred(f, 168, "{14}Up/Down: Scroll   Enter/A: Continue", 14, -1);
+        break;
+    }
+    case GameState::GameOver:
+        romp::drawPanel(f, 36, 42, 248, 116, "{12}GAME OVER");
+        romp::drawTextCentred(f, 66, "{14}Final Score: {15}" + std::to_string(s.score), 15, -1);
+        if (e.nameEntryActive) {
+            romp::drawTextCentred(f, 88, "{10}HIGH SCORE! Enter your name:", 10, -1);
+            romp::fillRect(f, 70, 104, 180, 16, 1);
+            romp::drawFrame(f, 70, 104, 180, 16, 14);
+            romp::drawText(f, 78, 108, e.nameEntry + ((t / 15) % 2 == 1 ? "_" : ""), 15, -1);
+            romp::drawTextCentred(f, 134, "{7}Press ENTER when finished", 7, -1);
+        } else {
+            romp::drawTextCentred(f, 110, "{15}Press any button for Title Menu", 15, -1);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void hud(romp::FrameBuffer& f, const romp::GameEngine& e) {
+    const romp::GameStats& s = e.stats;
+    const romp::Level& map = e.worldLevel.level;
+    if (const romp::SpriteSet* meter = map.findSprite("main_meter")) {
+        int frameIndex = 0;
+        if (s.skill == 0)
+            frameIndex = 3 - std::clamp(s.health, 0, 3);
+        else if (s.skill == 2)
+            frameIndex = 20 - std::clamp(s.health, 0, 9);
+        else
+            frameIndex = 10 - std::clamp(s.health, 0, 6);
+        if (static_cast<std::size_t>(frameIndex) < meter->frames.size())
+            romp::drawSprite(f, meter->frame(static_cast<std::size_t>(frameIndex)), 3, 5, false, -1, 200);
+    }
+    if ((s.skill == 2 || (s.skill == 1 && s.levelIndex < 5)) && s.petsRescued < s.petsTotal) {
+        const int px = static_cast<int>(e.player.x);
+        const int py = static_cast<int>(e.player.y);
+        const auto pet = e.worldLevel.nearestPet(px, py);
+        const romp::SpriteSet* arrows = map.findSprite("arrows");
+        if (pet && arrows && !arrows->frames.empty()) {
+            const int dx = pet->x - px;
+            const int dy = pet->y - py;
+            const int a = std::abs(dx) < std::abs(dy) ? (dy >= 0 ? 3 : 2) : (dx < 0 ? 1 : 0);
+            romp::drawSprite(f, arrows->frame(static_cast<std::size_t>(a) % arrows->frames.size()), 100, 6, false, -1,
+                             200);
+        }
+    }
+    std::string line = "{14}" + std::to_string(s.score) + " {7}L:" + std::to_string(s.lives);
+    if (s.petsTotal > 0) line += " {10}P:" + std::to_string(std::max(0, s.petsTotal - s.petsRescued));
+    if (s.weapon != 0) line += std::string(" {11}") + kWeapons[s.weapon] + ":" + std::to_string(s.ammo);
+    romp::fillRect(f, 152, 2, 166, 11, 0);
+    romp::drawText(f, 154, 4, line, 15, -1);
+    const romp::Actor* boss = nullptr;
+    for (const romp::Actor& a : e.actors.actors)
+        if (a.active && a.boss && !boss) boss = &a;
+    if (boss && std::abs(boss->x - static_cast<float>(e.cameraX + 160)) < 480.0f) {
+        romp::fillRect(f, 96, 16, 128, 10, 0);
+        romp::drawFrame(f, 96, 16, 128, 10, 12);
+        const int w = boss->maxHp <= 0 ? 0 : std::clamp(boss->hp * 124 / boss->maxHp, 0, 124);
+        romp::fillRect(f, 98, 18, w, 6, 4);
+        romp::drawTextCentred(f, 28, "{14}CYCLOPS", 14, 0);
+    }
+    if (e.state == GameState::Demo && (e.stateTicks / 20) % 2 == 1)
+        romp::drawTextCentred(f, 20, "{14}DEMO MODE - PRESS ANY BUTTON", 14, 0);
+    if (e.message.ticks > 0) {
+        romp::drawPanel(f, 28, 134, 264, 56, "{14}" + e.message.title);
+        romp::drawText(f, 38, 148, e.message.text, 15, -1);
+    }
+}
+
+void statusScreen(romp::FrameBuffer& f, const romp::GameEngine& e) {
+    const romp::GameStats& s = e.stats;
+    const std::int32_t n = e.episode.levels[static_cast<std::size_t>(s.levelIndex)].number;
+    const char* skill = s.skill == 0 ? "Hard" : s.skill == 2 ? "Easy" : "Medium";
+    romp::drawPanel(f, 24, 24, 272, 152, "{14}Level " + std::to_string(n) + " Status / " + skill);
+    std::string dir = "ALL FREE - HEAD TO EXIT!";
+    const int px = static_cast<int>(e.player.x);
+    const int py = static_cast<int>(e.player.y);
+    if (const auto pet = e.worldLevel.nearestPet(px, py)) {
+        dir.clear();
+        const int dx = pet->x - px;
+        const int dy = pet->y - py;
+        if (dy < -24)
+            dir += "UP ";
+        else if (dy > 24)
+            dir += "DOWN ";
+        if (dx < -24)
+            dir += "LEFT";
+        else if (dx > 24)
+            dir += "RIGHT";
+        if (dir.empty()) dir = "NEARBY!";
+    }
+    const std::int32_t unsaved = std::max(0, s.petsTotal - s.petsRescued);
+    const std::string lines[] = {
+        "{14}Score:         {15}" + std::to_string(s.score),
+        "{14}Lives:         {15}" + std::to_string(s.lives),
+        "{14}Health:        {15}" + std::to_string(s.health) + " / " + std::to_string(s.maxHealth),
+        "{14}Time:          {15}" + mmss(static_cast<std::int32_t>(s.levelTicks / 60)),
+        "{14}Par Time:      {15}" + mmss(par(n)),
+        "{14}Pets Unsaved:  {10}" + std::to_string(unsaved) + " / " + std::to_string(s.petsTotal),
+        "{14}Nearest Pet:   {11}" + dir};
+    for (int i = 0; i < 7; ++i) romp::drawText(f, 38, 44 + 14 * i, lines[i], 15, -1);
+    romp::drawTextCentred(f, 156, "{7}Press TAB / ESC / B to resume", 7, -1);
+}
+
+void pauseMenu(romp::FrameBuffer& f, const romp::GameEngine& e) {
+    const romp::Settings* st = e.settings;
+    const std::string items[] = {"Resume Game",
+                                 "Save Game (0-9)",
+                                 "Restore Game (0-9)",
+                                 "Hints For This Level",
+                                 "Controls & Gamepad Config",
+                                 std::string("AdLib Music: ") + (st && st->musicEnabled ? "ON" : "OFF"),
+                                 std::string("SFX Mode: ") + (st && st->soundBlaster ? "Sound Blaster" : "PC Speaker"),
+                                 std::string("Scaling: ") +
+                                     (!st || st->scaleMode != romp::ScaleMode::Integer ? "Sharp Fit" : "Integer"),
+                                 std::string("Aspect: ") + (st && st->aspect43 ? "4:3 CRT" : "16:10 Square"),
+                                 "Quit to Title Menu"};
+    romp::drawPanel(f, 48, 18, 224, 164, "{14}GHOUL ROMP PAUSED");
+    for (int i = 0; i < 10; ++i) {
+        const int y = 34 + 13 * i;
+        if (i == e.menuCursor) {
+            romp::fillRect(f, 56, y - 1, 208, 11, 1);
+            romp::drawText(f, 62, y, "{14}> " + items[i], 14, -1);
+        } else {
+            romp::drawText(f, 62, y, "  " + items[i], 15, -1);
+        }
+    }
+    romp::drawTextCentred(f, 168, "{8}Alt+Enter:Fullscreen  F2:QuickSave", 8, -1);
+}
+
+romp::FrameBuffer expected(const romp::GameEngine& e) {
+    romp::FrameBuffer f = base(e);
+    if (e.state == GameState::Playing || e.state == GameState::Demo)
+        hud(f, e);
+    else
+        screen(f, e);
+    if (e.overlay == Overlay::StatusScreen) statusScreen(f, e);
+    if (e.overlay == Overlay::PauseMenu) pauseMenu(f, e);
+    return f;
+}
+
+} // namespace model
+
+// The engine's screens against the same screens drawn from their rules, over many cursor
+// positions, timings and tallies.
+TEST_F(FrontEndTest, ScreensMatchAModelDrawnFromTheirRules) {
+    start();
+    int checked = 0;
+    const auto check = [&](const std::string& what) {
+        const romp::FrameBuffer got = frame();
+        const romp::FrameBuffer want = model::expected(engine);
+        int wrong = 0;
+        for (std::size_t i = 0; i < got.pixels.size(); ++i) wrong += got.pixels[i] != want.pixels[i];
+        EXPECT_EQ(wrong, 0) << what;
+        ++checked;
+    };
+    engine.setState(GameState::Logo);
+    check("logo");
+    engine.setState(GameState::Intro);
+    for (std::uint32_t t : {1u, 159u, 160u, 300u}) {
+        engine.stateTicks = t;
+        check("intro " + std::to_string(t));
+    }
+    engine.setState(GameState::Title);
+    for (std::uint32_t t : {0u, 23u, 24u, 47u, 48u, 72u}) {
+        engine.stateTicks = t;
+        check("title " + std::to_string(t));
+    }
+    engine.setState(GameState::TitleMenu);
+    for (int i = 0; i < 8; ++i) {
+        engine.menuCursor = i;
+        check("title menu " + std::to_string(i));
+    }
+    engine.setState(GameState::ChooseSkill);
+    for (int i = -1; i < 4; ++i) {
+        engine.skillCursor = i;
+        check("skill " + std::to_string(i));
+    }
+    struct Tally {
+        std::int32_t level, pets, score;
+        std::uint32_t ticks;
+    };
+    for (const Tally& c : {Tally{0, 2, 700, 100 * 60}, Tally{1, 0, 0, 151 * 60}, Tally{1, 0, 19900, 3}}) {
+        play();
+        engine.stats.levelIndex = c.level;
+        engine.stats.petsRescued = c.pets;
+        engine.stats.score = c.score;
+        engine.stats.levelTicks = c.ticks;
+        engine.setState(GameState::LevelComplete);
+        check("tally " + std::to_string(c.level) + " " + std::to_string(c.ticks));
+    }
+    engine.setState(GameState::EpisodeEnd);
+    for (int scroll : {0, 3, 7}) {
+        engine.textScroll = scroll;
+        check("end " + std::to_string(scroll));
+    }
+    engine.stats.score = 0;
+    engine.setState(GameState::GameOver);
+    check("game over");
+    engine.nameEntryActive = true;
+    engine.nameEntry = "PIP";
+    for (std::uint32_t t : {14u, 15u, 30u}) {
+        engine.stateTicks = t;
+        check("name entry " + std::to_string(t));
+    }
+
+    for (std::int32_t skill : {romp::kSkillHard, romp::kSkillMedium, romp::kSkillEasy}) {
+        for (std::int32_t health : {-1, 0, 2, 5, 12}) {
+            play(skill);
+            engine.stats.health = health;
+            engine.stats.weapon = static_cast<std::uint8_t>((health + 5) % 5);
+            engine.stats.ammo = 33;
+            engine.stats.score = 98765;
+            check("hud " + std::to_string(skill) + " " + std::to_string(health));
+        }
+        play(skill, 1);
+        engine.stats.petsRescued = 3; // more than the level's one pet
+        romp::Actor boss = romp::makeActor(romp::ActorKind::Cyclops, "cyclops", 300.0f, 0.0f);
+        boss.boss = true;
+        boss.hp = 9;
+        boss.maxHp = 31;
+        engine.actors.actors.push_back(boss);
+        engine.showMessage("CHEAT", "God Mode ON\nsecond line", 5);
+        check("hud with boss " + std::to_string(skill));
+        engine.overlay = Overlay::StatusScreen;
+        check("status " + std::to_string(skill));
+    }
+    play(romp::kSkillEasy);
+    engine.state = GameState::Demo;
+    for (std::uint32_t t : {19u, 20u, 40u, 61u}) {
+        engine.stateTicks = t;
+        check("demo " + std::to_string(t));
+    }
+    play();
+    engine.stats.levelTicks = 3 * 60 + 59;
+    for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{30, -30}, std::pair{-25, 2}}) {
+        petAt(dx, dy);
+        engine.overlay = Overlay::StatusScreen;
+        check("status pet " + std::to_string(dx) + "," + std::to_string(dy));
+    }
+    engine.overlay = Overlay::PauseMenu;
+    for (int i = 0; i < 10; ++i) {
+        engine.menuCursor = i;
+        settings.musicEnabled = i % 2 == 0;
+        settings.soundBlaster = i % 3 == 0;
+        settings.scaleMode = i % 4 < 2 ? romp::ScaleMode::Integer : romp::ScaleMode::Fit;
+        settings.aspect43 = i > 4;
+        check("pause " + std::to_string(i));
+    }
+    engine.settings = nullptr;
+    check("pause without settings");
+    EXPECT_GT(checked, 70);
 }
 
 } // namespace

@@ -54,9 +54,10 @@ void GameEngine::tickControlsOverlay(const Input& input) {
         overlay = state == GameState::Playing ? Overlay::PauseMenu : Overlay::None;
         settingsChanged = true; // the main loop saves the settings
     } else if (input.isPressed(Action::Confirm) || input.isPressed(Action::Jump)) {
-        if (controlsCursor >= 0 && controlsCursor < kResetRow && settings) {
-            // Without a settings record the input layer could never take the binding.
-            rebindRequest = RebindRequest{static_cast<Action>(controlsCursor), controlsPadColumn};
+        if (controlsCursor >= 0 && controlsCursor < kResetRow) {
+            // Without a settings record the input layer could never take the binding, so none is
+            // asked for (the overlay would wait for ever).
+            if (settings) rebindRequest = RebindRequest{static_cast<Action>(controlsCursor), controlsPadColumn};
             settingsChanged = true;
         } else if (controlsCursor == kResetRow && settings) {
             settings->keys = kDefaultKeys;

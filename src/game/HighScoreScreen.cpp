@@ -43,9 +43,11 @@ std::string padLeft(std::string text, std::size_t width) {
 } // namespace
 
 void GameEngine::tickNameEntry(const Input& input) {
-    // The keyboard's rules, one action per tick; typing always goes to the end of the name.
+    // The keyboard's rules, one action per tick; typing always goes to the end of the name. The
+    // bar separates the fields of the score file, so a name holding one would come back wrong
+    // (another score, or the entry lost) at the next start: it is not taken.
     const char c = input.typedChar;
-    if (c >= 32 && c <= 126 && nameEntry.size() < kNameEntryMaxLength) {
+    if (c >= 32 && c <= 126 && c != kScoreFileSeparator && nameEntry.size() < kNameEntryMaxLength) {
         nameEntry.push_back(c);
         nameCursor = static_cast<std::int32_t>(std::min(nameEntry.size(), kNameEntryMaxLength - 1));
         nameCursorShown = false;

@@ -32,11 +32,11 @@ std::optional<std::int32_t> readNumber(const std::string& text) {
 
 std::optional<HighScoreEntry> parseLine(std::string line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t bar = line.find('|');
+    const std::size_t bar = line.find(kScoreFileSeparator);
     if (bar == std::string::npos) return std::nullopt;
     HighScoreEntry entry;
     entry.name = line.substr(0, bar);
-    const std::size_t second = line.find('|', bar + 1);
+    const std::size_t second = line.find(kScoreFileSeparator, bar + 1);
     if (second == std::string::npos) {
         const auto score = readNumber(line.substr(bar + 1));
         if (!score) return std::nullopt;
@@ -84,7 +84,7 @@ bool saveHighScores(const std::filesystem::path& path, const std::vector<HighSco
     std::ostringstream out;
     const std::size_t count = std::min(table.size(), kHighScoreCount);
     for (std::size_t i = 0; i < count; ++i)
-        out << table[i].name << '|' << table[i].score << '|' << table[i].level << '\n';
+        out << table[i].name << kScoreFileSeparator << table[i].score << kScoreFileSeparator << table[i].level << '\n';
     // Text with the platform's line ends, replacing the old file only once it is complete.
     return writeTextFileSafely(path, out.str());
 }

@@ -12,6 +12,7 @@ namespace romp {
 inline constexpr std::size_t kHighScoreCount = 10;      // entries kept
 inline constexpr std::size_t kHighScoreNameLength = 16; // a stored name is cut to this
 inline constexpr const char* kDefaultPlayerName = "Robbie Quill";
+inline constexpr char kScoreFileSeparator = '|'; // between the fields of a line of the score file
 
 struct HighScoreEntry {
     std::string name;

@@ -145,4 +145,20 @@ TEST_F(ControlsOverlayTest, RebindingRefusedKeysAndReset) {
     EXPECT_TRUE(engine.settingsChanged);
 }
 
+// Without a settings record the overlay shows its frame only; Confirm on an action row still marks
+// the settings as changed, but asks the input layer for no binding it could never take.
+TEST_F(ControlsOverlayTest, WithoutSettingsConfirmAsksForNoBinding) {
+    romp::GameEngine bare;
+    ASSERT_TRUE(bare.initialise(testEpisode(dir / "ROMP1.DAT", {}), nullptr, nullptr, dir.path()));
+    bare.setState(GameState::TitleMenu);
+    bare.overlay = Overlay::ControlsConfig;
+    tickPressed(bare, Action::Confirm);
+    EXPECT_TRUE(bare.settingsChanged);
+    romp::Input fresh;
+    bare.applyRebindRequest(fresh);
+    EXPECT_FALSE(fresh.rebindPending);
+    tickPressed(bare, Action::Down);
+    EXPECT_EQ(bare.controlsCursor, 1); // not waiting for a key
+}
+
 } // namespace

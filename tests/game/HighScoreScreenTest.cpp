@@ -86,6 +86,24 @@ TEST_F(HighScoreScreenTest, ControllerEntersANameLetterByLetter) {
     EXPECT_EQ(romp::loadHighScores(dir / "score.qz1")[9], (romp::HighScoreEntry{"AAAAAAAAAAAAAAz", 6000, 5}));
 }
 
+// A bar would split the name in the score file (a name "x|9" would come back as "x" with a score
+// of 9): it is not taken, every other printable character is, and the entry survives a reload.
+TEST_F(HighScoreScreenTest, NameEntryRefusesTheScoreFileSeparator) {
+    start();
+    gameOver(6000);
+    for (char c : std::string("x|9 {~}")) {
+        romp::Input typed;
+        typed.typedChar = c;
+        engine.tick(typed);
+    }
+    EXPECT_EQ(engine.nameEntry, "x9 {~}");
+    tickPressed(engine, Action::Confirm);
+    ASSERT_EQ(engine.state, GameState::HighScores);
+    const auto reloaded = romp::loadHighScores(dir / "score.qz1");
+    EXPECT_EQ(reloaded, engine.highScores);
+    EXPECT_EQ(reloaded[9], (romp::HighScoreEntry{"x9 {~}", 6000, 5}));
+}
+
 TEST_F(HighScoreScreenTest, TableScreenLinesAndGameOverCursor) {
     start();
     engine.highScores = {{"Ann", 300, 1}, {"A name of twenty chars", 7, 2}};

@@ -111,6 +111,33 @@ TEST_F(DriveTest, BadScriptsAndOptionsAreUsageErrors) {
     EXPECT_EQ(noArchive.exitCode, 1);
 }
 
+// A key line names the key by the rest of the line, in any letter case: SDL's names may hold
+// blanks. The key rebinds "right" in the controls overlay, so the frames show which key was taken.
+TEST_F(DriveTest, KeyNamesMayHoldBlanks) {
+    const auto controlsFrame = [&](const std::string& keyLine) {
+        const std::string script = kToTheMenu + tap(40, "down") + tap(42, "down") + tap(44, "down") + tap(46, "down") +
+                                   tap(48, "down") + tap(50) + // Controls & Gamepad
+                                   tap(52, "down") + tap(54) + "56 key " + keyLine + "\n";
+        fs::remove_all(dir / "frames");
+        const auto r = drive(script, 60, "work", 60);
+        EXPECT_EQ(r.exitCode, 0) << keyLine << ": " << r.err;
+        return romptest::readFile(dir / "frames" / "frame_00060.bmp");
+    };
+    const auto leftShift = controlsFrame("Left Shift");
+    ASSERT_FALSE(leftShift.empty());
+    EXPECT_EQ(controlsFrame("left SHIFT \t# a comment"), leftShift);
+    EXPECT_NE(controlsFrame("Q"), leftShift);
+    EXPECT_NE(controlsFrame("Left Ctrl"), leftShift);
+
+    const auto bad = drive("5 key Page Sideways\n", 10, "work");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("line 1: unknown key Page Sideways"), std::string::npos) << bad.err;
+    const auto none = drive("5 key   \n", 10, "work");
+    EXPECT_EQ(none.exitCode, 2);
+    // Characters of a text line are typed at consecutive ticks, even at the very last tick.
+    EXPECT_EQ(drive("9223372036854775806 text abc\n", 3, "work").exitCode, 0);
+}
+
 // New game, level 1 walked to its exit, level 2 fallen out of three times, the name typed on the
 // game-over screen, the table shown. The folder's table has one entry, so the level bonus earns a place.
 TEST_F(DriveTest, WholeGameFromTheLogoToANewHighScore) {

@@ -293,21 +293,39 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ReplayTest, ::testing::Range(0, 3));
 
 TEST(ReplayCommand, BadArgumentsAreUsageErrors) {
     romptest::TempDir dir;
-    const std::vector<std::vector<std::string>> cases = {
-        {"play"},
-        {"play", "A.DAT", "--level", "0", "--skill", "1", "--input", "in.bin"},
-        {"play", "A.DAT", "--level", "x", "--skill", "1", "--input", "in.bin", "--digest", "d.txt"},
-        {"play", "A.DAT", "--level", "0", "--skill", "3", "--input", "in.bin", "--digest", "d.txt"},
-        {"play", "A.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "d.txt", "--frames", "f"},
-        {"play", "A.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "d.txt", "--frames-every",
-         "0", "--frames", "f"},
-        {"play", "A.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "d.txt", "--bogus"},
+    struct Case {
+        std::vector<std::string> args;
+        std::string message; // the line before the usage
     };
-    for (const auto& args : cases) {
-        const romptest::ProcessResult r = romptest::runProcess(kTool, args, dir.path());
-        EXPECT_EQ(r.exitCode, 2) << args.size();
-        EXPECT_NE(r.err.find("Usage: romp-dat play"), std::string::npos) << r.err;
+    const std::string required = "romp-dat: ARCHIVE, --level, --skill, --input and --digest are required";
+    const std::vector<Case> cases = {
+        {{"play"}, required},
+        {{"play", "A.DAT", "--level", "0", "--skill", "1", "--input", "in.bin"}, required},
+        {{"play", "A.DAT", "--level", "x", "--skill", "1", "--input", "in.bin", "--digest", "d.txt"},
+         "romp-dat: --level needs a whole number"},
+        {{"play", "A.DAT", "--level", "0", "--skill", "3", "--input", "in.bin", "--digest", "d.txt"},
+         "romp-dat: --skill must be 0 (Hard), 1 (Medium) or 2 (Easy)"},
+        {{"play", "A.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "d.txt", "--frames", "f"},
+         "romp-dat: --frames-every and --frames go together"},
+        {{"play", "A.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "d.txt", "--frames-every",
+          "0", "--frames", "f"},
+         "romp-dat: --frames-every must be 1 or more"},
+        {{"play", "A.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "d.txt", "--bogus"},
+         "romp-dat: unknown option --bogus"},
+    };
+    for (const Case& c : cases) {
+        std::string command;
+        for (const std::string& a : c.args) command += " " + a;
+        const romptest::ProcessResult r = romptest::runProcess(kTool, c.args, dir.path());
+        // Everything the run gave, so that a failure shows what happened.
+        const std::string seen = "romp-dat" + command + "\nexit code " + std::to_string(r.exitCode) +
+                                 "\nstandard output:\n" + r.out + "\nstandard error:\n" + r.err;
+        EXPECT_EQ(r.exitCode, 2) << seen;
+        EXPECT_EQ(r.err.rfind(c.message + "\nUsage: romp-dat play ", 0), 0u) << seen;
+        EXPECT_EQ(r.out, "") << seen;
     }
+    // Nothing was read or written.
+    EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 TEST(ReplayCommand, MissingFilesAndLevelsAreDataErrors) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -159,12 +160,19 @@ bool parseLine(std::string line, Script& script, std::string& reason) {
                 reason = "text can only type printable characters";
                 return false;
             }
-            script.typed[tick + static_cast<long long>(i)] = static_cast<char>(c);
         }
+        // A character that would fall beyond the last possible tick is never typed.
+        for (std::size_t i = 0; i < chars.size() && static_cast<long long>(i) <= LLONG_MAX - tick; ++i)
+            script.typed[tick + static_cast<long long>(i)] = chars[i];
         return true;
     }
-    const std::string argument = word();
-    if (argument.empty() || !word().empty()) {
+    // A key's name is the rest of the line, as some hold blanks ("Left Ctrl", "Keypad Enter"); an
+    // action's name is one word.
+    const std::size_t restStart = std::min(p + 1, line.size());
+    std::string argument = verb == "key" ? line.substr(restStart) : word();
+    while (!argument.empty() && blank(argument.front())) argument.erase(argument.begin());
+    while (!argument.empty() && blank(argument.back())) argument.pop_back();
+    if (argument.empty() || (verb != "key" && !word().empty())) {
         reason = "expected TICK press|release ACTION, TICK key NAME or TICK text CHARS";
         return false;
     }

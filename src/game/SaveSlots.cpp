@@ -75,9 +75,10 @@ SaveRecord parseSlotFile(const std::string& bytes) {
 
 SaveRecord readSlot(const std::filesystem::path& folder, std::int32_t episodeNumber, std::int32_t slot) {
     if (!slotInRange(slot)) return {};
-    const auto bytes = readFileBytes(folder / slotFileName(episodeNumber, slot), kMaxSlotFileBytes);
-    if (!bytes) return {};
-    return parseSlotFile(std::string(bytes->begin(), bytes->end()));
+    // Read as the platform reads text, as the file was written.
+    const auto text = readTextFile(folder / slotFileName(episodeNumber, slot), kMaxSlotFileBytes);
+    if (!text) return {};
+    return parseSlotFile(*text);
 }
 
 void GameEngine::openSlotDialog(bool saves) {

@@ -149,6 +149,8 @@ void GameEngine::tickSaveKeys(std::int32_t scancode) {
         }
     } else if (scancode == kQuickRestoreScancode) {
         const SaveRecord record = readSlot(workingFolder, episode.number, kQuickSlot);
+        // "Loaded" only when the level did start again; a level that cannot load leaves play as it
+        // was (with the tally taken) and says nothing.
         if (record.valid && applySaveRecord(record)) showMessage("RESTORE GAME", "Loaded SAVE POSITION 0.", 100);
     }
 }

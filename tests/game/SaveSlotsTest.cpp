@@ -412,4 +412,40 @@ TEST_F(SlotDialogTest, AnotherEpisodeUsesItsOwnSlotFiles) {
     EXPECT_EQ(romp::readSlot(dir.path(), 1, 0).name, "episode one");
 }
 
+// The save keys act only in play with no overlay open and no Status or Pause press in the tick.
+TEST_F(SlotDialogTest, SaveKeysActOnlyInPlayWithoutAnOverlay) {
+    const struct {
+        const char* where;
+        GameState state;
+        Overlay overlay;
+        romp::Action pressed; // pressed in the same tick as F2 (Left: nothing that opens an overlay)
+        bool saves;
+    } cases[] = {
+        {"play", GameState::Playing, Overlay::None, Action::Left, true},
+        {"pause menu", GameState::Playing, Overlay::PauseMenu, Action::Left, false},
+        {"status screen", GameState::Playing, Overlay::StatusScreen, Action::Left, false},
+        {"slot dialog", GameState::Playing, Overlay::SlotDialog, Action::Left, false},
+        {"Pause pressed", GameState::Playing, Overlay::None, Action::Pause, false},
+        {"Status pressed", GameState::Playing, Overlay::None, Action::Status, false},
+        {"demo", GameState::Demo, Overlay::None, Action::Left, false},
+        {"title menu", GameState::TitleMenu, Overlay::None, Action::Left, false},
+    };
+    for (const auto& c : cases) {
+        fs::remove(dir / "save0.qz1");
+        playSecondLevel();
+        if (c.state == GameState::TitleMenu) engine.setState(GameState::TitleMenu);
+        if (c.state == GameState::Demo) {
+            engine.state = GameState::Demo;
+            engine.demoData.assign(10, 0);
+            engine.demoPosition = 0;
+        }
+        engine.overlay = c.overlay;
+        TickInput t;
+        t.input.lastScancode = 59;
+        if (c.pressed != Action::Left) t.press(c.pressed);
+        engine.tick(t.input);
+        EXPECT_EQ(fs::exists(dir / "save0.qz1"), c.saves) << c.where;
+    }
+}
+
 } // namespace

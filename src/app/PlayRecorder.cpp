@@ -1,5 +1,6 @@
 #include "app/PlayRecorder.h"
 
+#include "app/CommandLine.h"
 #include "game/GameEngine.h"
 #include "input/Input.h"
 
@@ -104,9 +105,9 @@ bool PlayRecorder::afterTick(const GameEngine& engine) {
 std::string PlayRecorder::replayCommand(const std::filesystem::path& archive, const std::filesystem::path& file) const {
     std::filesystem::path digest = file;
     digest += ".digest.txt";
-    return "romp-dat play " + commandArgument(archive.string()) + " --level " + std::to_string(levelIndex) +
-           " --skill " + std::to_string(skill) + " --input " + commandArgument(file.string()) + " --digest " +
-           commandArgument(digest.string());
+    return "romp-dat play " + commandArgument(utf8Text(archive)) + " --level " + std::to_string(levelIndex) +
+           " --skill " + std::to_string(skill) + " --input " + commandArgument(utf8Text(file)) + " --digest " +
+           commandArgument(utf8Text(digest));
 }
 
 } // namespace romp

@@ -80,6 +80,7 @@ void PlayRecorder::beforeTick(GameEngine& engine, const Input& input) {
     if (wasChoosing) engine.randomState = kRandomSeed;
     wasPlaying = engine.state == GameState::Playing && engine.overlay == Overlay::None;
     levelTicksBefore = engine.stats.levelTicks;
+    stateTicksBefore = engine.stateTicks;
     controls = playControls(input);
 }
 
@@ -92,7 +93,11 @@ bool PlayRecorder::afterTick(const GameEngine& engine) {
     }
     if (phase != Phase::Recording) return false;
     const std::uint32_t ticks = engine.stats.levelTicks;
-    const bool stepped = wasPlaying && ticks == levelTicksBefore + 1;
+    // A tick that goes on playing and steps the world adds 2 to the state's ticks (1 for the tick,
+    // 1 for the step). A level started over within the tick sets them to 0 first, so a restored
+    // save on the level's first tick, whose step count also goes from 0 to 1, is told apart.
+    const bool startedOver = engine.state == GameState::Playing && engine.stateTicks != stateTicksBefore + 2;
+    const bool stepped = wasPlaying && ticks == levelTicksBefore + 1 && !startedOver;
     if (stepped) bytes.push_back(encodeDemoByte(controls, bytes.empty() ? 0 : bytes.back()));
     // The level ends when play leaves it, or when a level starts over (a restored save, the
     // next-level key): its step count then goes back instead of on by one step or none.

@@ -55,6 +55,7 @@ private:
     bool wasChoosing = false;
     bool wasPlaying = false; // the tick began in play with no overlay open
     std::uint32_t levelTicksBefore = 0;
+    std::uint32_t stateTicksBefore = 0;
     Controls controls;
 };
 

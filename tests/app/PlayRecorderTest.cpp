@@ -217,3 +217,28 @@ TEST_F(RecorderFixture, LeavingPlayEndsTheRecordingAndARestoredGameIsNotRecorded
     EXPECT_FALSE(fresh.afterTick(*engine));
     EXPECT_EQ(fresh.phase, PlayRecorder::Phase::Waiting);
 }
+
+// A save of the same level restored on the level's very first tick: the step count goes from 0 to
+// 1 as in a plain step, but the level started over with the save's tally, so the recording ends.
+TEST_F(RecorderFixture, SameLevelStartedOverOnItsFirstTickEndsTheRecording) {
+    ASSERT_TRUE(engine->startNewGame(romp::kSkillMedium, 0));
+    recorder.levelStarted(*engine);
+    recorder.beforeTick(*engine, input);
+    engine->stateTicks += 1;    // the tick
+    engine->stats.score = 5000; // the restored tally
+    ASSERT_TRUE(engine->startLevel(0));
+    engine->worldStep(Controls{});
+    ASSERT_EQ(engine->stats.levelTicks, 1u);
+    EXPECT_TRUE(recorder.afterTick(*engine));
+    EXPECT_EQ(recorder.phase, PlayRecorder::Phase::Finished);
+    EXPECT_TRUE(recorder.bytes.empty());
+
+    // The plain first step of a level is recorded as usual.
+    PlayRecorder plain;
+    ASSERT_TRUE(engine->startNewGame(romp::kSkillMedium, 0));
+    plain.levelStarted(*engine);
+    plain.beforeTick(*engine, input);
+    engine->tick(input);
+    EXPECT_FALSE(plain.afterTick(*engine));
+    EXPECT_EQ(plain.bytes.size(), 1u);
+}

@@ -81,6 +81,7 @@ void PlayRecorder::beforeTick(GameEngine& engine, const Input& input) {
     wasPlaying = engine.state == GameState::Playing && engine.overlay == Overlay::None;
     levelTicksBefore = engine.stats.levelTicks;
     stateTicksBefore = engine.stateTicks;
+    cheatKey = input.lastScancode == kGodModeScancode || input.lastScancode == kNextWeaponScancode;
     controls = playControls(input);
 }
 
@@ -98,6 +99,12 @@ bool PlayRecorder::afterTick(const GameEngine& engine) {
     // save on the level's first tick, whose step count also goes from 0 to 1, is told apart.
     const bool startedOver = engine.state == GameState::Playing && engine.stateTicks != stateTicksBefore + 2;
     const bool stepped = wasPlaying && ticks == levelTicksBefore + 1 && !startedOver;
+    // God mode and the weapon cheat change the game where the demo bytes cannot follow: a step
+    // taken after one of them would not replay, so the recording ends before it.
+    if (stepped && cheatKey) {
+        phase = Phase::Finished;
+        return true;
+    }
     if (stepped) bytes.push_back(encodeDemoByte(controls, bytes.empty() ? 0 : bytes.back()));
     // The level ends when play leaves it, or when a level starts over (a restored save, the
     // next-level key): its step count then goes back instead of on by one step or none.

@@ -242,3 +242,28 @@ TEST_F(RecorderFixture, SameLevelStartedOverOnItsFirstTickEndsTheRecording) {
     EXPECT_FALSE(plain.afterTick(*engine));
     EXPECT_EQ(plain.bytes.size(), 1u);
 }
+
+// God mode and the weapon cheat are not in the demo bytes: the recording ends before the step they
+// change, so what was recorded still replays. The screenshot key changes nothing and is recorded.
+TEST_F(RecorderFixture, CheatsEndTheRecordingBeforeTheirStep) {
+    for (const std::int32_t key : {romp::kGodModeScancode, romp::kNextWeaponScancode, romp::kScreenshotScancode}) {
+        PlayRecorder r;
+        ASSERT_TRUE(engine->startNewGame(romp::kSkillMedium, 0));
+        r.levelStarted(*engine);
+        for (int i = 0; i < 3; ++i) {
+            r.beforeTick(*engine, input);
+            engine->tick(input);
+            ASSERT_FALSE(r.afterTick(*engine));
+        }
+        romp::Input keyed;
+        keyed.settings = &settings;
+        keyed.lastScancode = key;
+        r.beforeTick(*engine, keyed);
+        engine->tick(keyed);
+        const bool cheat = key != romp::kScreenshotScancode;
+        EXPECT_EQ(r.afterTick(*engine), cheat) << key;
+        EXPECT_EQ(r.phase, cheat ? PlayRecorder::Phase::Finished : PlayRecorder::Phase::Recording) << key;
+        EXPECT_EQ(r.bytes.size(), cheat ? 3u : 4u) << key;
+        engine->stats.godMode = false;
+    }
+}

@@ -99,13 +99,23 @@ bool PlayRecorder::afterTick(const GameEngine& engine) {
     // save on the level's first tick, whose step count also goes from 0 to 1, is told apart.
     const bool startedOver = engine.state == GameState::Playing && engine.stateTicks != stateTicksBefore + 2;
     const bool stepped = wasPlaying && ticks == levelTicksBefore + 1 && !startedOver;
-    // God mode and the weapon cheat change the game where the demo bytes cannot follow: a step
-    // taken after one of them would not replay, so the recording ends before it.
-    if (stepped && cheatKey) {
-        phase = Phase::Finished;
-        return true;
+    if (stepped) {
+        const std::uint8_t previous = bytes.empty() ? 0 : bytes.back();
+        const std::uint8_t byte = encodeDemoByte(controls, previous);
+        // God mode and the weapon cheat change the game where the demo bytes cannot follow, and a
+        // press the bytes cannot hold (pressed again on the first step after an overlay closed,
+        // when the step before it held the same button) would be lost: such a step would not
+        // replay, so the recording ends before it.
+        const Controls replayed = decodeDemoByte(byte, previous);
+        const bool pressLost = replayed.jumpPressed != controls.jumpPressed ||
+                               replayed.firePressed != controls.firePressed ||
+                               replayed.specialPressed != controls.specialPressed;
+        if (cheatKey || pressLost) {
+            phase = Phase::Finished;
+            return true;
+        }
+        bytes.push_back(byte);
     }
-    if (stepped) bytes.push_back(encodeDemoByte(controls, bytes.empty() ? 0 : bytes.back()));
     // The level ends when play leaves it, or when a level starts over (a restored save, the
     // next-level key): its step count then goes back instead of on by one step or none.
     const bool restarted = ticks != levelTicksBefore && !stepped;

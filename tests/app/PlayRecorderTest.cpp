@@ -267,3 +267,34 @@ TEST_F(RecorderFixture, CheatsEndTheRecordingBeforeTheirStep) {
         engine->stats.godMode = false;
     }
 }
+
+// A button pressed again on the first step after an overlay, when the step before the overlay had
+// it too, cannot be told from a hold in the demo bytes: the recording ends before that step.
+TEST_F(RecorderFixture, PressTheBytesCannotHoldEndsTheRecording) {
+    for (const romp::Action a : {romp::Action::Fire, romp::Action::Jump, romp::Action::Special}) {
+        PlayRecorder r;
+        ASSERT_TRUE(engine->startNewGame(romp::kSkillMedium, 0));
+        r.levelStarted(*engine);
+        romp::Input in;
+        in.settings = &settings;
+        const auto i = romp::actionIndex(a);
+        in.held[i] = in.pressed[i] = true;
+        r.beforeTick(*engine, in);
+        engine->tick(in);
+        ASSERT_FALSE(r.afterTick(*engine));
+        ASSERT_EQ(r.bytes.size(), 1u);
+        // An overlay comes and goes (no steps); then the button goes down again.
+        engine->overlay = romp::Overlay::PauseMenu;
+        in.held[i] = in.pressed[i] = false;
+        r.beforeTick(*engine, in);
+        engine->tick(in);
+        ASSERT_FALSE(r.afterTick(*engine));
+        engine->overlay = romp::Overlay::None;
+        in.held[i] = in.pressed[i] = true;
+        r.beforeTick(*engine, in);
+        engine->tick(in);
+        EXPECT_TRUE(r.afterTick(*engine)) << int(i);
+        EXPECT_EQ(r.phase, PlayRecorder::Phase::Finished);
+        EXPECT_EQ(r.bytes.size(), 1u);
+    }
+}

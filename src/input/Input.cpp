@@ -42,6 +42,22 @@ bool keyCanBeStored(std::int32_t scancode) {
     return !name.empty() && name.find('#') == std::string::npos;
 }
 
+bool keyHoldsAction(const Settings& settings, std::int32_t scancode, Action action) {
+    const auto a = actionIndex(action);
+    if (scancode <= 0 || a >= kActionCount) return false;
+    if (settings.keys[a] == scancode || settings.keys2[a] == scancode) return true;
+    return (scancode == SDL_SCANCODE_RCTRL && action == Action::Jump) ||
+           (scancode == SDL_SCANCODE_RALT && action == Action::Fire);
+}
+
+bool buttonHoldsAction(const Settings& settings, std::int32_t button, Action action) {
+    const auto a = actionIndex(action);
+    if (button <= SDL_CONTROLLER_BUTTON_INVALID || button >= SDL_CONTROLLER_BUTTON_MAX || a >= kActionCount)
+        return false;
+    return settings.padButtons[a] == button ||
+           (button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER && action == Action::Special);
+}
+
 Input::~Input() { closeControllers(); }
 
 bool Input::open(Settings* s) {
@@ -64,6 +80,8 @@ void Input::beginFrame() {
     typedChar = 0;
     rebindRefused = false;
     rebindTookKey = false;
+    rebindEndKey = 0;
+    rebindEndButton = -1;
 }
 
 void Input::handleEvent(const SDL_Event& event) {
@@ -109,6 +127,7 @@ bool Input::keyPress(std::int32_t code, bool alt) {
         if (code != SDL_SCANCODE_ESCAPE && a < kActionCount)
             (rebindSecondary ? settings->keys2 : settings->keys)[a] = code;
         rebindPending = false;
+        rebindEndKey = code;
     } else {
         return false;
     }
@@ -132,6 +151,7 @@ void Input::buttonDown(const SDL_ControllerButtonEvent& button) {
         const auto a = actionIndex(rebindAction);
         if (a < kActionCount) settings->padButtons[a] = button.button;
         rebindPending = false;
+        rebindEndButton = button.button;
     }
 }
 

@@ -27,6 +27,10 @@ std::string padButtonName(std::int32_t button);
 // Whether the settings file can hold the key: its name is not empty and holds no '#', which the
 // file reads as the start of a comment.
 bool keyCanBeStored(std::int32_t scancode);
+// Whether the key, or the controller button, holds `action` under the bindings of `settings`, as
+// `Input::update` counts it (the right-hand Control and Alt keys, the right shoulder button).
+bool keyHoldsAction(const Settings& settings, std::int32_t scancode, Action action);
+bool buttonHoldsAction(const Settings& settings, std::int32_t button, Action action);
 
 class Input {
 public:
@@ -80,8 +84,10 @@ public:
     std::int32_t lastButton = -1;  // -1 = none
     char typedChar = 0;            // 0 = none
     bool rebindPending = false;
-    bool rebindRefused = false; // this frame, a pending key binding refused a key it cannot store
-    bool rebindTookKey = false; // this frame, a pending key binding took a key (bound, refused or cancelled)
+    bool rebindRefused = false;        // this frame, a pending key binding refused a key it cannot store
+    bool rebindTookKey = false;        // this frame, a pending key binding took a key (bound, refused or cancelled)
+    std::int32_t rebindEndKey = 0;     // this frame, the key that ended a key binding (bound or Escape); 0 = none
+    std::int32_t rebindEndButton = -1; // this frame, the button that ended a button binding; -1 = none
     bool rebindController = false;
     bool rebindSecondary = false;
     Action rebindAction = Action::Left;

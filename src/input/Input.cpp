@@ -152,6 +152,11 @@ void Input::buttonDown(const SDL_ControllerButtonEvent& button) {
         if (a < kActionCount) settings->padButtons[a] = button.button;
         rebindPending = false;
         rebindEndButton = button.button;
+    } else if (rebindPending && settings && buttonHoldsAction(*settings, button.button, Action::Back)) {
+        // The controller's Back button cancels a key binding, as Escape does on the keyboard, so
+        // that a player with a controller alone is never left waiting for a key.
+        rebindPending = false;
+        rebindEndButton = button.button;
     }
 }
 

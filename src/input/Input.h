@@ -63,7 +63,8 @@ public:
     bool isPressed(Action a) const { return get(pressed, a); }
     bool isReleased(Action a) const { return get(released, a); }
 
-    // The next key press becomes the binding of `action` (in `keys2` when `secondary`); Escape cancels.
+    // The next key press becomes the binding of `action` (in `keys2` when `secondary`); Escape, or
+    // the controller button bound to Back, cancels.
     void beginKeyRebind(Action action, bool secondary);
     // The next controller button press becomes the binding of `action`.
     void beginButtonRebind(Action action);
@@ -87,7 +88,7 @@ public:
     bool rebindRefused = false;        // this frame, a pending key binding refused a key it cannot store
     bool rebindTookKey = false;        // this frame, a pending key binding took a key (bound, refused or cancelled)
     std::int32_t rebindEndKey = 0;     // this frame, the key that ended a key binding (bound or Escape); 0 = none
-    std::int32_t rebindEndButton = -1; // this frame, the button that ended a button binding; -1 = none
+    std::int32_t rebindEndButton = -1; // this frame, the button that ended a binding (bound, or Back); -1 = none
     bool rebindController = false;
     bool rebindSecondary = false;
     Action rebindAction = Action::Left;

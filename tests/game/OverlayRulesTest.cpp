@@ -597,6 +597,40 @@ TEST_F(OverlayRulesTest, AButtonTakenByABindingIsNotAlsoAPressInTheOverlay) {
     EXPECT_EQ(input.rebindEndButton, -1);
 }
 
+// With a controller alone: A on the key column waits for a key, and the Back button (B) cancels
+// that wait without also closing the overlay; the next B closes it.
+TEST_F(OverlayRulesTest, ControllerBackCancelsAKeyBinding) {
+    play();
+    engine->overlay = Overlay::ControlsConfig;
+    engine->controlsCursor = 2;
+    romp::Input input;
+    input.settings = &settings;
+    // One frame with a controller button going down and the actions it then holds pressed.
+    const auto button = [&](SDL_GameControllerButton b) {
+        input.beginFrame();
+        pressOnly(input, {});
+        SDL_Event event{};
+        event.type = SDL_CONTROLLERBUTTONDOWN;
+        event.cbutton.button = static_cast<Uint8>(b);
+        input.handleEvent(event);
+        for (Action a : kAllActions)
+            if (romp::buttonHoldsAction(settings, b, a)) input.pressed[romp::actionIndex(a)] = true;
+        engine->tick(input);
+        engine->applyRebindRequest(input);
+    };
+    button(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(input.rebindPending);
+    EXPECT_FALSE(input.rebindController);
+    button(SDL_CONTROLLER_BUTTON_A); // not a key: still waiting
+    EXPECT_TRUE(input.rebindPending);
+    button(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_FALSE(input.rebindPending);
+    EXPECT_EQ(engine->overlay, Overlay::ControlsConfig);
+    EXPECT_EQ(settings, romp::defaultSettings());
+    button(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(engine->overlay, Overlay::PauseMenu);
+}
+
 // ---- the text viewer -------------------------------------------------------------------------
 
 // Held Down or Up moves one line on every tick whose count is a multiple of 4, counting on from the

@@ -546,6 +546,23 @@ TEST_F(InputTest, TheKeyOrButtonThatEndsABindingIsKeptForTheFrame) {
     EXPECT_EQ(input.rebindEndButton, -1);
     input.handleEvent(buttonEvent(SDL_CONTROLLER_BUTTON_X)); // no binding waiting
     EXPECT_EQ(input.rebindEndButton, -1);
+
+    // The button bound to Back cancels a key binding, as Escape does; other buttons leave it waiting.
+    const Settings before = settings;
+    input.beginKeyRebind(Action::Left, false);
+    input.handleEvent(buttonEvent(SDL_CONTROLLER_BUTTON_A));
+    EXPECT_TRUE(input.rebindPending);
+    EXPECT_EQ(input.rebindEndButton, -1);
+    input.handleEvent(buttonEvent(SDL_CONTROLLER_BUTTON_B));
+    EXPECT_FALSE(input.rebindPending);
+    EXPECT_EQ(input.rebindEndButton, SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(settings, before);
+    settings.padButtons[romp::actionIndex(Action::Back)] = SDL_CONTROLLER_BUTTON_X;
+    input.beginKeyRebind(Action::Left, false);
+    input.handleEvent(buttonEvent(SDL_CONTROLLER_BUTTON_B));
+    EXPECT_TRUE(input.rebindPending); // Back is read from the bindings live
+    input.handleEvent(buttonEvent(SDL_CONTROLLER_BUTTON_X));
+    EXPECT_FALSE(input.rebindPending);
 }
 
 // keyHoldsAction agrees with the keyboard part of update for every key and action, with a key bound

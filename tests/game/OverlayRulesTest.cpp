@@ -3,6 +3,7 @@
 // and reset drawn once more from their rules, and the text viewer's paging and wrapping.
 
 #include "EngineFixture.h"
+#include "authoring/Graphics.h"
 #include "game/TextWrap.h"
 #include "settings/Settings.h"
 #include "ui/Draw.h"
@@ -62,6 +63,17 @@ protected:
             floorRow(level, 10, 0, 39);
             heroStart(level, 40, 122);
             fg(level, 30, 9) = 126; // a pet cage
+            // Arrow frame i is one row whose first pixel is 5 + i.
+            romp::SpriteSet arrows;
+            arrows.name = "arrows";
+            for (std::uint8_t i = 0; i < 4; ++i) {
+                std::vector<std::uint8_t> pixels(8, 255);
+                pixels[0] = static_cast<std::uint8_t>(5 + i);
+                arrows.frames.push_back(romp::authoring::makeFrame(1, 1, std::move(pixels)));
+            }
+            level.spriteListNames.push_back("arrows");
+            level.sprites["arrows"] = std::move(arrows);
+            level.info.spriteListName = level.mapName + "spr";
             archive.addMap(level);
         }
         archive.addText("hint1.txt", "Mind the gap.\nJump {10}early{15}.\n");
@@ -243,6 +255,31 @@ TEST_F(OverlayRulesTest, HintsOpenedFromThePauseMenuReturnToPlay) {
         EXPECT_EQ(engine->message.ticks, 9);
         engine->tick(romp::Input{});
         EXPECT_EQ(engine->stats.levelTicks, levelTicks + 1);
+    }
+}
+
+// The hero's position is truncated toward zero before the direction to the pet is taken, on the
+// status screen and for the HUD's arrow alike (a floor would differ left of or above the origin).
+TEST_F(OverlayRulesTest, PetDirectionFromTheTruncatedHeroPosition) {
+    struct Case {
+        float x, y;
+        const char* text;
+        int arrow; // 0 right, 1 left, 2 up, 3 down
+    };
+    const Case cases[] = {
+        {0.5f, -24.5f, "NEARBY!", 0},      {-0.9f, -24.9f, "NEARBY!", 0}, {0.0f, -25.0f, "DOWN ", 3},
+        {-0.5f, -25.5f, "DOWN ", 3},       {48.0f, 0.0f, "NEARBY!", 1},   {49.99f, 0.7f, "LEFT", 1},
+        {24.0f, 30.0f, "UP ", 2},          {-1.5f, 0.0f, "RIGHT", 0},     {-30.5f, 60.2f, "UP RIGHT", 2},
+        {100.0f, -100.0f, "DOWN LEFT", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        play();
+        engine->worldLevel.pets = {romp::PetCage{0, 0, false, false}}; // its pet at (24, 0)
+        engine->player.x = c.x;
+        engine->player.y = c.y;
+        EXPECT_EQ(engine->petDirectionText(), c.text);
+        EXPECT_EQ(frame().pixels[6 * 320 + 100], 5 + c.arrow);
     }
 }
 

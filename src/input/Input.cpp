@@ -38,8 +38,10 @@ std::string padButtonName(std::int32_t button) {
 }
 
 bool keyCanBeStored(std::int32_t scancode) {
+    // The file names a key by its platform name, so that name must also lead back to the same key
+    // (the second Return key is named "Return" as the first one is).
     const std::string name = scancodeName(scancode);
-    return !name.empty() && name.find('#') == std::string::npos;
+    return !name.empty() && name.find('#') == std::string::npos && scancodeFromName(name) == scancode;
 }
 
 bool keyHoldsAction(const Settings& settings, std::int32_t scancode, Action action) {

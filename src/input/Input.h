@@ -24,8 +24,8 @@ std::string scancodeName(std::int32_t scancode);
 std::int32_t scancodeFromName(const std::string& name);
 // The platform's name of a controller button ("a", "dpup"); empty for -1 and unknown buttons.
 std::string padButtonName(std::int32_t button);
-// Whether the settings file can hold the key: its name is not empty and holds no '#', which the
-// file reads as the start of a comment.
+// Whether the settings file can hold the key: its name is not empty, holds no '#' (which the file
+// reads as the start of a comment) and is not also the name of another key.
 bool keyCanBeStored(std::int32_t scancode);
 // Whether the key, or the controller button, holds `action` under the bindings of `settings`, as
 // `Input::update` counts it (the right-hand Control and Alt keys, the right shoulder button).

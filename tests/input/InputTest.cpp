@@ -601,3 +601,23 @@ TEST_F(InputTest, KeyAndButtonHoldTheActionsUpdateGivesThem) {
         EXPECT_EQ(romp::buttonHoldsAction(settings, c.button, c.action), c.holds)
             << c.button << " " << romp::actionIndex(c.action);
 }
+
+// A key the rebinding accepts is one the settings file gives back as the same key, for every key: a
+// name shared with another key (the second Return key) would come back as that other key.
+TEST(InputKeys, KeysThatCanBeStoredComeBackFromTheSettingsFile) {
+    EXPECT_FALSE(romp::keyCanBeStored(SDL_SCANCODE_RETURN2));
+    EXPECT_TRUE(romp::keyCanBeStored(SDL_SCANCODE_RETURN));
+    int storable = 0;
+    for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
+        for (const bool secondary : {false, true}) {
+            Settings written = romp::defaultSettings();
+            (secondary ? written.keys2 : written.keys)[romp::actionIndex(Action::Fire)] = code;
+            Settings read = romp::defaultSettings();
+            romp::applySettingsText(read, romp::formatSettings(written));
+            if (code == 0) continue; // "none" is left out of the file
+            EXPECT_EQ(romp::keyCanBeStored(code), read == written) << code << " " << romp::scancodeName(code);
+        }
+        storable += romp::keyCanBeStored(code);
+    }
+    EXPECT_GT(storable, 200);
+}

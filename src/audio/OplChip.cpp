@@ -299,6 +299,7 @@ constexpr std::uint64_t maskOf(bool condition) { return condition ? kAllBits : 0
 void OplChip::loadLanes() {
     OplLaneBank& b = bank_;
     b.dt = dt_;
+    b.noiseUsed = rhythmMode_;
     for (int lane = 0; lane < kOplLaneCount; ++lane) {
         const auto l = static_cast<std::size_t>(lane);
         const int index = kLaneOperator[lane];

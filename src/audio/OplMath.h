@@ -98,6 +98,7 @@ struct OplLaneBank {
     alignas(kOplBatchAlign) double feedbackFactor[kOplLaneCount];
     alignas(kOplBatchAlign) std::uint64_t noisy[kOplLaneCount];
     alignas(kOplBatchAlign) double noiseDepth[kOplLaneCount];
+    bool noiseUsed = false; // whether any lane is noisy
     alignas(kOplBatchAlign) std::uint64_t modulated[kOplLaneCount];
     // The waveform: the bits kept of the sine, and whether each quarter of the period is heard.
     alignas(kOplBatchAlign) std::uint64_t signMask[kOplLaneCount];

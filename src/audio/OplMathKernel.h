@@ -230,8 +230,9 @@ inline P wrapPhaseBelowTwoPeriods(P x) {
     return once - andBits(cmpGe(x, P::splat(2.0 * kPhaseRange)), period);
 }
 
-// Lanes i.. of one step; `Partial`: only the lanes the step names as active move.
-template <class P, bool Partial>
+// Lanes i.. of one step; `Partial`: only the lanes the step names as active move; `Noise`: some
+// lanes take the noise as their modulation (in rhythm mode).
+template <class P, bool Partial, bool Noise>
 inline void stepLaneVector(OplLaneBank& b, const OplLaneStep& s, int i) {
     const P zero = P::splat(0.0);
     const P level = P::load(b.level + i);
@@ -278,11 +279,10 @@ inline void stepLaneVector(OplLaneBank& b, const OplLaneStep& s, int i) {
 
     // Modulation and the position in the wave, made non-negative by adding 1024 and wrapping again.
     const P feedback = ((out + prevOut) * P::splat(0.5)) * P::load(b.feedbackFactor + i);
-    const P noise = P::splat(s.noise) * P::load(b.noiseDepth + i);
     const P modulator = P::loadUnaligned(b.prior() + i - kOplCarrierLane);
-    const P modulation =
-        orBits(orBits(andBits(P::loadBits(b.fedBack + i), feedback), andBits(P::loadBits(b.noisy + i), noise)),
-               andBits(P::loadBits(b.modulated + i), modulator));
+    P modulation = orBits(andBits(P::loadBits(b.fedBack + i), feedback), andBits(P::loadBits(b.modulated + i), modulator));
+    if constexpr (Noise)
+        modulation = orBits(modulation, andBits(P::loadBits(b.noisy + i), P::splat(s.noise) * P::load(b.noiseDepth + i)));
     // The sum lies between 0 and 2048: the first wrap leaves less than a period either way.
     const P p = wrapPhaseBelowTwoPeriods(wrapPhase(modulation * P::splat(kPhaseRange) + phase) + P::splat(kPhaseRange));
     P heardQuarter = P::loadBits(b.quarter[0] + i);
@@ -407,21 +407,23 @@ struct Multi {
 
 // The lanes of the operators in two blocks, of twelve and of eight (P four lanes wide), each
 // evaluated side by side; a block that holds no group named is skipped.
-template <class P, bool Partial>
+template <class P, bool Partial, bool Noise>
 inline void stepLanesOf(OplLaneBank& b, const OplLaneStep& s) {
     static_assert(P::kWidth == 4 && kOplLaneCount == 20);
     double* prior = b.prior();
     for (int i = 0; i < kOplLaneCount; i += 4) P::load(b.out + i).store(prior + i);
-    if ((s.groups & 0x07u) != 0) stepLaneVector<Multi<P, 3>, Partial>(b, s, 0);
-    if ((s.groups & 0x18u) != 0) stepLaneVector<Multi<P, 2>, Partial>(b, s, 12);
+    if ((s.groups & 0x07u) != 0) stepLaneVector<Multi<P, 3>, Partial, Noise>(b, s, 0);
+    if ((s.groups & 0x18u) != 0) stepLaneVector<Multi<P, 2>, Partial, Noise>(b, s, 12);
 }
 
 template <class P>
 inline void stepLanes(OplLaneBank& b, const OplLaneStep& s) {
     if (s.active)
-        stepLanesOf<P, true>(b, s);
+        stepLanesOf<P, true, true>(b, s);
+    else if (b.noiseUsed)
+        stepLanesOf<P, false, true>(b, s);
     else
-        stepLanesOf<P, false>(b, s);
+        stepLanesOf<P, false, false>(b, s);
 }
 
 template <class P>

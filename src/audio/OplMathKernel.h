@@ -222,6 +222,14 @@ inline P wrapPhase(P x) {
     return x - truncated(x * P::splat(1.0 / kPhaseRange)) * P::splat(kPhaseRange);
 }
 
+// The same for |x| < 2048, with shorter steps: x minus −1024, 0 or 1024, exact.
+template <class P>
+inline P wrapPhaseWithinTwoPeriods(P x) {
+    const P period = P::splat(kPhaseRange);
+    const P below = andBits(cmpLe(x, P::splat(-kPhaseRange)), P::splat(-kPhaseRange));
+    return x - select(cmpGe(x, period), period, below);
+}
+
 // The same for 0 <= x <= 2048, with shorter steps: x minus 1024 once or twice, each exact.
 template <class P>
 inline P wrapPhaseBelowTwoPeriods(P x) {
@@ -283,8 +291,15 @@ inline void stepLaneVector(OplLaneBank& b, const OplLaneStep& s, int i) {
     P modulation = orBits(andBits(P::loadBits(b.fedBack + i), feedback), andBits(P::loadBits(b.modulated + i), modulator));
     if constexpr (Noise)
         modulation = orBits(modulation, andBits(P::loadBits(b.noisy + i), P::splat(s.noise) * P::load(b.noiseDepth + i)));
-    // The sum lies between 0 and 2048: the first wrap leaves less than a period either way.
-    const P p = wrapPhaseBelowTwoPeriods(wrapPhase(modulation * P::splat(kPhaseRange) + phase) + P::splat(kPhaseRange));
+    // Mostly within a period either side of 0 (always but where a modulator feeds back strongly);
+    // the sum with 1024 lies between 0 and 2048.
+    const P x = modulation * P::splat(kPhaseRange) + phase;
+    P r;
+    if (anyBits(orBits(cmpGe(x, P::splat(2.0 * kPhaseRange)), cmpLe(x, P::splat(-2.0 * kPhaseRange)))))
+        r = wrapPhase(x);
+    else
+        r = wrapPhaseWithinTwoPeriods(x);
+    const P p = wrapPhaseBelowTwoPeriods(r + P::splat(kPhaseRange));
     P heardQuarter = P::loadBits(b.quarter[0] + i);
     heardQuarter = select(cmpGe(p, P::splat(256.0)), P::loadBits(b.quarter[1] + i), heardQuarter);
     heardQuarter = select(cmpGe(p, P::splat(512.0)), P::loadBits(b.quarter[2] + i), heardQuarter);

@@ -288,9 +288,11 @@ inline void stepLaneVector(OplLaneBank& b, const OplLaneStep& s, int i) {
     // Modulation and the position in the wave, made non-negative by adding 1024 and wrapping again.
     const P feedback = ((out + prevOut) * P::splat(0.5)) * P::load(b.feedbackFactor + i);
     const P modulator = P::loadUnaligned(b.prior() + i - kOplCarrierLane);
-    P modulation = orBits(andBits(P::loadBits(b.fedBack + i), feedback), andBits(P::loadBits(b.modulated + i), modulator));
+    P modulation =
+        orBits(andBits(P::loadBits(b.fedBack + i), feedback), andBits(P::loadBits(b.modulated + i), modulator));
     if constexpr (Noise)
-        modulation = orBits(modulation, andBits(P::loadBits(b.noisy + i), P::splat(s.noise) * P::load(b.noiseDepth + i)));
+        modulation =
+            orBits(modulation, andBits(P::loadBits(b.noisy + i), P::splat(s.noise) * P::load(b.noiseDepth + i)));
     // Mostly within a period either side of 0 (always but where a modulator feeds back strongly);
     // the sum with 1024 lies between 0 and 2048.
     const P x = modulation * P::splat(kPhaseRange) + phase;

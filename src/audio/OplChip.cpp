@@ -14,6 +14,9 @@ constexpr double kChipRate = 49715.90277777778;
 constexpr double kPhaseRange = 1024.0;
 // Envelope attenuation of a silent operator, in dB.
 constexpr double kSilence = 96.0;
+// An operator in the off state at or beyond this attenuation outputs 0. The off state holds the
+// level at silence, so an operator that is off is never heard.
+constexpr double kOffCut = 95.5;
 // Attenuation of one total-level step, in dB.
 constexpr double kTotalLevelStep = 0.75;
 // Sustain level of sl = 15 (the other values are 3 dB per step).
@@ -73,6 +76,20 @@ constexpr int kSnare = 16;
 constexpr int kTomTom = 14;
 constexpr int kCymbal = 17;
 constexpr int kBassDrumChannel = 6;
+
+// The remainder of x by 1024 with the sign of x, as fmod: exact, since 1024 is a power of two and
+// x minus a whole number of periods is exact. Valid for |x| < 2^63.
+inline double modPhase(double x) {
+    if (x >= 0.0) {
+        if (x < kPhaseRange) return x;
+        if (x < 2.0 * kPhaseRange) return x - kPhaseRange;
+    } else {
+        if (x > -kPhaseRange) return x;
+        if (x > -2.0 * kPhaseRange) return x + kPhaseRange;
+    }
+    const auto periods = static_cast<std::int64_t>(x * (1.0 / kPhaseRange));
+    return x - static_cast<double>(periods) * kPhaseRange;
+}
 
 inline std::uint64_t bitsOf(double x) {
     std::uint64_t bits = 0;
@@ -277,11 +294,144 @@ bool OplChip::useLanes(OplLanes lanes) {
     return true;
 }
 
+double OplChip::channelFeedback(int modulator) const {
+    // Without feedback the factor 0 gives ±0, which leaves the position in the wave as it is:
+    // the same as no modulation, without a branch.
+    const double factor = feedback_[static_cast<std::size_t>(kOperatorChannel[modulator])];
+    const OplOperator& m = ops_[static_cast<std::size_t>(modulator)];
+    return (m.out + m.prevOut) * 0.5 * factor;
+}
+
+// The loops over the channels unrolled, so each operator's place is known to the compiler.
+#if defined(__clang__)
+#define ROMP_OPL_UNROLL _Pragma("unroll")
+#elif defined(__GNUC__)
+#define ROMP_OPL_UNROLL _Pragma("GCC unroll 9")
+#else
+#define ROMP_OPL_UNROLL
+#endif
+
+#if defined(__GNUC__)
+#define ROMP_OPL_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define ROMP_OPL_INLINE __forceinline
+#else
+#define ROMP_OPL_INLINE inline
+#endif
+
+// One operator's envelope and phase; a heard output is queued for the batch evaluation.
+ROMP_OPL_INLINE void OplChip::stepOperator(int index, double modulation, const Oscillators& lfo, Batch& batch) {
+    // An idle operator would only set again what it holds: nothing to do.
+    if ((idle_ >> index) & 1u) return;
+    OplOperator& o = ops_[static_cast<std::size_t>(index)];
+    const OperatorCache& c = cache_[static_cast<std::size_t>(index)];
+
+    // Envelope.
+    const std::uint8_t state = o.state;
+    if (state == OplEnvelope::Decay) {
+        o.level += c.decayStep;
+        if (o.level >= c.sustainTarget) {
+            o.level = c.sustainTarget;
+            o.state = o.sustainOn ? OplEnvelope::Sustain : OplEnvelope::Release;
+        }
+    } else if (state == OplEnvelope::Sustain) {
+        if (!o.sustainOn) o.state = OplEnvelope::Release; // the level moves from the next sample on
+    } else if (state == OplEnvelope::Release) {
+        o.level += c.releaseStep;
+        if (o.level >= kSilence) {
+            o.state = OplEnvelope::Off;
+            o.level = kSilence;
+        }
+    } else if (state == OplEnvelope::Attack) {
+        o.level -= c.attackStep;
+        if (o.level <= 0.0) {
+            o.level = 0.0;
+            o.state = OplEnvelope::Decay;
+        }
+    } else {
+        static_assert(kSilence >= kOffCut);
+        // Off: the level stays at silence and nothing is heard. The phase is not advanced: the
+        // operator only leaves this state through a key-on, which restarts the phase at 0.
+        o.level = kSilence;
+        o.prevOut = o.out;
+        o.out = 0.0;
+        return;
+    }
+
+    // Phase.
+    // Without vibrato the factor is 1, which leaves the product as it is: selected without a
+    // branch.
+    const double vibrato = lfo.vibrato[o.vib ? 1 : 0];
+    double phase = o.phase + c.phaseFrequency * vibrato * dt_;
+    if (phase >= kPhaseRange) phase = phase < 2.0 * kPhaseRange ? phase - kPhaseRange : modPhase(phase);
+    o.phase = phase;
+
+    // Output: 0 when too quiet or where the waveform is 0, else queued.
+    o.prevOut = o.out;
+    double total = c.tlAttenuation + o.level + c.kslAttenuation;
+    total += lfo.tremolo[o.am ? 1 : 0]; // adding 0 to the non-negative total changes nothing
+    if (!(total < kSilence)) {
+        o.out = 0.0;
+        return;
+    }
+    // Position in the wave: modulo 1024, made non-negative by adding 1024 and taking the modulus
+    // again.
+    const double p = modPhase(modPhase(modulation * kPhaseRange + o.phase) + kPhaseRange);
+    const std::uint64_t mask = kWaveMask[waveform_[static_cast<std::size_t>(index)]][static_cast<int>(p) >> 8];
+    // Written to the next lane in any case; the lane is kept only where the waveform is not 0
+    // there (the quarter changes too often for a branch to be predicted). A lane not kept leaves
+    // the output at 0.
+    o.out = 0.0;
+    const auto lane = static_cast<std::size_t>(batch.waves);
+    // p / 1024 is exact either way: a power of two.
+    batch.angle[lane] = p * (1.0 / kPhaseRange) * kTwoPi;
+    batch.absMask[lane] = mask;
+    batch.total[lane] = total;
+    batch.waveOperator[lane] = static_cast<std::int8_t>(index);
+    batch.waves += mask != 0 ? 1 : 0;
+}
+
 // Whole groups of four lanes: the lanes past the queued ones hold harmless values.
 inline int padLanes(int count, double* values) {
     const int padded = (count + 3) & ~3;
     for (int i = count; i < padded; ++i) values[i] = 0.0;
     return padded;
+}
+
+// Evaluates the queued operators and stores their outputs; the batch is empty again afterwards.
+ROMP_OPL_INLINE void OplChip::finishBatch(Batch& batch) {
+    if (batch.waves == 0) return;
+    // Up to three lanes past the queued ones make a whole group of four: they hold harmless
+    // values.
+    const int n = (batch.waves + 3) & ~3;
+    for (int i = batch.waves; i < batch.waves + 3; ++i) {
+        batch.angle[i] = 0.0;
+        batch.total[i] = 0.0;
+        batch.absMask[i] = kKeepSign;
+    }
+    oplOperators(lanes_, batch.angle, batch.absMask, batch.total, batch.wave, n);
+    for (int i = 0; i < batch.waves; ++i) ops_[static_cast<std::size_t>(batch.waveOperator[i])].out = batch.wave[i];
+    batch.waves = 0;
+}
+
+template <bool Rhythm>
+ROMP_OPL_INLINE void OplChip::stepModulators(const Oscillators& lfo, Batch& batch) {
+    // Noise: a 23-bit shift register, one step per sample.
+    const std::uint32_t n = noise_;
+    const std::uint32_t bit = (n ^ (n >> 14) ^ (n >> 15) ^ (n >> 22)) & 1u;
+    noise_ = (n >> 1) | (bit << 22);
+    const double noiseValue = static_cast<double>(2 * static_cast<int>(bit) - 1); // 1 or -1
+
+    constexpr int melodic = Rhythm ? 6 : kOplChannelCount;
+    ROMP_OPL_UNROLL
+    for (int ch = 0; ch < melodic; ++ch) stepOperator(kModulator[ch], channelFeedback(kModulator[ch]), lfo, batch);
+    if constexpr (Rhythm) {
+        stepOperator(kBassDrumModulator, channelFeedback(kBassDrumModulator), lfo, batch);
+        stepOperator(kHiHat, noiseValue * kHiHatNoise, lfo, batch);
+        stepOperator(kSnare, noiseValue * kSnareNoise, lfo, batch);
+        stepOperator(kTomTom, 0.0, lfo, batch);
+        stepOperator(kCymbal, noiseValue * kCymbalNoise, lfo, batch);
+    }
 }
 
 // The operator in each lane; -1 for the lanes that stay off.
@@ -402,7 +552,6 @@ void OplChip::render(std::int16_t* stereo, int frames, float volume) {
         needTremolo = needTremolo || o.am;
         needVibrato = needVibrato || o.vib;
     }
-    loadLanes();
     const double tremoloDepth = amDepth_ ? kTremoloDepthHigh : kTremoloDepthLow;
     const double vibratoCents = vibDepth_ ? kVibratoCentsHigh : kVibratoCentsLow;
 
@@ -441,11 +590,89 @@ void OplChip::render(std::int16_t* stereo, int frames, float volume) {
         }
         Oscillators lfo;
         const auto i = static_cast<std::size_t>(frame - chunkStart);
-        if (needTremolo) lfo.tremolo = tremoloDepth * (0.5 - 0.5 * tremoloCos[i]);
-        if (needVibrato) lfo.vibrato = vibratoFactor[i];
+        if (needTremolo) lfo.tremolo[1] = tremoloDepth * (0.5 - 0.5 * tremoloCos[i]);
+        if (needVibrato) lfo.vibrato[1] = vibratoFactor[i];
         return lfo;
     };
 
+    // Without AVX2, one operator at a time; the heard ones are evaluated together, a batch a sample.
+    if (lanes_ != OplLanes::Avx2) {
+        for (std::size_t i = 0; i < ops_.size(); ++i) waveform_[i] = waveformSelectEnable_ ? ops_[i].ws : 0;
+        // Idle: off, with both outputs +0 (the bits of +0 are all zero). Such an operator stays as it
+        // is for the whole render, since no operator leaves the off state during one.
+        idle_ = 0;
+        for (std::size_t i = 0; i < ops_.size(); ++i) {
+            const OplOperator& o = ops_[i];
+            if (o.state == OplEnvelope::Off && bitsOf(o.out) == 0 && bitsOf(o.prevOut) == 0) idle_ |= 1u << i;
+        }
+        for (std::size_t ch = 0; ch < channels_.size(); ++ch) feedback_[ch] = kFeedbackFactor[channels_[ch].feedback];
+
+        // A carrier needs its modulator's output of the same sample; a modulator only its own earlier
+        // outputs. So each batch holds the carriers of one sample and the modulators of the next, and
+        // every operator still advances one sample at a time in order.
+        // The loop is built twice, with and without rhythm mode, so that each has a fixed set of
+        // operators.
+        auto runOperators = [&](auto rhythm) {
+            constexpr bool kRhythm = decltype(rhythm)::value;
+            constexpr int melodic = kRhythm ? 6 : kOplChannelCount;
+            Batch batch;
+            Oscillators lfo = oscillators(0);
+            stepModulators<kRhythm>(lfo, batch);
+            finishBatch(batch);
+            for (int f = 0; f < frames; ++f) {
+                // Carriers of sample f; the outputs the sum needs from the first group are kept before
+                // that group moves on to sample f + 1.
+                double heardModulator[kOplChannelCount] = {};
+                ROMP_OPL_UNROLL
+                for (int ch = 0; ch < melodic; ++ch) {
+                    const double m = ops_[static_cast<std::size_t>(kModulator[ch])].out;
+                    const bool additive = channels_[static_cast<std::size_t>(ch)].additive;
+                    heardModulator[ch] = m;
+                    stepOperator(kCarrier[ch], additive ? 0.0 : m, lfo, batch);
+                }
+                double hh = 0.0, sd = 0.0, tom = 0.0, cym = 0.0;
+                if constexpr (kRhythm) {
+                    const bool additive = channels_[kBassDrumChannel].additive;
+                    stepOperator(kBassDrumCarrier, additive ? 0.0 : ops_[kBassDrumModulator].out, lfo, batch);
+                    hh = ops_[kHiHat].out;
+                    sd = ops_[kSnare].out;
+                    tom = ops_[kTomTom].out;
+                    cym = ops_[kCymbal].out;
+                }
+                if (f + 1 < frames) {
+                    lfo = oscillators(f + 1);
+                    stepModulators<kRhythm>(lfo, batch);
+                }
+                finishBatch(batch);
+
+                double sum = 0.0;
+                ROMP_OPL_UNROLL
+                for (int ch = 0; ch < melodic; ++ch) {
+                    const double carrier = ops_[static_cast<std::size_t>(kCarrier[ch])].out;
+                    if (channels_[static_cast<std::size_t>(ch)].additive)
+                        sum += carrier + heardModulator[ch];
+                    else
+                        sum += carrier;
+                }
+                if constexpr (kRhythm) sum += (hh + ops_[kBassDrumCarrier].out + sd + tom + cym) * kRhythmGain;
+
+                // Truncated toward zero by the conversion, after clamping to the 16-bit range.
+                const double sample = std::clamp(sum * volumeFactor, -kMaxSample, kMaxSample);
+                const auto s = static_cast<std::int16_t>(sample);
+                stereo[2 * f] = s;
+                stereo[2 * f + 1] = s;
+            }
+        };
+
+        if (rhythmMode_)
+            runOperators(std::true_type{});
+        else
+            runOperators(std::false_type{});
+        return;
+    }
+
+    // With AVX2, every operator at once as lanes of arrays.
+    loadLanes();
     // A carrier needs its modulator's output of the same sample; a modulator only its own earlier
     // outputs. So step j moves the early lanes to sample j and the late ones to sample j − 1, and
     // every operator still advances one sample at a time in order. After step j sample j − 1 is
@@ -468,11 +695,11 @@ void OplChip::render(std::int16_t* stereo, int frames, float volume) {
                 const std::uint32_t bit = (n ^ (n >> 14) ^ (n >> 15) ^ (n >> 22)) & 1u;
                 noise_ = (n >> 1) | (bit << 22);
                 step.noise = static_cast<double>(2 * static_cast<int>(bit) - 1); // 1 or -1
-                step.tremolo[1] = early.tremolo;
-                step.vibrato[1] = early.vibrato;
+                step.tremolo[1] = early.tremolo[1];
+                step.vibrato[1] = early.vibrato[1];
             }
-            step.tremolo[0] = late.tremolo;
-            step.vibrato[0] = late.vibrato;
+            step.tremolo[0] = late.tremolo[1];
+            step.vibrato[0] = late.vibrato[1];
             if (j == 0) {
                 step.active = earlyLanes_;
                 step.groups = earlyGroups_;
@@ -482,7 +709,7 @@ void OplChip::render(std::int16_t* stereo, int frames, float volume) {
             } else {
                 step.groups = allGroups_; // every lane
             }
-            oplStepLanes(lanes_, bank_, step);
+            oplStepLanes(bank_, step);
             late = early;
             if (j + 1 < frames) early = oscillators(j + 1);
             if (j == 0) continue;

@@ -99,11 +99,33 @@ private:
     void updateOperatorCache(int index);
     void updateChannelCache(int channel);
 
-    // This sample's tremolo (dB) and vibrato (frequency factor), for the operators that use them.
-    struct Oscillators {
-        double tremolo = 0.0;
-        double vibrato = 1.0;
+    // The heard operators whose modulation is known, evaluated together: the carriers of one
+    // sample with the modulators of the next.
+    struct Batch {
+        static constexpr int kCapacity = 24; // 18 operators, a spare lane and padding
+        alignas(kOplBatchAlign) double angle[kCapacity];
+        alignas(kOplBatchAlign) std::uint64_t absMask[kCapacity];
+        alignas(kOplBatchAlign) double total[kCapacity];
+        alignas(kOplBatchAlign) double wave[kCapacity];
+        std::int8_t waveOperator[kCapacity];
+        int waves = 0;
     };
+    // This sample's tremolo (dB) and vibrato (frequency factor) at index 1; at index 0 the values
+    // for an operator without them, so an operator picks its own by its flag.
+    struct Oscillators {
+        double tremolo[2] = {0.0, 0.0};
+        double vibrato[2] = {1.0, 1.0};
+    };
+    // Advances operator `index` by one sample: envelope and phase; a heard output is queued in
+    // `batch` and stored by `finishBatch`, a silent one is set to 0 at once.
+    void stepOperator(int index, double modulation, const Oscillators& lfo, Batch& batch);
+    void finishBatch(Batch& batch);
+    // Steps the operators whose modulation is known before the sample: the modulators (fed back
+    // from their own last outputs), and in rhythm mode the drums driven by the sample's noise.
+    template <bool Rhythm>
+    void stepModulators(const Oscillators& lfo, Batch& batch);
+    double channelFeedback(int modulator) const;
+
     // The operators into the lanes before a render, with the render's constants; back afterwards.
     void loadLanes();
     void storeLanes();
@@ -125,6 +147,11 @@ private:
     std::array<double, 64> attackSteps_{};   // by effective rate
     std::array<double, 64> envelopeSteps_{}; // decay and release, by effective rate
     OplLanes lanes_ = OplLanes::One;
+    // Per render, one operator at a time: each operator's waveform as heard and each channel's
+    // feedback factor.
+    std::array<std::uint8_t, kOplOperatorCount> waveform_{};
+    std::array<double, kOplChannelCount> feedback_{};
+    std::uint32_t idle_ = 0; // bit i: operator i is off and silent through this render
     // The operators during a render, with the lanes each kind of step moves: the early lanes alone
     // (the first step), all of them, and the late lanes alone (the last step).
     OplLaneBank bank_{};

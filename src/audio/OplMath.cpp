@@ -33,7 +33,6 @@ struct OplScalarLane {
     static OplScalarLane splat(double x) { return {x}; }
     static OplScalarLane load(const double* p) { return {*p}; }
     static OplScalarLane loadBits(const std::uint64_t* p) { return {bitCast<double>(*p)}; }
-    static OplScalarLane loadUnaligned(const double* p) { return {*p}; }
     void store(double* p) const { *p = v; }
     friend OplScalarLane operator+(OplScalarLane a, OplScalarLane b) { return {a.v + b.v}; }
     friend OplScalarLane operator-(OplScalarLane a, OplScalarLane b) { return {a.v - b.v}; }
@@ -56,22 +55,6 @@ inline OplScalarLane xorBits(OplScalarLane a, OplScalarLane b) {
 inline OplScalarLane andBits(OplScalarLane a, OplScalarLane b) {
     return {bitCast<double>(bitCast<std::uint64_t>(a.v) & bitCast<std::uint64_t>(b.v))};
 }
-inline OplScalarLane orBits(OplScalarLane a, OplScalarLane b) {
-    return {bitCast<double>(bitCast<std::uint64_t>(a.v) | bitCast<std::uint64_t>(b.v))};
-}
-// b with the bits of the mask cleared.
-inline OplScalarLane andNotBits(OplScalarLane mask, OplScalarLane b) {
-    return {bitCast<double>(~bitCast<std::uint64_t>(mask.v) & bitCast<std::uint64_t>(b.v))};
-}
-inline OplScalarLane maskOf(bool condition) {
-    return {bitCast<double>(condition ? ~std::uint64_t{0} : std::uint64_t{0})};
-}
-inline OplScalarLane cmpEq(OplScalarLane a, OplScalarLane b) { return maskOf(a.v == b.v); }
-inline OplScalarLane cmpGe(OplScalarLane a, OplScalarLane b) { return maskOf(a.v >= b.v); }
-inline OplScalarLane cmpLt(OplScalarLane a, OplScalarLane b) { return maskOf(a.v < b.v); }
-inline OplScalarLane cmpLe(OplScalarLane a, OplScalarLane b) { return maskOf(a.v <= b.v); }
-inline OplScalarLane truncated(OplScalarLane a) { return {static_cast<double>(static_cast<std::int32_t>(a.v))}; }
-inline bool anyBits(OplScalarLane a) { return bitCast<std::uint64_t>(a.v) != 0; }
 // table[(k + add) & mask] for the rounded integer k in t.
 inline OplScalarLane gather(const double* table, OplScalarLane t, std::uint64_t add, std::uint64_t mask) {
     return {table[(bitCast<std::uint64_t>(t.v) + add) & mask]};
@@ -92,7 +75,6 @@ struct OplSse2Lane {
     static OplSse2Lane loadBits(const std::uint64_t* p) {
         return {_mm_castsi128_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(p)))};
     }
-    static OplSse2Lane loadUnaligned(const double* p) { return {_mm_loadu_pd(p)}; }
     void store(double* p) const { _mm_store_pd(p, v); }
     friend OplSse2Lane operator+(OplSse2Lane a, OplSse2Lane b) { return {_mm_add_pd(a.v, b.v)}; }
     friend OplSse2Lane operator-(OplSse2Lane a, OplSse2Lane b) { return {_mm_sub_pd(a.v, b.v)}; }
@@ -112,14 +94,6 @@ inline OplSse2Lane select(OplSse2Lane mask, OplSse2Lane a, OplSse2Lane b) {
 }
 inline OplSse2Lane xorBits(OplSse2Lane a, OplSse2Lane b) { return {_mm_xor_pd(a.v, b.v)}; }
 inline OplSse2Lane andBits(OplSse2Lane a, OplSse2Lane b) { return {_mm_and_pd(a.v, b.v)}; }
-inline OplSse2Lane orBits(OplSse2Lane a, OplSse2Lane b) { return {_mm_or_pd(a.v, b.v)}; }
-inline OplSse2Lane andNotBits(OplSse2Lane mask, OplSse2Lane b) { return {_mm_andnot_pd(mask.v, b.v)}; }
-inline OplSse2Lane cmpEq(OplSse2Lane a, OplSse2Lane b) { return {_mm_cmpeq_pd(a.v, b.v)}; }
-inline OplSse2Lane cmpGe(OplSse2Lane a, OplSse2Lane b) { return {_mm_cmpge_pd(a.v, b.v)}; }
-inline OplSse2Lane cmpLt(OplSse2Lane a, OplSse2Lane b) { return {_mm_cmplt_pd(a.v, b.v)}; }
-inline OplSse2Lane cmpLe(OplSse2Lane a, OplSse2Lane b) { return {_mm_cmple_pd(a.v, b.v)}; }
-inline OplSse2Lane truncated(OplSse2Lane a) { return {_mm_cvtepi32_pd(_mm_cvttpd_epi32(a.v))}; }
-inline bool anyBits(OplSse2Lane a) { return _mm_movemask_pd(a.v) != 0; }
 inline OplSse2Lane gather(const double* table, OplSse2Lane t, std::uint64_t add, std::uint64_t mask) {
     const __m128i bits = _mm_castpd_si128(t.v);
     const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(bits));
@@ -284,16 +258,14 @@ void oplEnvelopeCrossed(OplLaneBank& b, int lane) {
     }
 }
 
-// The lanes several vectors at a time, so that their long chains of dependent steps overlap.
-void oplStepLanes(OplLanes lanes, OplLaneBank& bank, const OplLaneStep& step) {
+void oplStepLanes(OplLaneBank& bank, const OplLaneStep& step) {
 #if defined(ROMP_OPL_AVX2)
-    if (lanes == OplLanes::Avx2) return oplStepLanesAvx2(bank, step);
+    oplStepLanesAvx2(bank, step);
+#else
+    // Not called: this build has no AVX2 variant.
+    static_cast<void>(bank);
+    static_cast<void>(step);
 #endif
-#if defined(ROMP_OPL_SSE2)
-    if (lanes != OplLanes::One) return oplk::stepLanes<oplk::Multi<OplSse2Lane, 2>>(bank, step);
-#endif
-    static_cast<void>(lanes);
-    oplk::stepLanes<oplk::Multi<OplScalarLane, 4>>(bank, step);
 }
 
 } // namespace romp

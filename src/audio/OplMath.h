@@ -124,7 +124,8 @@ struct OplLaneStep {
     double noise = 0.0;
 };
 
-// Copies the outputs to `prior`, then advances every active lane of the groups named.
-void oplStepLanes(OplLanes lanes, OplLaneBank& bank, const OplLaneStep& step);
+// Copies the outputs to `prior`, then advances every active lane of the groups named. AVX2 only:
+// called only where oplLanesAvailable(OplLanes::Avx2).
+void oplStepLanes(OplLaneBank& bank, const OplLaneStep& step);
 
 } // namespace romp

@@ -2,10 +2,11 @@
 // The arithmetic of the synthesiser's sine and powers, written once for every lane width. A lane
 // type P supplies + − × / on doubles (each rounded once, to nearest), P::splat, load and store, and
 // a few exact bit operations: quadrant (the low bits of a rounded integer as a select mask and a
-// sign bit), select, xorBits, andBits, orBits, andNotBits, gather (a table entry indexed by the low
-// bits of a rounded integer k) and pow2Rounded32 (2^(k >> 5)); comparisons giving masks (cmpEq,
-// cmpGe, cmpLt, cmpLe), truncated (toward zero, for values below 2^31), anyBits and
-// P::loadUnaligned. Every lane width therefore computes the same bits.
+// sign bit), select, xorBits, andBits, gather (a table entry indexed by the low bits of a rounded
+// integer k) and pow2Rounded32 (2^(k >> 5)). Every lane width therefore computes the same bits.
+// The operators' lanes (stepLanes) need besides orBits, andNotBits, comparisons giving masks
+// (cmpEq, cmpGe, cmpLt, cmpLe), truncated (toward zero, for values below 2^31), anyBits and
+// P::loadUnaligned; only the AVX2 lane type has them.
 //
 // Included by the files that instantiate it, each with its own lane types; everything here has
 // internal linkage so that code built for one instruction set never stands in for another. Those

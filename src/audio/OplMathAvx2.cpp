@@ -40,8 +40,6 @@ inline OplAvx2Lane select(OplAvx2Lane mask, OplAvx2Lane a, OplAvx2Lane b) {
 inline OplAvx2Lane xorBits(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_xor_pd(a.v, b.v)}; }
 inline OplAvx2Lane andBits(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_and_pd(a.v, b.v)}; }
 inline OplAvx2Lane orBits(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_or_pd(a.v, b.v)}; }
-inline OplAvx2Lane andNotBits(OplAvx2Lane mask, OplAvx2Lane b) { return {_mm256_andnot_pd(mask.v, b.v)}; }
-inline OplAvx2Lane cmpEq(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ)}; }
 inline OplAvx2Lane cmpGe(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_GE_OQ)}; }
 inline OplAvx2Lane cmpLt(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)}; }
 inline OplAvx2Lane cmpLe(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ)}; }

@@ -4,8 +4,8 @@
 // a few exact bit operations: quadrant (the low bits of a rounded integer as a select mask and a
 // sign bit), select, xorBits, andBits, gather (a table entry indexed by the low bits of a rounded
 // integer k) and pow2Rounded32 (2^(k >> 5)). Every lane width therefore computes the same bits.
-// The operators' lanes (stepLanes) need besides orBits, andNotBits, comparisons giving masks
-// (cmpEq, cmpGe, cmpLt, cmpLe), truncated (toward zero, for values below 2^31), anyBits and
+// The operators' lanes (stepLanes) need besides orBits, comparisons giving masks (cmpGe, cmpLt,
+// cmpLe), truncated (toward zero, for values below 2^31), anyBits and
 // P::loadUnaligned; only the AVX2 lane type has them.
 //
 // Included by the files that instantiate it, each with its own lane types; everything here has
@@ -391,12 +391,6 @@ struct Multi {
     }
     friend Multi orBits(const Multi& a, const Multi& b) {
         return make([&](auto i) { return orBits(a.v[i], b.v[i]); });
-    }
-    friend Multi andNotBits(const Multi& mask, const Multi& b) {
-        return make([&](auto i) { return andNotBits(mask.v[i], b.v[i]); });
-    }
-    friend Multi cmpEq(const Multi& a, const Multi& b) {
-        return make([&](auto i) { return cmpEq(a.v[i], b.v[i]); });
     }
     friend Multi cmpGe(const Multi& a, const Multi& b) {
         return make([&](auto i) { return cmpGe(a.v[i], b.v[i]); });

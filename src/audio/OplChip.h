@@ -152,12 +152,12 @@ private:
     std::array<std::uint8_t, kOplOperatorCount> waveform_{};
     std::array<double, kOplChannelCount> feedback_{};
     std::uint32_t idle_ = 0; // bit i: operator i is off and silent through this render
-    // The operators during a render, with the lanes each kind of step moves: the early lanes alone
-    // (the first step), all of them, and the late lanes alone (the last step).
+    // The operators during a render with AVX2 (see OplLaneBank), with the lanes the first step
+    // moves (the early ones) and the last (the late ones); the steps between move all of them.
     OplLaneBank bank_{};
     alignas(kOplBatchAlign) std::uint64_t earlyLanes_[kOplLaneCount] = {};
     alignas(kOplBatchAlign) std::uint64_t lateLanes_[kOplLaneCount] = {};
-    unsigned earlyGroups_ = 0; // bit g: a lane of group g is early and not idle
+    unsigned earlyGroups_ = 0; // bit g: group g has a lane that is early and not idle
     unsigned allGroups_ = 0;
     unsigned lateGroups_ = 0;
     double tremoloAdvance_ = 0.0;

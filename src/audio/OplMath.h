@@ -57,7 +57,6 @@ void oplPowersOfTwo(OplLanes lanes, const double* x, double* out, int n);
 // late lanes (the carriers) to the sample before it, so that a carrier takes its modulator's output
 // of the same sample from the outputs before the step.
 inline constexpr int kOplLaneCount = 20;
-inline constexpr int kOplLaneGroups = kOplLaneCount / 4;
 // A carrier's lane lies this many lanes past its modulator's.
 inline constexpr int kOplCarrierLane = 9;
 

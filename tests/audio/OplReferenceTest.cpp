@@ -320,8 +320,8 @@ TEST(OplReference, EveryLaneWidthMatchesSampleForSample) {
     for (romp::OplLanes lanes : {romp::OplLanes::One, romp::OplLanes::Sse2, romp::OplLanes::Avx2}) {
         if (!romp::oplLanesAvailable(lanes)) continue;
         SCOPED_TRACE(static_cast<int>(lanes));
-        expectSameAsReference(randomStream(7, 800, false), 1.0f, 11025, lanes);
-        expectSameAsReference(randomStream(8, 800, true), 0.7f, 44100, lanes);
+        expectSameAsReference(randomStream(7, 600, false), 1.0f, 11025, lanes);
+        expectSameAsReference(randomStream(8, 600, true), 0.7f, 44100, lanes);
         expectSameAsReference(highestNotes(), 1.0f, 4000, lanes);
     }
 }

@@ -11,8 +11,9 @@
 //
 // The steps run while the input lasts, then 120 more without input (demo byte 0: time for a death,
 // a fade or an exit to finish), 1500 at most. A frame is drawn the first time each screen (state,
-// overlay, name entry) is reached and at the end: every screen an input reaches is drawn, and no
-// screen is drawn over and over (drawing is most of the cost of a step).
+// overlay, name entry) is reached after the first step, and at the end: every screen an input
+// reaches is drawn, and no screen is drawn over and over (drawing is most of the cost of a step).
+// The tiles, sprites and front-end pictures are the same for every input and encoded once.
 
 #include "app/Episode.h"
 #include "authoring/DatWriter.h"
@@ -100,6 +101,38 @@ const std::vector<romp::authoring::DatWriterEntry>& pictureEntries() {
     return entries;
 }
 
+// The level's four tiles with their attributes, the same for every input: encoded once, and
+// stored in each input's archive under the level's tile-set name.
+const std::vector<romp::authoring::DatWriterEntry>& tileEntries() {
+    static const std::vector<romp::authoring::DatWriterEntry> entries = [] {
+        romp::Level tiles;
+        tiles.widthTiles = 1;
+        tiles.heightTiles = 1;
+        tiles.backgroundCells = {0};
+        tiles.foregroundCells = {0};
+        tiles.info.backgroundTileSetName = "tiles";
+        tiles.backgroundTiles.count = 4;
+        const std::uint8_t colours[] = {1, 2, 3, 4};
+        tiles.backgroundTiles.pixels = romp::authoring::solidTiles(colours);
+        tiles.backgroundTiles.attributes = {0x13, 0x0C, 0x02, 0x1E};
+        auto all = romp::authoring::levelEntries(tiles);
+        check(all.has_value());
+        std::vector<romp::authoring::DatWriterEntry> out;
+        for (auto& entry : *all)
+            if (entry.kind == romp::DatKind::BackgroundTiles || entry.kind == romp::DatKind::BackgroundAttributes)
+                out.push_back(std::move(entry));
+        check(out.size() == 2);
+        return out;
+    }();
+    return entries;
+}
+
+// The state, the overlay and the name entry in one number.
+int screenOf(const romp::GameEngine& engine) {
+    return static_cast<int>(engine.state) * 512 + static_cast<int>(engine.overlay) * 2 +
+           (engine.nameEntryActive ? 1 : 0);
+}
+
 void setAction(romp::ActionFlags& flags, std::uint16_t bits) {
     for (std::size_t i = 0; i < romp::kActionCount; ++i) flags[i] = (bits >> i) & 1;
 }
@@ -115,11 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int placements = in.next() % 16;
     const std::int32_t skill = in.next() % 3;
     fuzzinput::readMapCells(in, level);
-    level.backgroundTiles.count = 4;
-    const std::uint8_t colours[] = {1, 2, 3, 4};
-    level.backgroundTiles.pixels = romp::authoring::solidTiles(colours);
-    level.backgroundTiles.attributes = {0x13, 0x0C, 0x02, 0x1E};
-    level.info.backgroundTileSetName = "tiles";
+    level.info.backgroundTileSetName = "tiles"; // stored once for every input (tileEntries)
     level.spriteListNames = {"main_r", "zb_l", "cursor_arm"};
     for (int i = 0; i < placements; ++i) {
         const char* name = kNames[in.next() % 16];
@@ -130,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto entries = romp::authoring::levelEntries(level);
     if (!entries) return 0;
+    entries->insert(entries->end(), tileEntries().begin(), tileEntries().end());
     entries->insert(entries->end(), pictureEntries().begin(), pictureEntries().end());
     entries->insert(entries->end(), spriteEntries().begin(), spriteEntries().end());
     entries->push_back(romp::authoring::rawEntry(romp::kDemoEntryKind, "qz1_d1.bin", {0x02, 0x12, 0x22, 0x41}));
@@ -145,11 +175,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine.setState(romp::GameState::Logo);
     if (engine.startNewGame(skill, 0)) check(engine.state == romp::GameState::Playing);
 
-    romp::FrameBuffer frame;
+    static romp::FrameBuffer frame; // every render clears it first
     romp::Input input;
     std::uint8_t previous = 0;
     int stepsAfterInput = 0;
     std::set<int> screensDrawn; // state, overlay and name entry in one number
+    // The screen the input starts on is drawn at the end, or when the input comes back to it.
+    screensDrawn.insert(screenOf(engine));
     for (int step = 0; step < kMaxSteps; ++step) {
         if (in.pos >= in.size && ++stepsAfterInput > kStepsAfterInput) break;
         const std::uint8_t b = in.next();
@@ -176,9 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(static_cast<int>(engine.state) <= static_cast<int>(romp::GameState::TextViewer));
         check(engine.menuCursor >= 0 && engine.menuCursor < 10);
         check(engine.textScroll >= 0);
-        const int screen = static_cast<int>(engine.state) * 512 + static_cast<int>(engine.overlay) * 2 +
-                           (engine.nameEntryActive ? 1 : 0);
-        if (screensDrawn.insert(screen).second) engine.render(frame);
+        if (screensDrawn.insert(screenOf(engine)).second) engine.render(frame);
     }
     engine.render(frame);
     return 0;

@@ -9,8 +9,9 @@
 // below 0x80 a demo byte for one world step, else an engine tick whose pressed and held actions are
 // the next two bytes (bit 0 of the first byte also types the third). Missing bytes are 0.
 //
-// The steps run while the input lasts, then 120 more without input (demo byte 0: time for a death,
-// a fade or an exit to finish), 1500 at most. A frame is drawn the first time each screen (state,
+// The steps run while the input lasts, then up to 120 more without input (demo byte 0: time for a
+// death, a fade or an exit to finish; they stop early once the hero plays on with nothing left to
+// finish), 1500 at most. A frame is drawn the first time each screen (state,
 // overlay, name entry) is reached after the first step, and at the end: every screen an input
 // reaches is drawn, and no screen is drawn over and over (drawing is most of the cost of a step).
 // The tiles, sprites and front-end pictures are the same for every input and encoded once.
@@ -47,14 +48,14 @@ void addSprite(romp::Level& level, const char* name, std::uint8_t widthBytes, st
     set.name = name;
     for (int i = 0; i < frames; ++i)
         set.frames.push_back(romp::authoring::makeFrame(
-            widthBytes, height, std::vector<std::uint8_t>(std::size_t{widthBytes} * 8 * height, 5), 0, -2, 1));
+            widthBytes, height, std::vector<std::uint8_t>(std::size_t{widthBytes} * 8 * height, 0), 0, -2, 1));
     level.spriteListNames.push_back(name);
     level.sprites[name] = std::move(set);
 }
 
-// The sprite entries (the hero's 12 frames, a zombie's 3, the cursor's, all small: their size only
-// changes how much is drawn and decoded) are the same for every input: encoded
-// once, and stored once in each input's archive.
+// The sprite entries (the hero's 12 frames, a zombie's 3, the cursor's, all small and of opaque
+// colour 0: their size and colours only change how much is drawn and decoded) are the same for
+// every input: encoded once.
 const std::vector<romp::authoring::DatWriterEntry>& spriteEntries() {
     static const std::vector<romp::authoring::DatWriterEntry> entries = [] {
         romp::Level sprites;
@@ -127,6 +128,29 @@ const std::vector<romp::authoring::DatWriterEntry>& tileEntries() {
     return entries;
 }
 
+// The entries that are the same for every input (tiles, pictures, sprites and a demo) as archive
+// bytes, built once: an archive is its entries one after the other, so each input's archive is its
+// level's entries followed by these.
+const std::vector<std::uint8_t>& fixedEntryBytes() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        std::vector<romp::authoring::DatWriterEntry> entries = tileEntries();
+        entries.insert(entries.end(), pictureEntries().begin(), pictureEntries().end());
+        entries.insert(entries.end(), spriteEntries().begin(), spriteEntries().end());
+        entries.push_back(romp::authoring::rawEntry(romp::kDemoEntryKind, "qz1_d1.bin", {0x02, 0x12, 0x22, 0x41}));
+        auto built = romp::authoring::buildDatArchive(entries);
+        check(built.has_value());
+        return *built;
+    }();
+    return bytes;
+}
+
+// Nothing left to finish once the input has ended: the hero plays on, neither dying nor leaving,
+// with no overlay. More idle steps from here are what zero bytes at the end of the input give.
+bool settled(const romp::GameEngine& engine) {
+    return engine.state == romp::GameState::Playing && engine.overlay == romp::Overlay::None && engine.player.alive &&
+           !engine.player.dying && !engine.player.exiting;
+}
+
 // The state, the overlay and the name entry in one number.
 int screenOf(const romp::GameEngine& engine) {
     return static_cast<int>(engine.state) * 512 + static_cast<int>(engine.overlay) * 2 +
@@ -159,12 +183,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto entries = romp::authoring::levelEntries(level);
     if (!entries) return 0;
-    entries->insert(entries->end(), tileEntries().begin(), tileEntries().end());
-    entries->insert(entries->end(), pictureEntries().begin(), pictureEntries().end());
-    entries->insert(entries->end(), spriteEntries().begin(), spriteEntries().end());
-    entries->push_back(romp::authoring::rawEntry(romp::kDemoEntryKind, "qz1_d1.bin", {0x02, 0x12, 0x22, 0x41}));
     auto bytes = romp::authoring::buildDatArchive(*entries);
     if (!bytes) return 0;
+    bytes->insert(bytes->end(), fixedEntryBytes().begin(), fixedEntryBytes().end());
 
     romp::GameEngine engine;
     engine.episode = romp::catalogueEpisode(1);
@@ -183,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The screen the input starts on is drawn at the end, or when the input comes back to it.
     screensDrawn.insert(screenOf(engine));
     for (int step = 0; step < kMaxSteps; ++step) {
-        if (in.pos >= in.size && ++stepsAfterInput > kStepsAfterInput) break;
+        if (in.pos >= in.size && (++stepsAfterInput > kStepsAfterInput || settled(engine))) break;
         const std::uint8_t b = in.next();
         if (b < 0x80) {
             engine.worldStep(romp::decodeDemoByte(b, previous));

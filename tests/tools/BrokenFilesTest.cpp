@@ -189,6 +189,10 @@ std::vector<Broken> makeBrokenArchives(const romptest::TempDir& dir) {
     Bytes cut = datHeader(7, 100, "lev9", 0);
     cut.resize(cut.size() + 99);
     romptest::writeFile(dir / "cut.dat", cut);
+    // A name that would clear the terminal: control characters are shown as '?'.
+    Bytes escape = datHeader(7, 100, "lev\x1b[2J\x07", 0);
+    escape.resize(escape.size() + 10);
+    romptest::writeFile(dir / "escape.dat", escape);
     fs::create_directory(dir / "folder.dat");
     makeSparse(dir / "huge.dat", std::uintmax_t{1} << 32);
     std::vector<Broken> archives = {
@@ -196,6 +200,7 @@ std::vector<Broken> makeBrokenArchives(const romptest::TempDir& dir) {
         {"empty.dat", "DAT archive is empty: empty.dat"},
         {"short.dat", "Truncated DAT entry header at offset 0"},
         {"cut.dat", "Truncated DAT payload for entry 'lev9'"},
+        {"escape.dat", "Truncated DAT payload for entry 'lev?[2J?'"},
         {"folder.dat", "Unable to open DAT archive: folder.dat"},
         // One byte more than 32-bit offsets can address, refused before anything is read.
         {"huge.dat", "DAT archive is too large: huge.dat (the format addresses at most 4294967295 bytes)"},
@@ -209,9 +214,9 @@ std::vector<Broken> makeBrokenArchives(const romptest::TempDir& dir) {
 }
 
 #ifdef _WIN32
-constexpr int kBrokenArchiveCount = 6;
+constexpr int kBrokenArchiveCount = 7;
 #else
-constexpr int kBrokenArchiveCount = 8;
+constexpr int kBrokenArchiveCount = 9;
 #endif
 
 class BrokenArchive : public ::testing::TestWithParam<int> {};

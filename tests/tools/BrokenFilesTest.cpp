@@ -374,6 +374,8 @@ TEST(BrokenFiles, ContentSourcesFail) {
     const std::string huge = ": it is 5368709120 bytes long; at most 16777216 are accepted";
     std::vector<Case> cases = {
         {"maps/lev1.map", Make::Huge, "cannot read " + (fs::path("content") / "maps" / "lev1.map").string() + huge},
+        {"art/pictures/choose.pic", Make::Huge,
+         "cannot read " + (fs::path("content") / "art" / "pictures" / "choose.pic").string() + huge},
         {"maps/lev1.map", Make::Folder, "content/maps/lev1.map: not a regular file"},
         {"tiles/zz.tiles", Make::Folder, "content/tiles/zz.tiles: not a regular file"},
         {"music/main.tune", Make::Folder, "content/music/main.tune: not a regular file"},

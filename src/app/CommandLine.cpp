@@ -64,6 +64,19 @@ CommandLine parseCommandLine(int argc, char** argv) {
     return parseCommandLine(args);
 }
 
+std::filesystem::path argumentPath(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8Text(const std::filesystem::path& path) {
+    try {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    } catch (...) {
+        return {};
+    }
+}
+
 const Episode* selectEpisode(const std::vector<Episode>& installed, std::int32_t wanted) {
     for (const Episode& e : installed)
         if (e.number == wanted) return &e;

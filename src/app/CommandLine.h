@@ -4,6 +4,7 @@
 #include "app/Episode.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,14 @@ CommandLine parseCommandLine(int argc, char** argv);
 // sign are accepted and trailing characters ignored. Nothing when there are no digits or the value
 // does not fit in 32 bits.
 std::optional<std::int32_t> parseInt32(const std::string& text);
+
+// A path given on the command line. The arguments are UTF-8 on every system (on Windows SDL's main
+// wrapper converts them); a path made from a plain narrow string would read them in the ANSI code
+// page there instead.
+std::filesystem::path argumentPath(const std::string& utf8);
+
+// A path as UTF-8 text, for messages and printed commands (never throws).
+std::string utf8Text(const std::filesystem::path& path);
 
 // The installed episode with the wanted number, else the first installed one; null when none.
 const Episode* selectEpisode(const std::vector<Episode>& installed, std::int32_t wanted);

@@ -1,5 +1,7 @@
 #include "app/Discovery.h"
 
+#include "app/CommandLine.h"
+
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -23,15 +25,11 @@ std::string narrowName(const fs::path& p) {
     }
 }
 
-// The command line is UTF-8 on every system (on Windows SDL's main wrapper converts it); a path
-// made from a plain narrow string would read it in the ANSI code page there instead.
-fs::path pathFromUtf8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
-
 } // namespace
 
 std::vector<fs::path> candidateDataFolders(const std::string& dataDir, const std::string& programPath) {
     std::vector<fs::path> folders;
-    if (!dataDir.empty()) folders.push_back(pathFromUtf8(dataDir));
+    if (!dataDir.empty()) folders.push_back(argumentPath(dataDir));
 
     std::error_code ec;
     fs::path current = fs::current_path(ec);
@@ -42,7 +40,7 @@ std::vector<fs::path> candidateDataFolders(const std::string& dataDir, const std
         fs::path programFolder;
         try {
             std::error_code canonicalError;
-            fs::path canonical = fs::weakly_canonical(pathFromUtf8(programPath), canonicalError);
+            fs::path canonical = fs::weakly_canonical(argumentPath(programPath), canonicalError);
             if (!canonicalError) programFolder = canonical.parent_path();
         } catch (...) {
             programFolder.clear();

@@ -1,5 +1,6 @@
 #include "app/PlayRecorder.h"
 
+#include "app/CommandLine.h"
 #include "game/GameEngine.h"
 #include "input/Input.h"
 
@@ -79,6 +80,8 @@ void PlayRecorder::beforeTick(GameEngine& engine, const Input& input) {
     if (wasChoosing) engine.randomState = kRandomSeed;
     wasPlaying = engine.state == GameState::Playing && engine.overlay == Overlay::None;
     levelTicksBefore = engine.stats.levelTicks;
+    stateTicksBefore = engine.stateTicks;
+    cheatKey = input.lastScancode == kGodModeScancode || input.lastScancode == kNextWeaponScancode;
     controls = playControls(input);
 }
 
@@ -91,8 +94,28 @@ bool PlayRecorder::afterTick(const GameEngine& engine) {
     }
     if (phase != Phase::Recording) return false;
     const std::uint32_t ticks = engine.stats.levelTicks;
-    const bool stepped = wasPlaying && ticks == levelTicksBefore + 1;
-    if (stepped) bytes.push_back(encodeDemoByte(controls, bytes.empty() ? 0 : bytes.back()));
+    // A tick that goes on playing and steps the world adds 2 to the state's ticks (1 for the tick,
+    // 1 for the step). A level started over within the tick sets them to 0 first, so a restored
+    // save on the level's first tick, whose step count also goes from 0 to 1, is told apart.
+    const bool startedOver = engine.state == GameState::Playing && engine.stateTicks != stateTicksBefore + 2;
+    const bool stepped = wasPlaying && ticks == levelTicksBefore + 1 && !startedOver;
+    if (stepped) {
+        const std::uint8_t previous = bytes.empty() ? 0 : bytes.back();
+        const std::uint8_t byte = encodeDemoByte(controls, previous);
+        // God mode and the weapon cheat change the game where the demo bytes cannot follow, and a
+        // press the bytes cannot hold (pressed again on the first step after an overlay closed,
+        // when the step before it held the same button) would be lost: such a step would not
+        // replay, so the recording ends before it.
+        const Controls replayed = decodeDemoByte(byte, previous);
+        const bool pressLost = replayed.jumpPressed != controls.jumpPressed ||
+                               replayed.firePressed != controls.firePressed ||
+                               replayed.specialPressed != controls.specialPressed;
+        if (cheatKey || pressLost) {
+            phase = Phase::Finished;
+            return true;
+        }
+        bytes.push_back(byte);
+    }
     // The level ends when play leaves it, or when a level starts over (a restored save, the
     // next-level key): its step count then goes back instead of on by one step or none.
     const bool restarted = ticks != levelTicksBefore && !stepped;
@@ -104,9 +127,9 @@ bool PlayRecorder::afterTick(const GameEngine& engine) {
 std::string PlayRecorder::replayCommand(const std::filesystem::path& archive, const std::filesystem::path& file) const {
     std::filesystem::path digest = file;
     digest += ".digest.txt";
-    return "romp-dat play " + commandArgument(archive.string()) + " --level " + std::to_string(levelIndex) +
-           " --skill " + std::to_string(skill) + " --input " + commandArgument(file.string()) + " --digest " +
-           commandArgument(digest.string());
+    return "romp-dat play " + commandArgument(utf8Text(archive)) + " --level " + std::to_string(levelIndex) +
+           " --skill " + std::to_string(skill) + " --input " + commandArgument(utf8Text(file)) + " --digest " +
+           commandArgument(utf8Text(digest));
 }
 
 } // namespace romp

@@ -39,7 +39,8 @@ public:
 
     // Around every engine tick. `beforeTick` may put the engine's random state back to its
     // starting value while a new game is being chosen, so the recorded level begins exactly as a
-    // replay in a fresh engine does. `afterTick` returns true once, when the recorded level ended.
+    // replay in a fresh engine does. `afterTick` returns true once, when the recorded level ended (or
+    // a cheat that the demo bytes cannot hold ended the recording before its step).
     void beforeTick(GameEngine& engine, const Input& input);
     bool afterTick(const GameEngine& engine);
 
@@ -55,6 +56,8 @@ private:
     bool wasChoosing = false;
     bool wasPlaying = false; // the tick began in play with no overlay open
     std::uint32_t levelTicksBefore = 0;
+    std::uint32_t stateTicksBefore = 0;
+    bool cheatKey = false; // the tick's last key is the god-mode or the weapon cheat
     Controls controls;
 };
 

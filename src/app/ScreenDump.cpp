@@ -1,5 +1,6 @@
 #include "app/ScreenDump.h"
 
+#include "app/CommandLine.h"
 #include "display/Bmp.h"
 #include "display/FrameBuffer.h"
 #include "game/GameEngine.h"
@@ -27,7 +28,7 @@ Controls only(bool Controls::*field) {
 ScreenDumpResult runScreenDump(const Episode& episode, Settings* settings, const std::filesystem::path& workingFolder,
                                const std::string& dumpDir) {
     ScreenDumpResult result;
-    const std::filesystem::path folder(dumpDir);
+    const std::filesystem::path folder = argumentPath(dumpDir);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder)) {
@@ -50,7 +51,7 @@ ScreenDumpResult runScreenDump(const Episode& episode, Settings* settings, const
         engine->render(*frame);
         const std::filesystem::path path = folder / name;
         if (!writeBmp(*frame, path)) {
-            result.errors.push_back("Could not write " + path.string() + "\n");
+            result.errors.push_back("Could not write " + utf8Text(path) + "\n");
             allWritten = false;
         }
     };

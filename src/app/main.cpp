@@ -150,7 +150,8 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
         const bool recording = !options.recordFile.empty();
         bool recordingSaved = true;
         const auto finishRecording = [&] {
-            if (!writeRecording(recorder, options.recordFile, episode.archivePath)) recordingSaved = false;
+            if (!writeRecording(recorder, romp::argumentPath(options.recordFile), episode.archivePath))
+                recordingSaved = false;
         };
 
         if (options.level > 0 && engine->startNewGame(romp::kSkillMedium, options.level - 1) && recording)

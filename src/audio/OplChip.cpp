@@ -288,18 +288,18 @@ void OplChip::writeRegister(std::uint8_t reg, std::uint8_t value) {
     }
 }
 
+bool OplChip::useLanes(OplLanes lanes) {
+    if (!oplLanesAvailable(lanes)) return false;
+    lanes_ = lanes;
+    return true;
+}
+
 double OplChip::channelFeedback(int modulator) const {
     // Without feedback the factor 0 gives ±0, which leaves the position in the wave as it is:
     // the same as no modulation, without a branch.
     const double factor = feedback_[static_cast<std::size_t>(kOperatorChannel[modulator])];
     const OplOperator& m = ops_[static_cast<std::size_t>(modulator)];
     return (m.out + m.prevOut) * 0.5 * factor;
-}
-
-bool OplChip::useLanes(OplLanes lanes) {
-    if (!oplLanesAvailable(lanes)) return false;
-    lanes_ = lanes;
-    return true;
 }
 
 // The loops over the channels unrolled, so each operator's place is known to the compiler.
@@ -434,6 +434,108 @@ ROMP_OPL_INLINE void OplChip::stepModulators(const Oscillators& lfo, Batch& batc
     }
 }
 
+// The operator in each lane; -1 for the lanes that stay off.
+constexpr int kLaneOperator[kOplLaneCount] = {0, 1, 2, 6, 7, 8, 12, 13, 14, 3, 4, 5, 9, 10, 11, 15, 16, 17, -1, -1};
+// Lanes of the rhythm-mode operators.
+constexpr int kHiHatLane = 7;
+constexpr int kTomTomLane = 8;
+constexpr int kBassDrumCarrierLane = 15;
+constexpr int kSnareLane = 16;
+constexpr int kCymbalLane = 17;
+
+constexpr std::uint64_t kAllBits = ~std::uint64_t{0};
+constexpr std::uint64_t maskOf(bool condition) { return condition ? kAllBits : 0; }
+
+void OplChip::loadLanes() {
+    OplLaneBank& b = bank_;
+    b.dt = dt_;
+    b.noiseUsed = rhythmMode_;
+    for (int lane = 0; lane < kOplLaneCount; ++lane) {
+        const auto l = static_cast<std::size_t>(lane);
+        const int index = kLaneOperator[lane];
+        if (index < 0) {
+            // Off and silent, with every constant 0: each step leaves it as it is.
+            b.level[l] = kSilence;
+            b.phase[l] = 0.0;
+            b.out[l] = 0.0;
+            b.prevOut[l] = 0.0;
+            oplEnterEnvelope(b, lane, OplEnvelope::Off);
+            continue;
+        }
+        const OplOperator& o = ops_[static_cast<std::size_t>(index)];
+        const OperatorCache& c = cache_[static_cast<std::size_t>(index)];
+        const int channel = c.channel;
+        const OplChannel& ch = channels_[static_cast<std::size_t>(channel)];
+        // An operator that is off holds its level at silence.
+        b.level[l] = o.state == OplEnvelope::Off ? kSilence : o.level;
+        b.phase[l] = o.phase;
+        b.out[l] = o.out;
+        b.prevOut[l] = o.prevOut;
+        b.attackStep[l] = c.attackStep;
+        b.decayStep[l] = c.decayStep;
+        b.releaseStep[l] = c.releaseStep;
+        b.sustainTarget[l] = c.sustainTarget;
+        b.sustainOn[l] = o.sustainOn;
+        oplEnterEnvelope(b, lane, o.state);
+        b.phaseFrequency[l] = c.phaseFrequency;
+        b.tlAttenuation[l] = c.tlAttenuation;
+        b.kslAttenuation[l] = c.kslAttenuation;
+        b.tremolo[l] = maskOf(o.am);
+        b.vibrato[l] = maskOf(o.vib);
+
+        // The modulators are early; in rhythm mode so are the hi-hat, tom-tom, snare and cymbal,
+        // which the noise (or nothing) modulates. A modulator feeds back on itself, a carrier of
+        // frequency modulation takes its modulator's output.
+        const bool carrier = lane >= kOplCarrierLane;
+        const bool drum =
+            rhythmMode_ && (lane == kHiHatLane || lane == kTomTomLane || lane == kSnareLane || lane == kCymbalLane);
+        b.early[l] = maskOf(!carrier || drum);
+        b.fedBack[l] = maskOf(!carrier && !drum);
+        b.feedbackFactor[l] = kFeedbackFactor[ch.feedback];
+        b.noisy[l] = maskOf(drum && lane != kTomTomLane);
+        b.noiseDepth[l] = lane == kHiHatLane ? kHiHatNoise : lane == kSnareLane ? kSnareNoise : kCymbalNoise;
+        b.modulated[l] = maskOf(carrier && !drum && !ch.additive);
+
+        const int waveform = waveformSelectEnable_ ? o.ws : 0;
+        b.signMask[l] = kWaveMask[waveform][0];
+        for (int q = 0; q < 4; ++q) b.quarter[q][l] = maskOf(kWaveMask[waveform][q] != 0);
+    }
+
+    // Which lanes each kind of step moves, and the groups of four worth looking at: those with a
+    // lane that is not idle (off, with both outputs +0, whose bits are all zero). An idle lane
+    // stays as it is for the whole render, since no operator leaves the off state during one.
+    earlyGroups_ = allGroups_ = lateGroups_ = 0;
+    for (int lane = 0; lane < kOplLaneCount; ++lane) {
+        const auto l = static_cast<std::size_t>(lane);
+        const bool idle = b.state[l] == OplEnvelope::Off && bitsOf(b.out[l]) == 0 && bitsOf(b.prevOut[l]) == 0;
+        const bool early = b.early[l] != 0;
+        const bool used = kLaneOperator[lane] >= 0;
+        earlyLanes_[l] = maskOf(used && early);
+        lateLanes_[l] = maskOf(used && !early);
+        if (idle) continue;
+        const unsigned group = 1u << (lane / 4);
+        allGroups_ |= group;
+        if (early)
+            earlyGroups_ |= group;
+        else
+            lateGroups_ |= group;
+    }
+}
+
+void OplChip::storeLanes() {
+    for (int lane = 0; lane < kOplLaneCount; ++lane) {
+        const int index = kLaneOperator[lane];
+        if (index < 0) continue;
+        const auto l = static_cast<std::size_t>(lane);
+        OplOperator& o = ops_[static_cast<std::size_t>(index)];
+        o.level = bank_.level[l];
+        o.phase = bank_.phase[l];
+        o.out = bank_.out[l];
+        o.prevOut = bank_.prevOut[l];
+        o.state = bank_.state[l];
+    }
+}
+
 void OplChip::render(std::int16_t* stereo, int frames, float volume) {
     if (!stereo || frames <= 0) return;
     double v = static_cast<double>(volume);
@@ -450,15 +552,6 @@ void OplChip::render(std::int16_t* stereo, int frames, float volume) {
         needTremolo = needTremolo || o.am;
         needVibrato = needVibrato || o.vib;
     }
-    for (std::size_t i = 0; i < ops_.size(); ++i) waveform_[i] = waveformSelectEnable_ ? ops_[i].ws : 0;
-    // Idle: off, with both outputs +0 (the bits of +0 are all zero). Such an operator stays as it
-    // is for the whole render, since no operator leaves the off state during one.
-    idle_ = 0;
-    for (std::size_t i = 0; i < ops_.size(); ++i) {
-        const OplOperator& o = ops_[i];
-        if (o.state == OplEnvelope::Off && bitsOf(o.out) == 0 && bitsOf(o.prevOut) == 0) idle_ |= 1u << i;
-    }
-    for (std::size_t ch = 0; ch < channels_.size(); ++ch) feedback_[ch] = kFeedbackFactor[channels_[ch].feedback];
     const double tremoloDepth = amDepth_ ? kTremoloDepthHigh : kTremoloDepthLow;
     const double vibratoCents = vibDepth_ ? kVibratoCentsHigh : kVibratoCentsLow;
 
@@ -502,66 +595,150 @@ void OplChip::render(std::int16_t* stereo, int frames, float volume) {
         return lfo;
     };
 
+    // Without AVX2, one operator at a time; the heard ones are evaluated together, a batch a sample.
+    if (lanes_ != OplLanes::Avx2) {
+        for (std::size_t i = 0; i < ops_.size(); ++i) waveform_[i] = waveformSelectEnable_ ? ops_[i].ws : 0;
+        // Idle: off, with both outputs +0 (the bits of +0 are all zero). Such an operator stays as it
+        // is for the whole render, since no operator leaves the off state during one.
+        idle_ = 0;
+        for (std::size_t i = 0; i < ops_.size(); ++i) {
+            const OplOperator& o = ops_[i];
+            if (o.state == OplEnvelope::Off && bitsOf(o.out) == 0 && bitsOf(o.prevOut) == 0) idle_ |= 1u << i;
+        }
+        for (std::size_t ch = 0; ch < channels_.size(); ++ch) feedback_[ch] = kFeedbackFactor[channels_[ch].feedback];
+
+        // A carrier needs its modulator's output of the same sample; a modulator only its own earlier
+        // outputs. So each batch holds the carriers of one sample and the modulators of the next, and
+        // every operator still advances one sample at a time in order.
+        // The loop is built twice, with and without rhythm mode, so that each has a fixed set of
+        // operators.
+        auto runOperators = [&](auto rhythm) {
+            constexpr bool kRhythm = decltype(rhythm)::value;
+            constexpr int melodic = kRhythm ? 6 : kOplChannelCount;
+            Batch batch;
+            Oscillators lfo = oscillators(0);
+            stepModulators<kRhythm>(lfo, batch);
+            finishBatch(batch);
+            for (int f = 0; f < frames; ++f) {
+                // Carriers of sample f; the outputs the sum needs from the first group are kept before
+                // that group moves on to sample f + 1.
+                double heardModulator[kOplChannelCount] = {};
+                ROMP_OPL_UNROLL
+                for (int ch = 0; ch < melodic; ++ch) {
+                    const double m = ops_[static_cast<std::size_t>(kModulator[ch])].out;
+                    const bool additive = channels_[static_cast<std::size_t>(ch)].additive;
+                    heardModulator[ch] = m;
+                    stepOperator(kCarrier[ch], additive ? 0.0 : m, lfo, batch);
+                }
+                double hh = 0.0, sd = 0.0, tom = 0.0, cym = 0.0;
+                if constexpr (kRhythm) {
+                    const bool additive = channels_[kBassDrumChannel].additive;
+                    stepOperator(kBassDrumCarrier, additive ? 0.0 : ops_[kBassDrumModulator].out, lfo, batch);
+                    hh = ops_[kHiHat].out;
+                    sd = ops_[kSnare].out;
+                    tom = ops_[kTomTom].out;
+                    cym = ops_[kCymbal].out;
+                }
+                if (f + 1 < frames) {
+                    lfo = oscillators(f + 1);
+                    stepModulators<kRhythm>(lfo, batch);
+                }
+                finishBatch(batch);
+
+                double sum = 0.0;
+                ROMP_OPL_UNROLL
+                for (int ch = 0; ch < melodic; ++ch) {
+                    const double carrier = ops_[static_cast<std::size_t>(kCarrier[ch])].out;
+                    if (channels_[static_cast<std::size_t>(ch)].additive)
+                        sum += carrier + heardModulator[ch];
+                    else
+                        sum += carrier;
+                }
+                if constexpr (kRhythm) sum += (hh + ops_[kBassDrumCarrier].out + sd + tom + cym) * kRhythmGain;
+
+                // Truncated toward zero by the conversion, after clamping to the 16-bit range.
+                const double sample = std::clamp(sum * volumeFactor, -kMaxSample, kMaxSample);
+                const auto s = static_cast<std::int16_t>(sample);
+                stereo[2 * f] = s;
+                stereo[2 * f + 1] = s;
+            }
+        };
+
+        if (rhythmMode_)
+            runOperators(std::true_type{});
+        else
+            runOperators(std::false_type{});
+        return;
+    }
+
+    // With AVX2, every operator at once as lanes of arrays.
+    loadLanes();
     // A carrier needs its modulator's output of the same sample; a modulator only its own earlier
-    // outputs. So each batch holds the carriers of one sample and the modulators of the next, and
-    // every operator still advances one sample at a time in order.
-    // The loop is built twice, with and without rhythm mode, so that each has a fixed set of
-    // operators.
+    // outputs. So step j moves the early lanes to sample j and the late ones to sample j − 1, and
+    // every operator still advances one sample at a time in order. After step j sample j − 1 is
+    // complete: the carriers' outputs, with the modulators' and the early drums' from before the
+    // step.
+    const double* out = bank_.out;
+    const double* prior = bank_.prior();
+    bool additive[kOplChannelCount];
+    for (int ch = 0; ch < kOplChannelCount; ++ch) additive[ch] = channels_[static_cast<std::size_t>(ch)].additive;
     auto run = [&](auto rhythm) {
         constexpr bool kRhythm = decltype(rhythm)::value;
         constexpr int melodic = kRhythm ? 6 : kOplChannelCount;
-        Batch batch;
-        Oscillators lfo = oscillators(0);
-        stepModulators<kRhythm>(lfo, batch);
-        finishBatch(batch);
-        for (int f = 0; f < frames; ++f) {
-            // Carriers of sample f; the outputs the sum needs from the first group are kept before
-            // that group moves on to sample f + 1.
-            double heardModulator[kOplChannelCount] = {};
-            ROMP_OPL_UNROLL
-            for (int ch = 0; ch < melodic; ++ch) {
-                const double m = ops_[static_cast<std::size_t>(kModulator[ch])].out;
-                const bool additive = channels_[static_cast<std::size_t>(ch)].additive;
-                heardModulator[ch] = m;
-                stepOperator(kCarrier[ch], additive ? 0.0 : m, lfo, batch);
+        Oscillators late;
+        Oscillators early = oscillators(0);
+        for (int j = 0; j <= frames; ++j) {
+            OplLaneStep step;
+            if (j < frames) {
+                // Noise: a 23-bit shift register, one step per sample.
+                const std::uint32_t n = noise_;
+                const std::uint32_t bit = (n ^ (n >> 14) ^ (n >> 15) ^ (n >> 22)) & 1u;
+                noise_ = (n >> 1) | (bit << 22);
+                step.noise = static_cast<double>(2 * static_cast<int>(bit) - 1); // 1 or -1
+                step.tremolo[1] = early.tremolo[1];
+                step.vibrato[1] = early.vibrato[1];
             }
-            double hh = 0.0, sd = 0.0, tom = 0.0, cym = 0.0;
-            if constexpr (kRhythm) {
-                const bool additive = channels_[kBassDrumChannel].additive;
-                stepOperator(kBassDrumCarrier, additive ? 0.0 : ops_[kBassDrumModulator].out, lfo, batch);
-                hh = ops_[kHiHat].out;
-                sd = ops_[kSnare].out;
-                tom = ops_[kTomTom].out;
-                cym = ops_[kCymbal].out;
+            step.tremolo[0] = late.tremolo[1];
+            step.vibrato[0] = late.vibrato[1];
+            if (j == 0) {
+                step.active = earlyLanes_;
+                step.groups = earlyGroups_;
+            } else if (j == frames) {
+                step.active = lateLanes_;
+                step.groups = lateGroups_;
+            } else {
+                step.groups = allGroups_; // every lane
             }
-            if (f + 1 < frames) {
-                lfo = oscillators(f + 1);
-                stepModulators<kRhythm>(lfo, batch);
-            }
-            finishBatch(batch);
+            oplStepLanes(bank_, step);
+            late = early;
+            if (j + 1 < frames) early = oscillators(j + 1);
+            if (j == 0) continue;
 
             double sum = 0.0;
-            ROMP_OPL_UNROLL
             for (int ch = 0; ch < melodic; ++ch) {
-                const double carrier = ops_[static_cast<std::size_t>(kCarrier[ch])].out;
-                if (channels_[static_cast<std::size_t>(ch)].additive)
-                    sum += carrier + heardModulator[ch];
+                const double carrier = out[kOplCarrierLane + ch];
+                if (additive[ch])
+                    sum += carrier + prior[ch];
                 else
                     sum += carrier;
             }
-            if constexpr (kRhythm) sum += (hh + ops_[kBassDrumCarrier].out + sd + tom + cym) * kRhythmGain;
+            if constexpr (kRhythm)
+                sum += (prior[kHiHatLane] + out[kBassDrumCarrierLane] + prior[kSnareLane] + prior[kTomTomLane] +
+                        prior[kCymbalLane]) *
+                       kRhythmGain;
 
             // Truncated toward zero by the conversion, after clamping to the 16-bit range.
             const double sample = std::clamp(sum * volumeFactor, -kMaxSample, kMaxSample);
             const auto s = static_cast<std::int16_t>(sample);
-            stereo[2 * f] = s;
-            stereo[2 * f + 1] = s;
+            stereo[2 * (j - 1)] = s;
+            stereo[2 * (j - 1) + 1] = s;
         }
     };
     if (rhythmMode_)
         run(std::true_type{});
     else
         run(std::false_type{});
+    storeLanes();
 }
 
 } // namespace romp

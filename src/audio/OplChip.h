@@ -12,15 +12,6 @@
 
 namespace romp {
 
-// Envelope states of an operator.
-namespace OplEnvelope {
-inline constexpr std::uint8_t Off = 0;
-inline constexpr std::uint8_t Attack = 1;
-inline constexpr std::uint8_t Decay = 2;
-inline constexpr std::uint8_t Sustain = 3;
-inline constexpr std::uint8_t Release = 4;
-} // namespace OplEnvelope
-
 inline constexpr int kOplOperatorCount = 18;
 inline constexpr int kOplChannelCount = 9;
 
@@ -135,6 +126,10 @@ private:
     void stepModulators(const Oscillators& lfo, Batch& batch);
     double channelFeedback(int modulator) const;
 
+    // The operators into the lanes before a render, with the render's constants; back afterwards.
+    void loadLanes();
+    void storeLanes();
+
     std::int32_t rate_ = 44100;
     double dt_ = 1.0 / 44100.0;
     bool waveformSelectEnable_ = false;
@@ -152,10 +147,19 @@ private:
     std::array<double, 64> attackSteps_{};   // by effective rate
     std::array<double, 64> envelopeSteps_{}; // decay and release, by effective rate
     OplLanes lanes_ = OplLanes::One;
-    // Per render: each operator's waveform as heard and each channel's feedback factor.
+    // Per render, one operator at a time: each operator's waveform as heard and each channel's
+    // feedback factor.
     std::array<std::uint8_t, kOplOperatorCount> waveform_{};
     std::array<double, kOplChannelCount> feedback_{};
     std::uint32_t idle_ = 0; // bit i: operator i is off and silent through this render
+    // The operators during a render with AVX2 (see OplLaneBank), with the lanes the first step
+    // moves (the early ones) and the last (the late ones); the steps between move all of them.
+    OplLaneBank bank_{};
+    alignas(kOplBatchAlign) std::uint64_t earlyLanes_[kOplLaneCount] = {};
+    alignas(kOplBatchAlign) std::uint64_t lateLanes_[kOplLaneCount] = {};
+    unsigned earlyGroups_ = 0; // bit g: group g has a lane that is early and not idle
+    unsigned allGroups_ = 0;
+    unsigned lateGroups_ = 0;
     double tremoloAdvance_ = 0.0;
     double vibratoAdvance_ = 0.0;
 };

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -117,6 +118,7 @@ namespace romp {
 void oplOperatorsAvx2(const double* angle, const std::uint64_t* absMask, const double* total, double* out, int n);
 void oplSinesAvx2(const double* x, double* out, int n, bool cosine);
 void oplPowersOfTwoAvx2(const double* x, double* out, int n);
+void oplStepLanesAvx2(OplLaneBank& bank, const OplLaneStep& step);
 #endif
 
 double oplSin(double x) { return oplk::sine(OplScalarLane{x}, 0).v; }
@@ -202,6 +204,68 @@ void oplSines(OplLanes lanes, const double* x, double* out, int n, bool cosine) 
 }
 void oplPowersOfTwo(OplLanes lanes, const double* x, double* out, int n) {
     ROMP_OPL_DISPATCH(lanes, powersOfTwo, oplPowersOfTwoAvx2, x, out, n)
+}
+
+void oplEnterEnvelope(OplLaneBank& b, int lane, std::uint8_t state) {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    const auto l = static_cast<std::size_t>(lane);
+    b.state[l] = state;
+    b.sounding[l] = state == OplEnvelope::Off ? 0 : ~std::uint64_t{0};
+    b.delta[l] = 0.0;
+    b.upper[l] = kNever;
+    b.lower[l] = -kNever;
+    switch (state) {
+    case OplEnvelope::Attack:
+        b.delta[l] = -b.attackStep[l];
+        b.lower[l] = 0.0;
+        break;
+    case OplEnvelope::Decay:
+        b.delta[l] = b.decayStep[l];
+        b.upper[l] = b.sustainTarget[l];
+        break;
+    case OplEnvelope::Sustain:
+        if (!b.sustainOn[l]) b.upper[l] = -kNever; // released at the next step, the level as it is
+        break;
+    case OplEnvelope::Release:
+        b.delta[l] = b.releaseStep[l];
+        b.upper[l] = 96.0;
+        break;
+    default: // off: the level stays at silence
+        break;
+    }
+}
+
+void oplEnvelopeCrossed(OplLaneBank& b, int lane) {
+    const auto l = static_cast<std::size_t>(lane);
+    switch (b.state[l]) {
+    case OplEnvelope::Attack:
+        b.level[l] = 0.0;
+        oplEnterEnvelope(b, lane, OplEnvelope::Decay);
+        break;
+    case OplEnvelope::Decay:
+        b.level[l] = b.sustainTarget[l];
+        oplEnterEnvelope(b, lane, b.sustainOn[l] ? OplEnvelope::Sustain : OplEnvelope::Release);
+        break;
+    case OplEnvelope::Sustain:
+        oplEnterEnvelope(b, lane, OplEnvelope::Release);
+        break;
+    case OplEnvelope::Release:
+        b.level[l] = 96.0;
+        oplEnterEnvelope(b, lane, OplEnvelope::Off);
+        break;
+    default:
+        break;
+    }
+}
+
+void oplStepLanes(OplLaneBank& bank, const OplLaneStep& step) {
+#if defined(ROMP_OPL_AVX2)
+    oplStepLanesAvx2(bank, step);
+#else
+    // Not called: this build has no AVX2 variant.
+    static_cast<void>(bank);
+    static_cast<void>(step);
+#endif
 }
 
 } // namespace romp

@@ -18,6 +18,7 @@ struct OplAvx2Lane {
     static OplAvx2Lane loadBits(const std::uint64_t* p) {
         return {_mm256_castsi256_pd(_mm256_load_si256(reinterpret_cast<const __m256i*>(p)))};
     }
+    static OplAvx2Lane loadUnaligned(const double* p) { return {_mm256_loadu_pd(p)}; }
     void store(double* p) const { _mm256_store_pd(p, v); }
     friend OplAvx2Lane operator+(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_add_pd(a.v, b.v)}; }
     friend OplAvx2Lane operator-(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_sub_pd(a.v, b.v)}; }
@@ -31,11 +32,19 @@ inline void quadrant(OplAvx2Lane t, std::int64_t shift, OplAvx2Lane& useCos, Opl
     useCos.v = _mm256_castsi256_pd(_mm256_shuffle_epi32(odd, _MM_SHUFFLE(3, 3, 1, 1)));
     sign.v = _mm256_castsi256_pd(_mm256_and_si256(_mm256_slli_epi64(q, 62), _mm256_set1_epi64x(INT64_MIN)));
 }
+// Every mask here has all bits of a lane alike, so the blend, which looks at the top bit, takes
+// the same bits as and, and-not and or.
 inline OplAvx2Lane select(OplAvx2Lane mask, OplAvx2Lane a, OplAvx2Lane b) {
-    return {_mm256_or_pd(_mm256_and_pd(mask.v, a.v), _mm256_andnot_pd(mask.v, b.v))};
+    return {_mm256_blendv_pd(b.v, a.v, mask.v)};
 }
 inline OplAvx2Lane xorBits(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_xor_pd(a.v, b.v)}; }
 inline OplAvx2Lane andBits(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_and_pd(a.v, b.v)}; }
+inline OplAvx2Lane orBits(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_or_pd(a.v, b.v)}; }
+inline OplAvx2Lane cmpGe(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_GE_OQ)}; }
+inline OplAvx2Lane cmpLt(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)}; }
+inline OplAvx2Lane cmpLe(OplAvx2Lane a, OplAvx2Lane b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ)}; }
+inline OplAvx2Lane truncated(OplAvx2Lane a) { return {_mm256_cvtepi32_pd(_mm256_cvttpd_epi32(a.v))}; }
+inline bool anyBits(OplAvx2Lane a) { return _mm256_movemask_pd(a.v) != 0; }
 inline OplAvx2Lane gather(const double* table, OplAvx2Lane t, std::uint64_t add, std::uint64_t mask) {
     const __m256i shifted = _mm256_add_epi64(_mm256_castpd_si256(t.v), _mm256_set1_epi64x(static_cast<long long>(add)));
     const __m256i index = _mm256_and_si256(shifted, _mm256_set1_epi64x(static_cast<long long>(mask)));
@@ -58,6 +67,7 @@ void oplOperatorsAvx2(const double* angle, const std::uint64_t* absMask, const d
 }
 void oplSinesAvx2(const double* x, double* out, int n, bool cosine) { oplk::sines<OplAvx2Lane>(x, out, n, cosine); }
 void oplPowersOfTwoAvx2(const double* x, double* out, int n) { oplk::powersOfTwo<OplAvx2Lane>(x, out, n); }
+void oplStepLanesAvx2(OplLaneBank& bank, const OplLaneStep& step) { oplk::stepLanes<OplAvx2Lane>(bank, step); }
 
 } // namespace romp
 

@@ -4,14 +4,29 @@
 // a few exact bit operations: quadrant (the low bits of a rounded integer as a select mask and a
 // sign bit), select, xorBits, andBits, gather (a table entry indexed by the low bits of a rounded
 // integer k) and pow2Rounded32 (2^(k >> 5)). Every lane width therefore computes the same bits.
+// The operators' lanes (stepLanes) need besides orBits, comparisons giving masks (cmpGe, cmpLt,
+// cmpLe), truncated (toward zero, for values below 2^31), anyBits and
+// P::loadUnaligned; only the AVX2 lane type has them.
 //
 // Included by the files that instantiate it, each with its own lane types; everything here has
 // internal linkage so that code built for one instruction set never stands in for another. Those
 // files are built without contraction into fused multiply-adds.
 
+#include "audio/OplMath.h"
 #include "audio/OplMathTables.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <utility>
+
+// The kernels are inlined into the batch loops even where several vectors go side by side.
+#if defined(__GNUC__)
+#define ROMP_OPLK_INLINE inline __attribute__((always_inline))
+#else
+#define ROMP_OPLK_INLINE inline
+#endif
 
 namespace romp {
 namespace {
@@ -98,7 +113,7 @@ constexpr double kExp2[8] = {0x1.62e42fefa39efp-1,  0x1.ebfbdff82c58fp-3,  0x1.c
 
 // sin(x + shift × π/2), shift 0 or 1, for |x| below 2^20.
 template <class P>
-inline P sine(P x, std::int64_t shift) {
+ROMP_OPLK_INLINE P sine(P x, std::int64_t shift) {
     const P t = x * P::splat(kTwoOverPi) + P::splat(kRound);
     const P k = t - P::splat(kRound);
     // r = x − k π/2 as rh + rl. a is exact (the product is exact and the two nearly cancel).
@@ -168,7 +183,7 @@ inline P exp2(P x) {
 
 // 10^x for −8 ≤ x ≤ 0: 10^(k/64) from the table times 10^r, |r| ≤ 1/128, by its Taylor series.
 template <class P>
-inline P pow10(P x) {
+ROMP_OPLK_INLINE P pow10(P x) {
     const P t = x * P::splat(64.0) + P::splat(kRound);
     const P k = t - P::splat(kRound);
     const P r = x - k * P::splat(1.0 / 64.0); // exact
@@ -192,6 +207,235 @@ inline void operators(const double* angle, const std::uint64_t* absMask, const d
         const P negated = xorBits(P::load(total + i), P::splat(-0.0));
         (wave * pow10(negated / P::splat(20.0))).store(out + i);
     }
+}
+
+// The operators' lanes (see OplLaneBank): the arithmetic of each lane in the same order as one
+// operator at a time, with the wrapping of the phase and the waveform's quarters selected by masks
+// in place of branches. The envelope adds its state's step; the rare lane whose state changes is
+// finished one at a time (oplEnvelopeCrossed).
+constexpr double kSilence = 96.0;
+constexpr double kPhaseRange = 1024.0;
+constexpr double kTwoPi = 2.0 * 0x1.921fb54442d18p+1;
+
+// x modulo 1024 with the sign of x: x minus its whole periods, both exact. For |x| below 2^41.
+template <class P>
+inline P wrapPhase(P x) {
+    return x - truncated(x * P::splat(1.0 / kPhaseRange)) * P::splat(kPhaseRange);
+}
+
+// The same for |x| < 2048, with shorter steps: x minus −1024, 0 or 1024, exact.
+template <class P>
+inline P wrapPhaseWithinTwoPeriods(P x) {
+    const P period = P::splat(kPhaseRange);
+    const P below = andBits(cmpLe(x, P::splat(-kPhaseRange)), P::splat(-kPhaseRange));
+    return x - select(cmpGe(x, period), period, below);
+}
+
+// The same for 0 <= x <= 2048, with shorter steps: x minus 1024 once or twice, each exact.
+template <class P>
+inline P wrapPhaseBelowTwoPeriods(P x) {
+    const P period = P::splat(kPhaseRange);
+    const P once = x - andBits(cmpGe(x, period), period);
+    return once - andBits(cmpGe(x, P::splat(2.0 * kPhaseRange)), period);
+}
+
+// Lanes i.. of one step; `Partial`: only the lanes the step names as active move; `Noise`: some
+// lanes take the noise as their modulation (in rhythm mode).
+template <class P, bool Partial, bool Noise>
+inline void stepLaneVector(OplLaneBank& b, const OplLaneStep& s, int i) {
+    const P zero = P::splat(0.0);
+    const P level = P::load(b.level + i);
+    const P out = P::load(b.out + i);
+    const P prevOut = P::load(b.prevOut + i);
+    const P oldPhase = P::load(b.phase + i);
+    const P early = P::loadBits(b.early + i);
+    P moving = P::loadBits(b.sounding + i); // the state before the step decides
+    P active = zero;
+    if constexpr (Partial) {
+        active = P::loadBits(s.active + i);
+        moving = andBits(moving, active);
+    }
+
+    // Envelope: attack adds its negated step, which is the same as subtracting it.
+    const P moved = level + P::load(b.delta + i);
+    P crossed = orBits(cmpGe(moved, P::load(b.upper + i)), cmpLe(moved, P::load(b.lower + i)));
+    P newLevel = moved;
+    if constexpr (Partial) {
+        crossed = andBits(crossed, active);
+        newLevel = select(active, moved, level);
+    }
+    if (anyBits(crossed)) {
+        newLevel.store(b.level + i);
+        alignas(kOplBatchAlign) double flags[P::kWidth];
+        crossed.store(flags);
+        for (int k = 0; k < P::kWidth; ++k) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &flags[k], sizeof bits);
+            if (bits != 0) oplEnvelopeCrossed(b, i + k);
+        }
+        newLevel = P::load(b.level + i);
+    }
+
+    // Phase: an operator that is off keeps it.
+    const P vibratoValue = select(early, P::splat(s.vibrato[1]), P::splat(s.vibrato[0]));
+    const P vibrato = select(P::loadBits(b.vibrato + i), vibratoValue, P::splat(1.0));
+    // The phase advances by less than a period but at the highest notes and the lowest rates.
+    P phase = oldPhase + (P::load(b.phaseFrequency + i) * vibrato) * P::splat(b.dt);
+    if (anyBits(cmpGe(phase, P::splat(2.0 * kPhaseRange))))
+        phase = wrapPhase(phase);
+    else
+        phase = wrapPhaseBelowTwoPeriods(phase);
+
+    // Modulation and the position in the wave, made non-negative by adding 1024 and wrapping again.
+    const P feedback = ((out + prevOut) * P::splat(0.5)) * P::load(b.feedbackFactor + i);
+    const P modulator = P::loadUnaligned(b.prior() + i - kOplCarrierLane);
+    P modulation =
+        orBits(andBits(P::loadBits(b.fedBack + i), feedback), andBits(P::loadBits(b.modulated + i), modulator));
+    if constexpr (Noise)
+        modulation =
+            orBits(modulation, andBits(P::loadBits(b.noisy + i), P::splat(s.noise) * P::load(b.noiseDepth + i)));
+    // Mostly within a period either side of 0 (always but where a modulator feeds back strongly);
+    // the sum with 1024 lies between 0 and 2048.
+    const P x = modulation * P::splat(kPhaseRange) + phase;
+    P r;
+    if (anyBits(orBits(cmpGe(x, P::splat(2.0 * kPhaseRange)), cmpLe(x, P::splat(-2.0 * kPhaseRange)))))
+        r = wrapPhase(x);
+    else
+        r = wrapPhaseWithinTwoPeriods(x);
+    const P p = wrapPhaseBelowTwoPeriods(r + P::splat(kPhaseRange));
+    P heardQuarter = P::loadBits(b.quarter[0] + i);
+    heardQuarter = select(cmpGe(p, P::splat(256.0)), P::loadBits(b.quarter[1] + i), heardQuarter);
+    heardQuarter = select(cmpGe(p, P::splat(512.0)), P::loadBits(b.quarter[2] + i), heardQuarter);
+    heardQuarter = select(cmpGe(p, P::splat(768.0)), P::loadBits(b.quarter[3] + i), heardQuarter);
+
+    // Output: heard below silence where the waveform is not 0, else 0.
+    const P tremoloValue = select(early, P::splat(s.tremolo[1]), P::splat(s.tremolo[0]));
+    const P total = ((P::load(b.tlAttenuation + i) + newLevel) + P::load(b.kslAttenuation + i)) +
+                    andBits(P::loadBits(b.tremolo + i), tremoloValue);
+    const P heard = andBits(andBits(moving, heardQuarter), cmpLt(total, P::splat(kSilence)));
+    P newOut = zero;
+    if (anyBits(heard)) {
+        // p / 1024 is exact: a power of two.
+        const P wave =
+            andBits(sine((p * P::splat(1.0 / kPhaseRange)) * P::splat(kTwoPi), 0), P::loadBits(b.signMask + i));
+        const P negated = xorBits(total, P::splat(-0.0));
+        newOut = andBits(heard, wave * pow10(negated / P::splat(20.0)));
+    }
+
+    if constexpr (Partial) {
+        newLevel.store(b.level + i);
+        select(moving, phase, oldPhase).store(b.phase + i);
+        select(active, out, prevOut).store(b.prevOut + i);
+        select(active, newOut, out).store(b.out + i);
+    } else {
+        newLevel.store(b.level + i);
+        select(moving, phase, oldPhase).store(b.phase + i);
+        out.store(b.prevOut + i);
+        newOut.store(b.out + i);
+    }
+}
+
+// N vectors of P side by side as one wider lane type: the same operations on each, written out
+// together so that the processor overlaps their chains of dependent steps.
+template <class P, std::size_t N>
+struct Multi {
+    static constexpr int kWidth = static_cast<int>(N) * P::kWidth;
+    std::array<P, N> v;
+
+    template <class F>
+    static Multi make(F f) {
+        return make(f, std::make_index_sequence<N>{});
+    }
+    template <class F, std::size_t... I>
+    static Multi make(F f, std::index_sequence<I...>) {
+        return {{{f(std::integral_constant<std::size_t, I>{})...}}};
+    }
+    static Multi splat(double x) {
+        return make([&](auto) { return P::splat(x); });
+    }
+    static Multi load(const double* p) {
+        return make([&](auto i) { return P::load(p + i * P::kWidth); });
+    }
+    static Multi loadBits(const std::uint64_t* p) {
+        return make([&](auto i) { return P::loadBits(p + i * P::kWidth); });
+    }
+    static Multi loadUnaligned(const double* p) {
+        return make([&](auto i) { return P::loadUnaligned(p + i * P::kWidth); });
+    }
+    void store(double* p) const {
+        for (std::size_t i = 0; i < N; ++i) v[i].store(p + i * P::kWidth);
+    }
+    friend Multi operator+(const Multi& a, const Multi& b) {
+        return make([&](auto i) { return a.v[i] + b.v[i]; });
+    }
+    friend Multi operator-(const Multi& a, const Multi& b) {
+        return make([&](auto i) { return a.v[i] - b.v[i]; });
+    }
+    friend Multi operator*(const Multi& a, const Multi& b) {
+        return make([&](auto i) { return a.v[i] * b.v[i]; });
+    }
+    friend Multi operator/(const Multi& a, const Multi& b) {
+        return make([&](auto i) { return a.v[i] / b.v[i]; });
+    }
+    friend void quadrant(const Multi& t, std::int64_t shift, Multi& useCos, Multi& sign) {
+        for (std::size_t i = 0; i < N; ++i) quadrant(t.v[i], shift, useCos.v[i], sign.v[i]);
+    }
+    friend Multi select(const Multi& mask, const Multi& a, const Multi& b) {
+        return make([&](auto i) { return select(mask.v[i], a.v[i], b.v[i]); });
+    }
+    friend Multi xorBits(const Multi& a, const Multi& b) {
+        return make([&](auto i) { return xorBits(a.v[i], b.v[i]); });
+    }
+    friend Multi andBits(const Multi& a, const Multi& b) {
+        return make([&](auto i) { return andBits(a.v[i], b.v[i]); });
+    }
+    friend Multi orBits(const Multi& a, const Multi& b) {
+        return make([&](auto i) { return orBits(a.v[i], b.v[i]); });
+    }
+    friend Multi cmpGe(const Multi& a, const Multi& b) {
+        return make([&](auto i) { return cmpGe(a.v[i], b.v[i]); });
+    }
+    friend Multi cmpLt(const Multi& a, const Multi& b) {
+        return make([&](auto i) { return cmpLt(a.v[i], b.v[i]); });
+    }
+    friend Multi cmpLe(const Multi& a, const Multi& b) {
+        return make([&](auto i) { return cmpLe(a.v[i], b.v[i]); });
+    }
+    friend Multi truncated(const Multi& a) {
+        return make([&](auto i) { return truncated(a.v[i]); });
+    }
+    friend bool anyBits(const Multi& a) {
+        bool any = false;
+        for (std::size_t i = 0; i < N; ++i) any = any || anyBits(a.v[i]);
+        return any;
+    }
+    friend Multi gather(const double* table, const Multi& t, std::uint64_t add, std::uint64_t mask) {
+        return make([&](auto i) { return gather(table, t.v[i], add, mask); });
+    }
+    friend Multi pow2Rounded32(const Multi& t) {
+        return make([&](auto i) { return pow2Rounded32(t.v[i]); });
+    }
+};
+
+// The lanes of the operators in two blocks, of twelve and of eight (P four lanes wide), each
+// evaluated side by side; a block that holds no group named is skipped.
+template <class P, bool Partial, bool Noise>
+inline void stepLanesOf(OplLaneBank& b, const OplLaneStep& s) {
+    static_assert(P::kWidth == 4 && kOplLaneCount == 20);
+    double* prior = b.prior();
+    for (int i = 0; i < kOplLaneCount; i += 4) P::load(b.out + i).store(prior + i);
+    if ((s.groups & 0x07u) != 0) stepLaneVector<Multi<P, 3>, Partial, Noise>(b, s, 0);
+    if ((s.groups & 0x18u) != 0) stepLaneVector<Multi<P, 2>, Partial, Noise>(b, s, 12);
+}
+
+template <class P>
+inline void stepLanes(OplLaneBank& b, const OplLaneStep& s) {
+    if (s.active)
+        stepLanesOf<P, true, true>(b, s);
+    else if (b.noiseUsed)
+        stepLanesOf<P, false, true>(b, s);
+    else
+        stepLanesOf<P, false, false>(b, s);
 }
 
 template <class P>

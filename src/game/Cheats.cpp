@@ -9,9 +9,6 @@
 namespace romp {
 namespace {
 
-constexpr std::int32_t kGodModeKey = 63;    // F6
-constexpr std::int32_t kNextLevelKey = 64;  // F7
-constexpr std::int32_t kNextWeaponKey = 65; // F8
 constexpr std::uint8_t kWeaponCount = 5;
 constexpr std::int32_t kCheatAmmo = 50;
 
@@ -19,11 +16,11 @@ constexpr std::int32_t kCheatAmmo = 50;
 
 bool GameEngine::tickCheatKeys(std::int32_t scancode) {
     switch (scancode) {
-    case kGodModeKey:
+    case kGodModeScancode:
         stats.godMode = !stats.godMode;
         showMessage("CHEAT", stats.godMode ? "God Mode ON" : "God Mode OFF", 90);
         return false;
-    case kNextLevelKey: {
+    case kNextLevelScancode: {
         // From the last level back to the first, never to the episode end.
         const std::size_t count = episode.levels.size();
         if (count > 0) {
@@ -32,7 +29,7 @@ bool GameEngine::tickCheatKeys(std::int32_t scancode) {
         }
         return true;
     }
-    case kNextWeaponKey:
+    case kNextWeaponScancode:
         stats.weapon = static_cast<std::uint8_t>((stats.weapon + 1) % kWeaponCount);
         stats.ammo = kCheatAmmo;
         showMessage("WEAPON", std::string("Switched to ") + weaponName(stats.weapon), 80);

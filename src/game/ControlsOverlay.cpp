@@ -44,16 +44,25 @@ void GameEngine::tickControlsOverlay(const Input& input) {
         return;
     }
     controlsKeyRefused = false;
-    if (input.isPressed(Action::Up)) {
+    // The key or button that ended a binding in this frame went down for the binding alone: the
+    // actions it holds now (the new binding among them) are no presses here. Otherwise binding Jump
+    // or Confirm would start the next binding at once, and the key after it would replace the one
+    // just chosen; a new Up or Down key would move the cursor, and Escape would also close.
+    const auto pressed = [&](Action a) {
+        if (!input.isPressed(a)) return false;
+        return !settings || (!keyHoldsAction(*settings, input.rebindEndKey, a) &&
+                             !buttonHoldsAction(*settings, input.rebindEndButton, a));
+    };
+    if (pressed(Action::Up)) {
         controlsCursor = (controlsCursor + kControlsRows - 1) % kControlsRows;
-    } else if (input.isPressed(Action::Down)) {
+    } else if (pressed(Action::Down)) {
         controlsCursor = (controlsCursor + 1) % kControlsRows;
-    } else if (input.isPressed(Action::Left) || input.isPressed(Action::Right)) {
+    } else if (pressed(Action::Left) || pressed(Action::Right)) {
         controlsPadColumn = !controlsPadColumn;
-    } else if (input.isPressed(Action::Back)) {
+    } else if (pressed(Action::Back)) {
         overlay = state == GameState::Playing ? Overlay::PauseMenu : Overlay::None;
         settingsChanged = true; // the main loop saves the settings
-    } else if (input.isPressed(Action::Confirm) || input.isPressed(Action::Jump)) {
+    } else if (pressed(Action::Confirm) || pressed(Action::Jump)) {
         if (controlsCursor >= 0 && controlsCursor < kResetRow) {
             // Without a settings record the input layer could never take the binding, so none is
             // asked for (the overlay would wait for ever).

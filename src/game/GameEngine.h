@@ -67,6 +67,9 @@ inline constexpr std::uint16_t kDemoEntryKind = 32;      // demo recordings are 
 inline constexpr std::uint16_t kTextEntryKind = 32;      // so are the text pages
 inline constexpr std::int32_t kVictoryTicks = 120;       // world steps from the boss's defeat to the episode end
 inline constexpr std::int32_t kScreenshotScancode = 69;  // F12
+inline constexpr std::int32_t kGodModeScancode = 63;     // F6, a cheat of play
+inline constexpr std::int32_t kNextLevelScancode = 64;   // F7, a cheat of play
+inline constexpr std::int32_t kNextWeaponScancode = 65;  // F8, a cheat of play
 inline constexpr int kViewWidth = kScreenWidth;          // the camera's view, 320 x 200
 inline constexpr int kViewHeight = kScreenHeight;
 

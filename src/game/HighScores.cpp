@@ -68,9 +68,10 @@ std::vector<HighScoreEntry> defaultHighScores() {
 }
 
 std::vector<HighScoreEntry> loadHighScores(const std::filesystem::path& path) {
-    const auto bytes = readFileBytes(path, kMaxHighScoreFileBytes);
-    if (!bytes) return defaultHighScores();
-    std::istringstream in(std::string(bytes->begin(), bytes->end()));
+    // Read as the platform reads text, as the file was written.
+    const auto text = readTextFile(path, kMaxHighScoreFileBytes);
+    if (!text) return defaultHighScores();
+    std::istringstream in(*text);
     std::vector<HighScoreEntry> table;
     std::string line;
     while (table.size() < kHighScoreCount && std::getline(in, line))

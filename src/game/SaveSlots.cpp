@@ -75,9 +75,10 @@ SaveRecord parseSlotFile(const std::string& bytes) {
 
 SaveRecord readSlot(const std::filesystem::path& folder, std::int32_t episodeNumber, std::int32_t slot) {
     if (!slotInRange(slot)) return {};
-    const auto bytes = readFileBytes(folder / slotFileName(episodeNumber, slot), kMaxSlotFileBytes);
-    if (!bytes) return {};
-    return parseSlotFile(std::string(bytes->begin(), bytes->end()));
+    // Read as the platform reads text, as the file was written.
+    const auto text = readTextFile(folder / slotFileName(episodeNumber, slot), kMaxSlotFileBytes);
+    if (!text) return {};
+    return parseSlotFile(*text);
 }
 
 void GameEngine::openSlotDialog(bool saves) {
@@ -148,6 +149,8 @@ void GameEngine::tickSaveKeys(std::int32_t scancode) {
         }
     } else if (scancode == kQuickRestoreScancode) {
         const SaveRecord record = readSlot(workingFolder, episode.number, kQuickSlot);
+        // "Loaded" only when the level did start again; a level that cannot load leaves play as it
+        // was (with the tally taken) and says nothing.
         if (record.valid && applySaveRecord(record)) showMessage("RESTORE GAME", "Loaded SAVE POSITION 0.", 100);
     }
 }

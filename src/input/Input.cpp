@@ -38,8 +38,26 @@ std::string padButtonName(std::int32_t button) {
 }
 
 bool keyCanBeStored(std::int32_t scancode) {
+    // The file names a key by its platform name, so that name must also lead back to the same key
+    // (the second Return key is named "Return" as the first one is).
     const std::string name = scancodeName(scancode);
-    return !name.empty() && name.find('#') == std::string::npos;
+    return !name.empty() && name.find('#') == std::string::npos && scancodeFromName(name) == scancode;
+}
+
+bool keyHoldsAction(const Settings& settings, std::int32_t scancode, Action action) {
+    const auto a = actionIndex(action);
+    if (scancode <= 0 || a >= kActionCount) return false;
+    if (settings.keys[a] == scancode || settings.keys2[a] == scancode) return true;
+    return (scancode == SDL_SCANCODE_RCTRL && action == Action::Jump) ||
+           (scancode == SDL_SCANCODE_RALT && action == Action::Fire);
+}
+
+bool buttonHoldsAction(const Settings& settings, std::int32_t button, Action action) {
+    const auto a = actionIndex(action);
+    if (button <= SDL_CONTROLLER_BUTTON_INVALID || button >= SDL_CONTROLLER_BUTTON_MAX || a >= kActionCount)
+        return false;
+    return settings.padButtons[a] == button ||
+           (button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER && action == Action::Special);
 }
 
 Input::~Input() { closeControllers(); }
@@ -64,6 +82,8 @@ void Input::beginFrame() {
     typedChar = 0;
     rebindRefused = false;
     rebindTookKey = false;
+    rebindEndKey = 0;
+    rebindEndButton = -1;
 }
 
 void Input::handleEvent(const SDL_Event& event) {
@@ -109,6 +129,7 @@ bool Input::keyPress(std::int32_t code, bool alt) {
         if (code != SDL_SCANCODE_ESCAPE && a < kActionCount)
             (rebindSecondary ? settings->keys2 : settings->keys)[a] = code;
         rebindPending = false;
+        rebindEndKey = code;
     } else {
         return false;
     }
@@ -132,6 +153,12 @@ void Input::buttonDown(const SDL_ControllerButtonEvent& button) {
         const auto a = actionIndex(rebindAction);
         if (a < kActionCount) settings->padButtons[a] = button.button;
         rebindPending = false;
+        rebindEndButton = button.button;
+    } else if (rebindPending && settings && buttonHoldsAction(*settings, button.button, Action::Back)) {
+        // The controller's Back button cancels a key binding, as Escape does on the keyboard, so
+        // that a player with a controller alone is never left waiting for a key.
+        rebindPending = false;
+        rebindEndButton = button.button;
     }
 }
 

@@ -24,9 +24,13 @@ std::string scancodeName(std::int32_t scancode);
 std::int32_t scancodeFromName(const std::string& name);
 // The platform's name of a controller button ("a", "dpup"); empty for -1 and unknown buttons.
 std::string padButtonName(std::int32_t button);
-// Whether the settings file can hold the key: its name is not empty and holds no '#', which the
-// file reads as the start of a comment.
+// Whether the settings file can hold the key: its name is not empty, holds no '#' (which the file
+// reads as the start of a comment) and is not also the name of another key.
 bool keyCanBeStored(std::int32_t scancode);
+// Whether the key, or the controller button, holds `action` under the bindings of `settings`, as
+// `Input::update` counts it (the right-hand Control and Alt keys, the right shoulder button).
+bool keyHoldsAction(const Settings& settings, std::int32_t scancode, Action action);
+bool buttonHoldsAction(const Settings& settings, std::int32_t button, Action action);
 
 class Input {
 public:
@@ -59,7 +63,8 @@ public:
     bool isPressed(Action a) const { return get(pressed, a); }
     bool isReleased(Action a) const { return get(released, a); }
 
-    // The next key press becomes the binding of `action` (in `keys2` when `secondary`); Escape cancels.
+    // The next key press becomes the binding of `action` (in `keys2` when `secondary`); Escape, or
+    // the controller button bound to Back, cancels.
     void beginKeyRebind(Action action, bool secondary);
     // The next controller button press becomes the binding of `action`.
     void beginButtonRebind(Action action);
@@ -80,8 +85,10 @@ public:
     std::int32_t lastButton = -1;  // -1 = none
     char typedChar = 0;            // 0 = none
     bool rebindPending = false;
-    bool rebindRefused = false; // this frame, a pending key binding refused a key it cannot store
-    bool rebindTookKey = false; // this frame, a pending key binding took a key (bound, refused or cancelled)
+    bool rebindRefused = false;        // this frame, a pending key binding refused a key it cannot store
+    bool rebindTookKey = false;        // this frame, a pending key binding took a key (bound, refused or cancelled)
+    std::int32_t rebindEndKey = 0;     // this frame, the key that ended a key binding (bound or Escape); 0 = none
+    std::int32_t rebindEndButton = -1; // this frame, the button that ended a binding (bound, or Back); -1 = none
     bool rebindController = false;
     bool rebindSecondary = false;
     Action rebindAction = Action::Left;

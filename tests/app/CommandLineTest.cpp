@@ -126,3 +126,12 @@ TEST(CommandLine, HelpVersionAndRecord) {
     EXPECT_EQ(parse({"--record", "--help"}).recordFile, "--help");
     EXPECT_FALSE(parse({"--record", "--help"}).help);
 }
+
+// A path argument is UTF-8 text on every system (SDL's main wrapper converts the Windows command
+// line): it names the same file as the path made from the UTF-8 text itself.
+TEST(CommandLine, PathArgumentsAreReadAsUtf8) {
+    EXPECT_EQ(romp::argumentPath("caf\xC3\xA9/r\xC3\xA9sum\xC3\xA9.bin"),
+              std::filesystem::path(u8"caf\u00E9/r\u00E9sum\u00E9.bin"));
+    EXPECT_EQ(romp::argumentPath("plain/name.txt"), std::filesystem::path("plain/name.txt"));
+    EXPECT_EQ(romp::argumentPath(""), std::filesystem::path());
+}

@@ -217,3 +217,84 @@ TEST_F(RecorderFixture, LeavingPlayEndsTheRecordingAndARestoredGameIsNotRecorded
     EXPECT_FALSE(fresh.afterTick(*engine));
     EXPECT_EQ(fresh.phase, PlayRecorder::Phase::Waiting);
 }
+
+// A save of the same level restored on the level's very first tick: the step count goes from 0 to
+// 1 as in a plain step, but the level started over with the save's tally, so the recording ends.
+TEST_F(RecorderFixture, SameLevelStartedOverOnItsFirstTickEndsTheRecording) {
+    ASSERT_TRUE(engine->startNewGame(romp::kSkillMedium, 0));
+    recorder.levelStarted(*engine);
+    recorder.beforeTick(*engine, input);
+    engine->stateTicks += 1;    // the tick
+    engine->stats.score = 5000; // the restored tally
+    ASSERT_TRUE(engine->startLevel(0));
+    engine->worldStep(Controls{});
+    ASSERT_EQ(engine->stats.levelTicks, 1u);
+    EXPECT_TRUE(recorder.afterTick(*engine));
+    EXPECT_EQ(recorder.phase, PlayRecorder::Phase::Finished);
+    EXPECT_TRUE(recorder.bytes.empty());
+
+    // The plain first step of a level is recorded as usual.
+    PlayRecorder plain;
+    ASSERT_TRUE(engine->startNewGame(romp::kSkillMedium, 0));
+    plain.levelStarted(*engine);
+    plain.beforeTick(*engine, input);
+    engine->tick(input);
+    EXPECT_FALSE(plain.afterTick(*engine));
+    EXPECT_EQ(plain.bytes.size(), 1u);
+}
+
+// God mode and the weapon cheat are not in the demo bytes: the recording ends before the step they
+// change, so what was recorded still replays. The screenshot key changes nothing and is recorded.
+TEST_F(RecorderFixture, CheatsEndTheRecordingBeforeTheirStep) {
+    for (const std::int32_t key : {romp::kGodModeScancode, romp::kNextWeaponScancode, romp::kScreenshotScancode}) {
+        PlayRecorder r;
+        ASSERT_TRUE(engine->startNewGame(romp::kSkillMedium, 0));
+        r.levelStarted(*engine);
+        for (int i = 0; i < 3; ++i) {
+            r.beforeTick(*engine, input);
+            engine->tick(input);
+            ASSERT_FALSE(r.afterTick(*engine));
+        }
+        romp::Input keyed;
+        keyed.settings = &settings;
+        keyed.lastScancode = key;
+        r.beforeTick(*engine, keyed);
+        engine->tick(keyed);
+        const bool cheat = key != romp::kScreenshotScancode;
+        EXPECT_EQ(r.afterTick(*engine), cheat) << key;
+        EXPECT_EQ(r.phase, cheat ? PlayRecorder::Phase::Finished : PlayRecorder::Phase::Recording) << key;
+        EXPECT_EQ(r.bytes.size(), cheat ? 3u : 4u) << key;
+        engine->stats.godMode = false;
+    }
+}
+
+// A button pressed again on the first step after an overlay, when the step before the overlay had
+// it too, cannot be told from a hold in the demo bytes: the recording ends before that step.
+TEST_F(RecorderFixture, PressTheBytesCannotHoldEndsTheRecording) {
+    for (const romp::Action a : {romp::Action::Fire, romp::Action::Jump, romp::Action::Special}) {
+        PlayRecorder r;
+        ASSERT_TRUE(engine->startNewGame(romp::kSkillMedium, 0));
+        r.levelStarted(*engine);
+        romp::Input in;
+        in.settings = &settings;
+        const auto i = romp::actionIndex(a);
+        in.held[i] = in.pressed[i] = true;
+        r.beforeTick(*engine, in);
+        engine->tick(in);
+        ASSERT_FALSE(r.afterTick(*engine));
+        ASSERT_EQ(r.bytes.size(), 1u);
+        // An overlay comes and goes (no steps); then the button goes down again.
+        engine->overlay = romp::Overlay::PauseMenu;
+        in.held[i] = in.pressed[i] = false;
+        r.beforeTick(*engine, in);
+        engine->tick(in);
+        ASSERT_FALSE(r.afterTick(*engine));
+        engine->overlay = romp::Overlay::None;
+        in.held[i] = in.pressed[i] = true;
+        r.beforeTick(*engine, in);
+        engine->tick(in);
+        EXPECT_TRUE(r.afterTick(*engine)) << int(i);
+        EXPECT_EQ(r.phase, PlayRecorder::Phase::Finished);
+        EXPECT_EQ(r.bytes.size(), 1u);
+    }
+}

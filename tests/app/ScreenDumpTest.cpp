@@ -60,3 +60,24 @@ TEST(ScreenDump, TenthLevelThatCannotLoadLeavesTheFirstPlayingOnForItsSteps) {
     ASSERT_FALSE(afterSteps == withoutSteps); // the steps show
     EXPECT_TRUE(romptest::readFile(dir / "out" / "gameplay_boss.bmp") == afterSteps);
 }
+
+// The folder comes from the command line, which is UTF-8 on every system: a name outside ASCII is
+// created under that name (on Windows a plain narrow string would be read in the ANSI code page),
+// and the report names it as it was given.
+TEST(ScreenDump, FolderNamedInUtf8IsCreatedUnderThatName) {
+    romptest::TempDir dir;
+    romptest::writeFile(dir / "ROMP1.DAT", apptest::buildTestEpisode());
+    romp::Episode episode = romp::catalogueEpisode(1);
+    episode.archivePath = dir / "ROMP1.DAT";
+    romp::Settings settings = romp::defaultSettings();
+
+    const std::u8string base = dir.path().u8string();
+    const std::string folder = std::string(base.begin(), base.end()) + "/sortie-\xC3\xA9t\xC3\xA9";
+    const romp::ScreenDumpResult result = romp::runScreenDump(episode, &settings, dir.path(), folder);
+    ASSERT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.errors.empty());
+    EXPECT_EQ(result.out, "Dumped gameplay/UI verification BMPs to " + folder + "\n");
+    const fs::path expected = dir.path() / fs::path(u8"sortie-\u00E9t\u00E9");
+    for (const char* name : romp::kDumpFileNames)
+        EXPECT_EQ(romptest::readFile(expected / name).size(), romp::kBmpFileBytes) << name;
+}

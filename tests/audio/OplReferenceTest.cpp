@@ -227,8 +227,10 @@ public:
 
 // Plays the same commands through the chip and the reference, one tick of 77 frames per delay
 // unit, comparing every sample and every operator's envelope.
-void expectSameAsReference(const std::vector<ImfCommand>& commands, float volume, int rate = 44100) {
+void expectSameAsReference(const std::vector<ImfCommand>& commands, float volume, int rate = 44100,
+                           romp::OplLanes lanes = romp::oplBestLanes()) {
     romp::OplChip chip(rate);
+    ASSERT_TRUE(chip.useLanes(lanes));
     RefChip ref(rate);
     std::vector<std::int16_t> mine;
     std::vector<std::int16_t> theirs;
@@ -285,7 +287,44 @@ std::vector<ImfCommand> randomStream(std::uint32_t seed, int count, bool rhythm)
     return out;
 }
 
+// The highest note on every channel, both operators at the highest multiplier, half the channels
+// feeding back strongly and half additive, then released one after another.
+std::vector<ImfCommand> highestNotes() {
+    std::vector<ImfCommand> out;
+    auto write = [&](int reg, int value, int delay = 0) {
+        out.push_back(
+            {static_cast<std::uint8_t>(reg), static_cast<std::uint8_t>(value), static_cast<std::uint16_t>(delay)});
+    };
+    for (int ch = 0; ch < 9; ++ch) {
+        const int m = romp::authoring::kChannelModulatorSlot[ch];
+        for (int slot : {m, m + 3}) {
+            write(0x20 + slot, 0x2F); // sustain, multiplier 15
+            write(0x60 + slot, 0xF4);
+            write(0x80 + slot, 0x13);
+        }
+        write(0x40 + m, 0x08);
+        write(0x40 + m + 3, 0x00);
+        write(0xC0 + ch, ch % 2 == 0 ? 0x0E : 0x01);
+        write(0xA0 + ch, 0xFF);
+        write(0xB0 + ch, 0x3F, 1); // keyed, block 7, fnum 1023
+    }
+    for (int ch = 0; ch < 9; ++ch) write(0xB0 + ch, 0x1F, 2);
+    return out;
+}
+
 } // namespace
+
+// Every lane width against the reference, the high notes at a rate so low that the phase moves
+// by several periods a sample.
+TEST(OplReference, EveryLaneWidthMatchesSampleForSample) {
+    for (romp::OplLanes lanes : {romp::OplLanes::One, romp::OplLanes::Sse2, romp::OplLanes::Avx2}) {
+        if (!romp::oplLanesAvailable(lanes)) continue;
+        SCOPED_TRACE(static_cast<int>(lanes));
+        expectSameAsReference(randomStream(7, 600, false), 1.0f, 11025, lanes);
+        expectSameAsReference(randomStream(8, 600, true), 0.7f, 44100, lanes);
+        expectSameAsReference(highestNotes(), 1.0f, 4000, lanes);
+    }
+}
 
 TEST(OplReference, BusyMelodicTuneMatchesSampleForSample) {
     expectSameAsReference(romp::authoring::busyTune(2, false), 1.0f);

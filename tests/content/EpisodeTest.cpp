@@ -4,6 +4,7 @@
 
 #include "app/Episode.h"
 #include "archive/DatArchive.h"
+#include "audio/AudioSystem.h"
 #include "audio/SoundCatalogue.h"
 #include "authoring/ContentBuild.h"
 #include "game/GameEngine.h"
@@ -41,23 +42,10 @@ struct PlayResult {
     bool bossLeft = false;      // a boss is still alive at the end
 };
 
-// Starts level `index` at skill Medium and steps the world with the recorded bytes, decoded as the
-// demo player decodes them, until the state leaves Playing.
-PlayResult play(std::size_t index, const std::vector<std::uint8_t>& bytes, const fs::path& workDir) {
-    Episode episode = catalogueEpisode(1);
-    episode.archivePath = kEpisode;
-    Settings settings;
-    GameEngine engine;
-    std::string error;
+// Steps the world with the recorded bytes, decoded as the demo player decodes them, until the
+// state leaves Playing.
+PlayResult replay(GameEngine& engine, const std::vector<std::uint8_t>& bytes) {
     PlayResult run;
-    if (!engine.initialise(episode, &settings, nullptr, workDir, &error)) {
-        ADD_FAILURE() << error;
-        return run;
-    }
-    if (!engine.startNewGame(1, static_cast<std::int32_t>(index))) {
-        ADD_FAILURE() << "level " << index << " does not start";
-        return run;
-    }
     const std::int32_t lives = engine.stats.lives;
     std::uint8_t previous = 0;
     for (const std::uint8_t b : bytes) {
@@ -80,6 +68,24 @@ PlayResult play(std::size_t index, const std::vector<std::uint8_t>& bytes, const
     run.livesLost = lives - engine.stats.lives;
     run.bossLeft = engine.actors.boss() != nullptr;
     return run;
+}
+
+// Starts level `index` of a new game at skill Medium and replays the bytes on it.
+PlayResult play(std::size_t index, const std::vector<std::uint8_t>& bytes, const fs::path& workDir) {
+    Episode episode = catalogueEpisode(1);
+    episode.archivePath = kEpisode;
+    Settings settings;
+    GameEngine engine;
+    std::string error;
+    if (!engine.initialise(episode, &settings, nullptr, workDir, &error)) {
+        ADD_FAILURE() << error;
+        return {};
+    }
+    if (!engine.startNewGame(1, static_cast<std::int32_t>(index))) {
+        ADD_FAILURE() << "level " << index << " does not start";
+        return {};
+    }
+    return replay(engine, bytes);
 }
 
 std::vector<std::uint8_t> readInput(const fs::path& path) {
@@ -310,4 +316,43 @@ TEST(Episode, RompDatPlayReplaysEveryLevelToItsEnd) {
         EXPECT_EQ(finalState, static_cast<int>(wanted)) << map;
         EXPECT_GE(lowestLives, firstLives) << map << ": a life was lost on the way";
     }
+}
+
+TEST(Episode, OneGamePlaysThroughAllTenLevelsWithTheirMusic) {
+    // One new game from the first level to the end text, as the tally leads on: health, weapon and
+    // score carry over from level to level, and each level's music and every effect are there.
+    REQUIRE_EPISODE();
+    romptest::TempDir work;
+    Episode episode = catalogueEpisode(1);
+    episode.archivePath = kEpisode;
+    DatArchive archive;
+    ASSERT_TRUE(archive.open(kEpisode));
+    AudioSystem audio;
+    audio.load(&archive, nullptr);
+    for (int id = 0; id < kSoundCount; ++id)
+        EXPECT_TRUE(audio.sampleLoaded(static_cast<SoundId>(id))) << soundSampleName(static_cast<SoundId>(id));
+    Settings settings;
+    GameEngine engine;
+    std::string error;
+    ASSERT_TRUE(engine.initialise(episode, &settings, &audio, work.path(), &error)) << error;
+    ASSERT_TRUE(engine.startNewGame(1, 0));
+    for (std::size_t i = 0; i < episode.levels.size(); ++i) {
+        const LevelInfo& level = episode.levels[i];
+        ASSERT_EQ(engine.state, GameState::Playing) << level.mapName;
+        SCOPED_TRACE(level.mapName + " begun with health " + std::to_string(engine.stats.health) + ", weapon " +
+                     std::to_string(engine.stats.weapon) + ", ammunition " + std::to_string(engine.stats.ammo));
+        EXPECT_EQ(engine.stats.levelIndex, static_cast<std::int32_t>(i));
+        EXPECT_EQ(audio.currentMusic(), level.music) << level.mapName;
+        EXPECT_TRUE(audio.musicPlaying()) << level.mapName << ": " << level.music << " does not play";
+        const PlayResult run = replay(engine, readInput(kContent / "inputs" / (level.mapName + ".input")));
+        const GameState wanted = i + 1 < episode.levels.size() ? GameState::LevelComplete : GameState::EpisodeEnd;
+        ASSERT_EQ(run.state, wanted) << level.mapName << " after " << run.ticks << " ticks";
+        EXPECT_FALSE(run.heroDied) << level.mapName;
+        if (i + 1 < episode.levels.size()) {
+            ASSERT_TRUE(engine.startLevel(static_cast<std::int32_t>(i + 1)));
+        }
+    }
+    EXPECT_EQ(audio.currentMusic(), episode.goodbyeMusic);
+    EXPECT_TRUE(audio.musicPlaying());
+    EXPECT_GT(engine.textLines.size(), 4u) << "the end texts are shown";
 }

@@ -142,6 +142,55 @@ TEST_F(EngineMenusTest, NameEntryTypesDeletesAndSavesTheTable) {
     EXPECT_EQ(engine.state, GameState::TitleMenu);
 }
 
+// The keyboard's rules of the name entry, one action a tick and the first match deciding: a
+// printable character while there is room, else Backspace, else Confirm.
+TEST_F(EngineMenusTest, NameEntryTakesTheFirstMatchingRule) {
+    start();
+    const std::string full(15, 'n');
+    const struct {
+        const char* before;
+        char typed;
+        std::int32_t scancode;
+        bool confirm;
+        std::string after; // the name being typed afterwards, or the name stored when confirmed
+        bool confirmed;
+    } cases[] = {
+        {"", 'a', 0, true, "a", false},      // typing wins over Confirm
+        {"ab", ' ', 0, false, "ab ", false}, // space and tilde are printable
+        {"ab", '~', 0, false, "ab~", false},
+        {"ab", 31, 0, false, "ab", false}, // control characters are not
+        {"ab", 127, 0, false, "ab", false},
+        {"ab", 'c', 42, false, "abc", false},                      // typing wins over Backspace
+        {full.c_str(), 'a', 42, false, full.substr(0, 14), false}, // no room: Backspace
+        {"ab", 0, 42, true, "a", false},                           // Backspace wins over Confirm
+        {"", 0, 42, true, "Robbie Quill", true},                   // nothing to remove: Confirm, the hero's name
+        {full.c_str(), 'a', 0, true, full, true},                  // no room: Confirm
+        {"ab", 0, 41, false, "ab", false},                         // other keys do nothing
+        {"ab", '|', 0, true, "ab", true},                          // the score file's bar is refused, so Confirm
+    };
+    for (const auto& c : cases) {
+        engine.highScores = romp::defaultHighScores();
+        engine.stats.score = 7777;
+        engine.stats.levelIndex = 1;
+        engine.setState(GameState::GameOver);
+        ASSERT_TRUE(engine.nameEntryActive);
+        engine.nameEntry = c.before;
+        TickInput t;
+        t.input.typedChar = c.typed;
+        t.input.lastScancode = c.scancode;
+        if (c.confirm) t.press(Action::Confirm);
+        engine.tick(t.input);
+        EXPECT_EQ(engine.nameEntryActive, !c.confirmed) << c.before << " + " << int{c.typed};
+        if (c.confirmed) {
+            EXPECT_EQ(engine.state, GameState::HighScores);
+            EXPECT_EQ(engine.highScores[9], (romp::HighScoreEntry{c.after, 7777, 2}));
+        } else {
+            EXPECT_EQ(engine.state, GameState::GameOver);
+            EXPECT_EQ(engine.nameEntry, c.after) << c.before << " + " << int{c.typed};
+        }
+    }
+}
+
 TEST_F(EngineMenusTest, OverlaysOverPlayStopTheWorld) {
     addPlayLevel("lev1");
     start({levelInfo(1, "lev1")});

@@ -324,6 +324,72 @@ TEST_F(EngineWorldTest, BossDefeatShowsVictoryAndEndsTheEpisode120StepsLater) {
     EXPECT_EQ(engine.state, GameState::EpisodeEnd); // although another level follows
 }
 
+// The order of work in one step, each case a level where doing two parts the other way round
+// gives another world after the step.
+
+// The actors act with the camera of before this step's follow: an enemy just beyond the view's
+// margin on the side the camera moves toward stands still in that step and walks in the next.
+TEST_F(EngineWorldTest, ActorsSeeTheCameraOfBeforeTheStep) {
+    romp::Level level = namedLevel("lev1", 100, 13);
+    floorRow(level, 10, 0, 99);
+    heroStart(level, 400, 122);
+    level.placements.push_back(romp::authoring::makePlacement("zb_l", 619, 126));
+    archive.addMap(level);
+    start({levelInfo(1, "lev1")});
+    ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
+    ASSERT_EQ(engine.cameraX, 247);
+    ASSERT_EQ(engine.actors.actors.size(), 1u);
+    // 200 + 320 + 96 = 616 < 619: out of reach before the step; 206 + 416 = 622 after it.
+    engine.cameraX = 200;
+    const romp::Actor before = engine.actors.actors[0];
+    engine.worldStep({});
+    EXPECT_EQ(engine.cameraX, 206);
+    EXPECT_EQ(engine.actors.actors[0].x, before.x);
+    EXPECT_EQ(engine.actors.actors[0].y, before.y);
+    engine.worldStep({});
+    EXPECT_NE(engine.actors.actors[0].x, before.x);
+}
+
+// An enemy's hit lands before the tick's pickups are applied: hit at full health and touching a
+// health pickup in the same step, the hero ends up refilled, and no points are given for the
+// pickup (taken first it would have given its points, and the hit would have left 5 of 6).
+TEST_F(EngineWorldTest, HitLandsBeforeThePickupsOfTheStep) {
+    romp::Level level = exitLevel("lev1");
+    bg(level, 2, 8) |= cell::kSpecial;
+    fg(level, 2, 8) = 249; // health, or 1000 points at full health
+    level.placements.push_back(romp::authoring::makePlacement("zb_l", 40, 126)); // on the hero
+    archive.addMap(level);
+    start({levelInfo(1, "lev1")});
+    ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
+    engine.player.invulnerableTicks = 0;
+    ASSERT_EQ(engine.stats.health, 6);
+    engine.worldStep({});
+    EXPECT_EQ(engine.player.invulnerableTicks, romp::kPlayerHurtInvulnerable); // it was hit
+    EXPECT_EQ(engine.stats.health, 6);
+    EXPECT_EQ(engine.stats.score, 0);
+    EXPECT_EQ(engine.worldLevel.foregroundAt(2, 8), 0); // collected
+}
+
+// The step in which the victory count-down ends the episode goes no further: a hero standing at an
+// open exit does not start the exit in it.
+TEST_F(EngineWorldTest, VictoryEndEndsTheStepBeforeTheExit) {
+    romp::Level level = exitLevel("lev1");
+    level.placements.clear();
+    heroStart(level, 210, 122); // just past the exit sign
+    archive.addMap(level);
+    start({levelInfo(1, "lev1"), levelInfo(2, "lev1")});
+    ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
+    ASSERT_TRUE(engine.stats.exitUnlocked); // no pets
+    engine.worldStep({});
+    ASSERT_TRUE(engine.player.exiting); // the exit is reached at once
+
+    ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
+    engine.victoryTicks = 1;
+    engine.worldStep({});
+    EXPECT_EQ(engine.state, GameState::EpisodeEnd);
+    EXPECT_FALSE(engine.player.exiting);
+}
+
 TEST_F(EngineWorldTest, DemoEndsAtTheTitleOnExitOrDeath) {
     archive.addMap(pitLevel("lev1"));
     archive.addMap(exitLevel("lev2"));

@@ -145,6 +145,31 @@ TEST_F(HighScoreScreenTest, TableScreenLinesAndGameOverCursor) {
     EXPECT_EQ(withCursor.pixels, keyboardOnly.pixels);
 }
 
+// The columns of a line: rank in 2, ". ", the name padded to 15 (never cut), the score in 8 (never cut).
+TEST_F(HighScoreScreenTest, TableLinesKeepTheirColumnsForEveryWidth) {
+    start();
+    engine.highScores = {{"", 12345678, 1},
+                         {"ABCDEFGHIJKLMNO", 1234567, 1},
+                         {"ABCDEFGHIJKLMNOP", -5, 1},
+                         {"x", 123456789, 1},
+                         {"{12}Red", 0, 1}};
+    const std::string lines[] = {
+        " 1.                12345678",  " 2. ABCDEFGHIJKLMNO 1234567",
+        " 3. ABCDEFGHIJKLMNOP      -5", " 4. x              123456789",
+        " 5. {12}Red               0", // the colour code counts towards the 15
+    };
+    engine.setState(GameState::HighScores);
+    romp::FrameBuffer frame;
+    engine.render(frame);
+    romp::FrameBuffer expected;
+    expected.setPalette(frame.palette);
+    romp::drawTileMap(expected, *engine.backdrop, engine.cameraX, engine.cameraY, 200);
+    romp::drawPanel(expected, 28, 16, 264, 168, "{14}TOP ROMPERS");
+    for (int j = 0; j < 5; ++j) romp::drawText(expected, 38, 34 + 13 * j, lines[j], j == 0 ? 14 : 15, -1);
+    romp::drawTextCentred(expected, 168, "{7}Press any key / button to return", 7, -1);
+    EXPECT_EQ(frame.pixels, expected.pixels);
+}
+
 TEST_F(HighScoreScreenTest, TextViewerPageShowsFourteenLinesFromTheScroll) {
     std::string text;
     for (int i = 0; i < 20; ++i) text += "Line " + std::to_string(i) + "\n";

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,47 @@ TEST(HighScores, LinesAreReadOneByOneAndBadOnesSkipped) {
                         "Ann|300\r\n|0|0\nBob|x|3\nno bars\nCy| -20 |4xyz\nDee|99999999999|2\nEve|300|5\n");
     EXPECT_EQ(romp::loadHighScores(dir / "score.qz1"),
               (Table{{"Ann", 300, 1}, {"Eve", 300, 5}, {"", 0, 0}, {"Cy", -20, 4}}));
+}
+
+// One file a case: what each line gives, or the default table when no line gives an entry.
+TEST(HighScores, NumbersAreReadLikeTheStandardConversion) {
+    const Table none = romp::defaultHighScores();
+    const struct {
+        const char* text;
+        Table expected;
+    } cases[] = {
+        {"A|+5|\t-3\n", {{"A", 5, -3}}},                               // signs and leading blanks
+        {"A|2147483647|-2147483648\n", {{"A", INT32_MAX, INT32_MIN}}}, // the 32-bit extremes
+        {"A|2147483648|1\n", none},                                    // one past the largest
+        {"A|5|-2147483649\n", none},
+        {"A|99999999999999999999|1\n", none}, // beyond 64 bits as well
+        {"A|5|\n", none},                     // a level without digits
+        {"A| |1\n", none},                    // a score without digits
+        {"A|-|1\n", none},
+        {"A|0x1F|2\n", {{"A", 0, 2}}},                            // decimal only: the rest after 0 is ignored
+        {"A|7|8|9\n", {{"A", 7, 8}}},                             // a third bar ends the level's digits
+        {"A|7junk\n", {{"A", 7, 1}}},                             // one bar: the level is 1
+        {"a b|1|1\n{14}Z|2|2", {{"{14}Z", 2, 2}, {"a b", 1, 1}}}, // a last line without a line break
+        {"\n\n|\n", none},                                        // a bar alone has no score
+        {"", none},
+    };
+    for (const auto& c : cases) {
+        romptest::TempDir dir;
+        romptest::writeText(dir / "score.qz1", c.text);
+        EXPECT_EQ(romp::loadHighScores(dir / "score.qz1"), c.expected) << c.text;
+    }
+}
+
+// Ten entries are taken, not ten lines: malformed lines among them do not count.
+TEST(HighScores, SkippedLinesDoNotCountTowardsTheTen) {
+    romptest::TempDir dir;
+    std::string text;
+    for (int i = 1; i <= 11; ++i) text += "bad line\nP" + std::to_string(i) + "|" + std::to_string(i) + "\n";
+    romptest::writeText(dir / "s", text);
+    const Table table = romp::loadHighScores(dir / "s");
+    ASSERT_EQ(table.size(), 10u);
+    EXPECT_EQ(table.front(), (HighScoreEntry{"P10", 10, 1}));
+    EXPECT_EQ(table.back(), (HighScoreEntry{"P1", 1, 1}));
 }
 
 TEST(HighScores, AtMostTenLinesAreTakenThenSorted) {

@@ -2,10 +2,12 @@
 
 #include "game/SaveSlots.h"
 #include "EngineFixture.h"
+#include "game/HighScores.h"
 #include "ui/Draw.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,6 +57,11 @@ TEST(SaveSlots, FileContentsAreParsedOrGiveAnEmptySlot) {
         {"1 2 0 700 3 6 1\nLv3\n", empty},                                                   // seven numbers
         {"1 2 0 seven 3 6 1 25\nx\n", empty},
         {"1 2 0 99999999999 3 6 1 25\nx\n", empty}, // outside 32 bits
+        {"1 2 0 2147483648 3 6 1 25\nx\n", empty},  // one past the largest
+        {"+1 0 1 -2147483648 3 6 +2 2147483647\n {15}two  words \n",
+         record(1, 0, 1, INT32_MIN, 3, 6, 2, INT32_MAX, " {15}two  words ")}, // signs, the extremes, the name as it is
+        {"1 2 0 700 3 6 1 25.5\nname\n", record(1, 2, 0, 700, 3, 6, 1, 25, "name")}, // the rest of line 1 is dropped
+        {"1 2 0 700 3 6 1 25\n\nsecond\n", record(1, 2, 0, 700, 3, 6, 1, 25, "")},   // an empty second line
         {"", empty},
         {"\xff\xfe garbage", empty},
     };
@@ -106,6 +113,21 @@ TEST(SaveSlots, WrittenSlotsReadBackPerEpisode) {
     EXPECT_TRUE(fs::is_fifo(dir / "save7.qz1"));
     fs::create_symlink("/dev/zero", dir / "save8.qz1");
     EXPECT_FALSE(romp::readSlot(dir.path(), 1, 8).valid);
+#endif
+}
+
+// Slot and score files are read as the platform reads text: on Windows a Ctrl-Z ends the file.
+TEST(SaveSlots, SlotAndScoreFilesAreReadAsText) {
+    romptest::TempDir dir;
+    romptest::writeText(dir / "save1.qz1", "1 2 0 700 3 6 1 25\r\nna\x1Ame\r\n");
+    romptest::writeText(dir / "score.qz1", "Ann|300|2\r\nBo\x1A|400|3\r\n");
+#ifdef _WIN32
+    EXPECT_EQ(romp::readSlot(dir.path(), 1, 1).name, "na");
+    EXPECT_EQ(romp::loadHighScores(dir / "score.qz1"), (std::vector<romp::HighScoreEntry>{{"Ann", 300, 2}}));
+#else
+    EXPECT_EQ(romp::readSlot(dir.path(), 1, 1).name, "na\x1Ame");
+    EXPECT_EQ(romp::loadHighScores(dir / "score.qz1"),
+              (std::vector<romp::HighScoreEntry>{{"Bo\x1A", 400, 3}, {"Ann", 300, 2}}));
 #endif
 }
 
@@ -281,6 +303,163 @@ TEST_F(SlotDialogTest, SaveQuitRestartRestore) {
     EXPECT_EQ(restarted.stats.ammo, 17);
     EXPECT_EQ(restarted.stats.levelTicks, 0u);
     EXPECT_EQ(restarted.player.x, engine.player.x); // the hero back at the level's start
+}
+
+} // namespace
+
+namespace {
+
+// The dialog over the title menu against a model: the menu as drawn without it, then the panel, the
+// selected row's bar and the ten labels (valid white, empty grey, the selected one yellow, cut to
+// 31 characters), and the footer.
+TEST_F(SlotDialogTest, DialogRowsMatchAModelOfTheirRules) {
+    romptest::writeText(dir / "save0.qz1", "1 0 1 0 3 6 0 0\nLv1 Medium 0\n");
+    romptest::writeText(dir / "save2.qz1", "1 4 2 50 3 6 0 0\n"); // no second line: an empty label
+    romptest::writeText(dir / "save5.qz1", "1 1 0 9 3 6 0 0\n" + std::string(40, 'N') + "\n");
+    romptest::writeText(dir / "save7.qz1", "1 1 0 nine 3 6 0 0\nbroken\n"); // reads as empty
+    romptest::writeText(dir / "save8.qz2", "2 1 0 9 3 6 0 0\nother episode\n");
+    const std::string labels[10] = {
+        "0: Lv1 Medium 0", "1: (Empty)", "2: ",        "3: (Empty)", "4: (Empty)", "5: " + std::string(28, 'N'),
+        "6: (Empty)",      "7: (Empty)", "8: (Empty)", "9: (Empty)"};
+    const bool valid[10] = {true, false, true, false, false, true, false, false, false, false};
+
+    engine.setState(GameState::TitleMenu);
+    romp::FrameBuffer menu;
+    engine.render(menu);
+    for (const bool saves : {false, true}) {
+        for (const std::int32_t cursor : {5, 1, 9}) {
+            engine.openSlotDialog(saves);
+            engine.slotCursor = cursor;
+            romp::FrameBuffer frame;
+            engine.render(frame);
+            romp::FrameBuffer expected = menu;
+            romp::drawPanel(expected, 24, 16, 272, 168, saves ? "{14}SAVE GAME (0-9)" : "{14}RESTORE GAME (0-9)");
+            for (int s = 0; s < 10; ++s) {
+                const int y = 32 + 13 * s;
+                if (s == cursor) romp::fillRect(expected, 30, y - 1, 260, 11, 1);
+                romp::drawText(expected, 36, y, labels[s], s == cursor ? 14 : (valid[s] ? 15 : 8), -1);
+            }
+            romp::drawTextCentred(expected, 168, "{7}Enter/A: Confirm   Esc/B: Cancel", 7, -1);
+            EXPECT_EQ(frame.pixels, expected.pixels) << "saves " << saves << " cursor " << cursor;
+        }
+    }
+}
+
+// Applying a record copies skill, score, lives, health, weapon and ammunition, then restarts its
+// level: the index clamped to the list, health refilled only when it ran out, the rest as stored;
+// the extra-life threshold and god mode are not part of a save.
+TEST_F(SlotDialogTest, RestoringAppliesTheRecordThenRestartsItsLevel) {
+    const struct {
+        const char* line; // the slot file's first line
+        std::int32_t level, skill, lives, health, weapon;
+    } cases[] = {
+        {"1 1 0 40 2 2 4 9", 1, 0, 2, 2, 4},     // as stored
+        {"1 99 2 40 2 0 1 9", 1, 2, 2, 9, 1},    // beyond the list: the last level; no health: Easy's 9
+        {"1 -5 0 40 -2 -1 3 9", 0, 0, -2, 3, 3}, // before the list: the first; Hard's 3; lives as stored
+        {"1 0 7 40 1 12 -1 9", 0, 2, 1, 12, 0},  // skill 7 is Easy, weapon -1 is 0; health above the pool kept
+        {"1 0 -3 40 1 5 9 9", 0, 0, 1, 5, 4},    // skill -3 is Hard, weapon 9 is 4
+    };
+    for (const auto& c : cases) {
+        romptest::writeText(dir / "save3.qz1", std::string(c.line) + "\nname\n");
+        ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
+        engine.stats.nextLifeScore = 60000;
+        engine.stats.godMode = true;
+        engine.stats.checkpointSaved = true;
+        engine.openSlotDialog(false);
+        engine.slotCursor = 3;
+        tickPressed(engine, Action::Confirm);
+        EXPECT_EQ(engine.state, GameState::Playing) << c.line;
+        EXPECT_EQ(engine.overlay, Overlay::None) << c.line;
+        EXPECT_EQ(engine.stats.levelIndex, c.level) << c.line;
+        EXPECT_EQ(engine.stats.skill, c.skill) << c.line;
+        EXPECT_EQ(engine.stats.maxHealth, romp::skillMaxHealth(c.skill)) << c.line;
+        EXPECT_EQ(engine.stats.score, 40) << c.line;
+        EXPECT_EQ(engine.stats.lives, c.lives) << c.line;
+        EXPECT_EQ(engine.stats.health, c.health) << c.line;
+        EXPECT_EQ(engine.stats.weapon, c.weapon) << c.line;
+        EXPECT_EQ(engine.stats.ammo, 9) << c.line;
+        EXPECT_EQ(engine.stats.nextLifeScore, 60000) << c.line;
+        EXPECT_TRUE(engine.stats.godMode) << c.line;
+        EXPECT_FALSE(engine.stats.checkpointSaved) << c.line;
+        EXPECT_EQ(engine.message.ticks, 0) << c.line; // the dialog's restore shows no message
+    }
+}
+
+// A save whose level cannot be loaded: the tally is taken, the level is not. The dialog stays
+// open; the quick restore shows no "Loaded" message, since nothing was loaded, and the world steps.
+TEST_F(SlotDialogTest, RestoringALevelThatCannotLoadTakesOnlyTheTally) {
+    engine.episode.levels.push_back(levelInfo(3, "nomap"));
+    romptest::writeText(dir / "save0.qz1", "1 2 2 321 7 5 1 3\nQuick Save - Level 3\n");
+    romptest::writeText(dir / "save1.qz1", "1 2 0 654 8 4 2 6\nLv3 Hard 654\n");
+
+    engine.setState(GameState::TitleMenu);
+    engine.openSlotDialog(false);
+    engine.slotCursor = 1;
+    tickPressed(engine, Action::Confirm);
+    EXPECT_EQ(engine.state, GameState::TitleMenu);
+    EXPECT_EQ(engine.overlay, Overlay::SlotDialog);
+    EXPECT_EQ(engine.stats.score, 654);
+    EXPECT_EQ(engine.stats.skill, romp::kSkillHard);
+
+    playSecondLevel();
+    tickIdle(engine, 5);
+    key(60);
+    EXPECT_EQ(engine.state, GameState::Playing);
+    EXPECT_EQ(engine.stats.levelIndex, 1); // still the level being played
+    EXPECT_EQ(engine.stats.score, 321);
+    EXPECT_EQ(engine.stats.lives, 7);
+    EXPECT_EQ(engine.message.ticks, 0);
+    EXPECT_EQ(engine.stats.levelTicks, 6u); // the world stepped on
+}
+
+// The slot files carry the episode number: episode 2's engine writes and reads only its own.
+TEST_F(SlotDialogTest, AnotherEpisodeUsesItsOwnSlotFiles) {
+    romptest::writeText(dir / "save0.qz1", "1 0 1 111 3 6 0 0\nepisode one\n");
+    engine.episode.number = 2;
+    playSecondLevel();
+    key(60); // episode 2 has no slot 0
+    EXPECT_EQ(engine.stats.score, 1250);
+    EXPECT_EQ(engine.message.ticks, 0);
+    key(59);
+    ASSERT_TRUE(fs::exists(dir / "save0.qz2"));
+    EXPECT_EQ(romp::readSlot(dir.path(), 2, 0), record(2, 1, 2, 1250, 5, 4, 2, 17, "Quick Save - Level 2"));
+    EXPECT_EQ(romp::readSlot(dir.path(), 1, 0).name, "episode one");
+}
+
+// The save keys act only in play with no overlay open and no Status or Pause press in the tick.
+TEST_F(SlotDialogTest, SaveKeysActOnlyInPlayWithoutAnOverlay) {
+    const struct {
+        const char* where;
+        GameState state;
+        Overlay overlay;
+        romp::Action pressed; // pressed in the same tick as F2 (Left: nothing that opens an overlay)
+        bool saves;
+    } cases[] = {
+        {"play", GameState::Playing, Overlay::None, Action::Left, true},
+        {"pause menu", GameState::Playing, Overlay::PauseMenu, Action::Left, false},
+        {"status screen", GameState::Playing, Overlay::StatusScreen, Action::Left, false},
+        {"slot dialog", GameState::Playing, Overlay::SlotDialog, Action::Left, false},
+        {"Pause pressed", GameState::Playing, Overlay::None, Action::Pause, false},
+        {"Status pressed", GameState::Playing, Overlay::None, Action::Status, false},
+        {"demo", GameState::Demo, Overlay::None, Action::Left, false},
+        {"title menu", GameState::TitleMenu, Overlay::None, Action::Left, false},
+    };
+    for (const auto& c : cases) {
+        fs::remove(dir / "save0.qz1");
+        playSecondLevel();
+        if (c.state == GameState::TitleMenu) engine.setState(GameState::TitleMenu);
+        if (c.state == GameState::Demo) {
+            engine.state = GameState::Demo;
+            engine.demoData.assign(10, 0);
+            engine.demoPosition = 0;
+        }
+        engine.overlay = c.overlay;
+        TickInput t;
+        t.input.lastScancode = 59;
+        if (c.pressed != Action::Left) t.press(c.pressed);
+        engine.tick(t.input);
+        EXPECT_EQ(fs::exists(dir / "save0.qz1"), c.saves) << c.where;
+    }
 }
 
 } // namespace

@@ -518,3 +518,106 @@ TEST_F(ControllerTest, ReportedAgainIsNotOpenedTwice) {
     fresh.handleEvent(again);
     EXPECT_TRUE(fresh.controllers.empty());
 }
+
+// The key that ends a key binding (bound or Escape) and the button that ends a button binding are
+// kept for the frame; a refused key or a key during a button binding ends nothing.
+TEST_F(InputTest, TheKeyOrButtonThatEndsABindingIsKeptForTheFrame) {
+    input.beginKeyRebind(Action::Jump, false);
+    input.handleEvent(key(SDL_SCANCODE_NONUSBACKSLASH));
+    EXPECT_EQ(input.rebindEndKey, 0);
+    input.handleEvent(key(SDL_SCANCODE_Q));
+    EXPECT_EQ(input.rebindEndKey, SDL_SCANCODE_Q);
+    input.beginFrame();
+    EXPECT_EQ(input.rebindEndKey, 0);
+    input.beginKeyRebind(Action::Jump, false);
+    input.handleEvent(key(SDL_SCANCODE_ESCAPE));
+    EXPECT_EQ(input.rebindEndKey, SDL_SCANCODE_ESCAPE);
+    input.beginFrame();
+    input.handleEvent(key(SDL_SCANCODE_W)); // no binding waiting
+    EXPECT_EQ(input.rebindEndKey, 0);
+
+    input.beginButtonRebind(Action::Fire);
+    input.handleEvent(key(SDL_SCANCODE_ESCAPE));
+    EXPECT_EQ(input.rebindEndKey, 0);
+    EXPECT_EQ(input.rebindEndButton, -1);
+    input.handleEvent(buttonEvent(SDL_CONTROLLER_BUTTON_Y));
+    EXPECT_EQ(input.rebindEndButton, SDL_CONTROLLER_BUTTON_Y);
+    input.beginFrame();
+    EXPECT_EQ(input.rebindEndButton, -1);
+    input.handleEvent(buttonEvent(SDL_CONTROLLER_BUTTON_X)); // no binding waiting
+    EXPECT_EQ(input.rebindEndButton, -1);
+
+    // The button bound to Back cancels a key binding, as Escape does; other buttons leave it waiting.
+    const Settings before = settings;
+    input.beginKeyRebind(Action::Left, false);
+    input.handleEvent(buttonEvent(SDL_CONTROLLER_BUTTON_A));
+    EXPECT_TRUE(input.rebindPending);
+    EXPECT_EQ(input.rebindEndButton, -1);
+    input.handleEvent(buttonEvent(SDL_CONTROLLER_BUTTON_B));
+    EXPECT_FALSE(input.rebindPending);
+    EXPECT_EQ(input.rebindEndButton, SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(settings, before);
+    settings.padButtons[romp::actionIndex(Action::Back)] = SDL_CONTROLLER_BUTTON_X;
+    input.beginKeyRebind(Action::Left, false);
+    input.handleEvent(buttonEvent(SDL_CONTROLLER_BUTTON_B));
+    EXPECT_TRUE(input.rebindPending); // Back is read from the bindings live
+    input.handleEvent(buttonEvent(SDL_CONTROLLER_BUTTON_X));
+    EXPECT_FALSE(input.rebindPending);
+}
+
+// keyHoldsAction agrees with the keyboard part of update for every key and action, with a key bound
+// twice and the right-hand modifiers; buttonHoldsAction follows the button bindings.
+TEST_F(InputTest, KeyAndButtonHoldTheActionsUpdateGivesThem) {
+    settings.keys2[romp::actionIndex(Action::Status)] = SDL_SCANCODE_SPACE; // Space: Special, Confirm, Status
+    for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
+        kb.keys.assign(SDL_NUM_SCANCODES, 0);
+        kb.keys[static_cast<std::size_t>(code)] = 1;
+        frame();
+        for (std::size_t a = 0; a < romp::kActionCount; ++a)
+            ASSERT_EQ(romp::keyHoldsAction(settings, code, static_cast<Action>(a)), input.held[a]) << code << " " << a;
+    }
+    EXPECT_FALSE(romp::keyHoldsAction(settings, -3, Action::Left));
+    settings.keys[0] = 0;
+    EXPECT_FALSE(romp::keyHoldsAction(settings, 0, Action::Left));
+
+    struct Case {
+        int button;
+        Action action;
+        bool holds;
+    };
+    settings.padButtons[romp::actionIndex(Action::Up)] = -1;
+    const Case cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, Action::Jump, true},
+        {SDL_CONTROLLER_BUTTON_A, Action::Confirm, true},
+        {SDL_CONTROLLER_BUTTON_A, Action::Back, false},
+        {SDL_CONTROLLER_BUTTON_B, Action::Back, true},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Action::Special, true},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Action::Fire, false},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, Action::Up, false}, // unbound
+        {-1, Action::Up, false},
+        {SDL_CONTROLLER_BUTTON_MAX, Action::Up, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(romp::buttonHoldsAction(settings, c.button, c.action), c.holds)
+            << c.button << " " << romp::actionIndex(c.action);
+}
+
+// A key the rebinding accepts is one the settings file gives back as the same key, for every key: a
+// name shared with another key (the second Return key) would come back as that other key.
+TEST(InputKeys, KeysThatCanBeStoredComeBackFromTheSettingsFile) {
+    EXPECT_FALSE(romp::keyCanBeStored(SDL_SCANCODE_RETURN2));
+    EXPECT_TRUE(romp::keyCanBeStored(SDL_SCANCODE_RETURN));
+    int storable = 0;
+    for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
+        for (const bool secondary : {false, true}) {
+            Settings written = romp::defaultSettings();
+            (secondary ? written.keys2 : written.keys)[romp::actionIndex(Action::Fire)] = code;
+            Settings read = romp::defaultSettings();
+            romp::applySettingsText(read, romp::formatSettings(written));
+            if (code == 0) continue; // "none" is left out of the file
+            EXPECT_EQ(romp::keyCanBeStored(code), read == written) << code << " " << romp::scancodeName(code);
+        }
+        storable += romp::keyCanBeStored(code);
+    }
+    EXPECT_GT(storable, 200);
+}

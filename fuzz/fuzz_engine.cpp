@@ -9,10 +9,12 @@
 // below 0x80 a demo byte for one world step, else an engine tick whose pressed and held actions are
 // the next two bytes (bit 0 of the first byte also types the third). Missing bytes are 0.
 //
-// The steps run while the input lasts, then 120 more without input (demo byte 0: time for a death,
-// a fade or an exit to finish), 1500 at most. A frame is drawn the first time each screen (state,
-// overlay, name entry) is reached and at the end: every screen an input reaches is drawn, and no
-// screen is drawn over and over (drawing is most of the cost of a step).
+// The steps run while the input lasts, then up to 120 more without input (demo byte 0: time for a
+// death, a fade or an exit to finish; they stop early once the hero plays on with nothing left to
+// finish), 1500 at most. A frame is drawn the first time each screen (state,
+// overlay, name entry) is reached after the first step, and at the end: every screen an input
+// reaches is drawn, and no screen is drawn over and over (drawing is most of the cost of a step).
+// The tiles, sprites and front-end pictures are the same for every input and encoded once.
 
 #include "app/Episode.h"
 #include "authoring/DatWriter.h"
@@ -46,14 +48,14 @@ void addSprite(romp::Level& level, const char* name, std::uint8_t widthBytes, st
     set.name = name;
     for (int i = 0; i < frames; ++i)
         set.frames.push_back(romp::authoring::makeFrame(
-            widthBytes, height, std::vector<std::uint8_t>(std::size_t{widthBytes} * 8 * height, 5), 0, -2, 1));
+            widthBytes, height, std::vector<std::uint8_t>(std::size_t{widthBytes} * 8 * height, 0), 0, -2, 1));
     level.spriteListNames.push_back(name);
     level.sprites[name] = std::move(set);
 }
 
-// The sprite entries (the hero's 12 frames, a zombie's 3, the cursor's, all small: their size only
-// changes how much is drawn and decoded) are the same for every input: encoded
-// once, and stored once in each input's archive.
+// The sprite entries (the hero's 12 frames, a zombie's 3, the cursor's, all small and of opaque
+// colour 0: their size and colours only change how much is drawn and decoded) are the same for
+// every input: encoded once.
 const std::vector<romp::authoring::DatWriterEntry>& spriteEntries() {
     static const std::vector<romp::authoring::DatWriterEntry> entries = [] {
         romp::Level sprites;
@@ -100,6 +102,61 @@ const std::vector<romp::authoring::DatWriterEntry>& pictureEntries() {
     return entries;
 }
 
+// The level's four tiles with their attributes, the same for every input: encoded once, and
+// stored in each input's archive under the level's tile-set name.
+const std::vector<romp::authoring::DatWriterEntry>& tileEntries() {
+    static const std::vector<romp::authoring::DatWriterEntry> entries = [] {
+        romp::Level tiles;
+        tiles.widthTiles = 1;
+        tiles.heightTiles = 1;
+        tiles.backgroundCells = {0};
+        tiles.foregroundCells = {0};
+        tiles.info.backgroundTileSetName = "tiles";
+        tiles.backgroundTiles.count = 4;
+        const std::uint8_t colours[] = {1, 2, 3, 4};
+        tiles.backgroundTiles.pixels = romp::authoring::solidTiles(colours);
+        tiles.backgroundTiles.attributes = {0x13, 0x0C, 0x02, 0x1E};
+        auto all = romp::authoring::levelEntries(tiles);
+        check(all.has_value());
+        std::vector<romp::authoring::DatWriterEntry> out;
+        for (auto& entry : *all)
+            if (entry.kind == romp::DatKind::BackgroundTiles || entry.kind == romp::DatKind::BackgroundAttributes)
+                out.push_back(std::move(entry));
+        check(out.size() == 2);
+        return out;
+    }();
+    return entries;
+}
+
+// The entries that are the same for every input (tiles, pictures, sprites and a demo) as archive
+// bytes, built once: an archive is its entries one after the other, so each input's archive is its
+// level's entries followed by these.
+const std::vector<std::uint8_t>& fixedEntryBytes() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        std::vector<romp::authoring::DatWriterEntry> entries = tileEntries();
+        entries.insert(entries.end(), pictureEntries().begin(), pictureEntries().end());
+        entries.insert(entries.end(), spriteEntries().begin(), spriteEntries().end());
+        entries.push_back(romp::authoring::rawEntry(romp::kDemoEntryKind, "qz1_d1.bin", {0x02, 0x12, 0x22, 0x41}));
+        auto built = romp::authoring::buildDatArchive(entries);
+        check(built.has_value());
+        return *built;
+    }();
+    return bytes;
+}
+
+// Nothing left to finish once the input has ended: the hero plays on, neither dying nor leaving,
+// with no overlay. More idle steps from here are what zero bytes at the end of the input give.
+bool settled(const romp::GameEngine& engine) {
+    return engine.state == romp::GameState::Playing && engine.overlay == romp::Overlay::None && engine.player.alive &&
+           !engine.player.dying && !engine.player.exiting;
+}
+
+// The state, the overlay and the name entry in one number.
+int screenOf(const romp::GameEngine& engine) {
+    return static_cast<int>(engine.state) * 512 + static_cast<int>(engine.overlay) * 2 +
+           (engine.nameEntryActive ? 1 : 0);
+}
+
 void setAction(romp::ActionFlags& flags, std::uint16_t bits) {
     for (std::size_t i = 0; i < romp::kActionCount; ++i) flags[i] = (bits >> i) & 1;
 }
@@ -115,11 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int placements = in.next() % 16;
     const std::int32_t skill = in.next() % 3;
     fuzzinput::readMapCells(in, level);
-    level.backgroundTiles.count = 4;
-    const std::uint8_t colours[] = {1, 2, 3, 4};
-    level.backgroundTiles.pixels = romp::authoring::solidTiles(colours);
-    level.backgroundTiles.attributes = {0x13, 0x0C, 0x02, 0x1E};
-    level.info.backgroundTileSetName = "tiles";
+    level.info.backgroundTileSetName = "tiles"; // stored once for every input (tileEntries)
     level.spriteListNames = {"main_r", "zb_l", "cursor_arm"};
     for (int i = 0; i < placements; ++i) {
         const char* name = kNames[in.next() % 16];
@@ -130,11 +183,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto entries = romp::authoring::levelEntries(level);
     if (!entries) return 0;
-    entries->insert(entries->end(), pictureEntries().begin(), pictureEntries().end());
-    entries->insert(entries->end(), spriteEntries().begin(), spriteEntries().end());
-    entries->push_back(romp::authoring::rawEntry(romp::kDemoEntryKind, "qz1_d1.bin", {0x02, 0x12, 0x22, 0x41}));
     auto bytes = romp::authoring::buildDatArchive(*entries);
     if (!bytes) return 0;
+    bytes->insert(bytes->end(), fixedEntryBytes().begin(), fixedEntryBytes().end());
 
     romp::GameEngine engine;
     engine.episode = romp::catalogueEpisode(1);
@@ -145,13 +196,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine.setState(romp::GameState::Logo);
     if (engine.startNewGame(skill, 0)) check(engine.state == romp::GameState::Playing);
 
-    romp::FrameBuffer frame;
+    static romp::FrameBuffer frame; // every render clears it first
     romp::Input input;
     std::uint8_t previous = 0;
     int stepsAfterInput = 0;
     std::set<int> screensDrawn; // state, overlay and name entry in one number
+    // The screen the input starts on is drawn at the end, or when the input comes back to it.
+    screensDrawn.insert(screenOf(engine));
     for (int step = 0; step < kMaxSteps; ++step) {
-        if (in.pos >= in.size && ++stepsAfterInput > kStepsAfterInput) break;
+        if (in.pos >= in.size && (++stepsAfterInput > kStepsAfterInput || settled(engine))) break;
         const std::uint8_t b = in.next();
         if (b < 0x80) {
             engine.worldStep(romp::decodeDemoByte(b, previous));
@@ -176,9 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(static_cast<int>(engine.state) <= static_cast<int>(romp::GameState::TextViewer));
         check(engine.menuCursor >= 0 && engine.menuCursor < 10);
         check(engine.textScroll >= 0);
-        const int screen = static_cast<int>(engine.state) * 512 + static_cast<int>(engine.overlay) * 2 +
-                           (engine.nameEntryActive ? 1 : 0);
-        if (screensDrawn.insert(screen).second) engine.render(frame);
+        if (screensDrawn.insert(screenOf(engine)).second) engine.render(frame);
     }
     engine.render(frame);
     return 0;

@@ -64,11 +64,14 @@ bool readInto(const std::filesystem::path& path, std::uintmax_t maxBytes, std::v
     // Read in chunks until the end, never past the limit: the file may have grown or shrunk since
     // its size was taken, and some files report a size of 0 whatever they hold.
     std::uintmax_t total = 0;
-    for (;;) {
+    for (bool first = true;; first = false) {
         const std::uintmax_t room = maxBytes - total; // total never exceeds maxBytes here
-        // One byte beyond the limit is asked for, so a file that grew past it is noticed.
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uintmax_t>(kChunkBytes, room == UINTMAX_MAX ? room : room + 1));
+        // One byte beyond the limit is asked for, so a file that grew past it is noticed. The first
+        // read asks for one byte more than the size taken, so that a small file costs no more room
+        // than it needs; a file longer than its size said is read on in whole chunks.
+        std::uintmax_t want64 = std::min<std::uintmax_t>(kChunkBytes, room == UINTMAX_MAX ? room : room + 1);
+        if (first) want64 = std::min<std::uintmax_t>(want64, size + 1);
+        const auto want = static_cast<std::size_t>(want64);
         const std::size_t at = bytes.size();
         bytes.resize(at + want);
         in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(want));

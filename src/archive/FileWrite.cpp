@@ -38,6 +38,24 @@ std::FILE* openForWriting(const std::filesystem::path& path) {
 #endif
 }
 
+#ifndef _WIN32
+// Opens a named pipe for writing without waiting for a reader: with nobody reading, opening it would
+// block for ever, so that is refused at once (errno ENXIO). Once open, writes wait as usual.
+std::FILE* openPipeForWriting(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    const int flags = fcntl(fd, F_GETFL);
+    std::FILE* file = nullptr;
+    if (flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1) file = fdopen(fd, "wb");
+    if (!file) {
+        const int code = errno;
+        ::close(fd);
+        errno = code;
+    }
+    return file;
+}
+#endif
+
 // Creates `path` for writing only if nothing of that name exists (not even a link), so that a
 // temporary file is always a new file of our own. Null with errno set otherwise.
 std::FILE* createNewForWriting(const std::filesystem::path& path) {
@@ -155,7 +173,16 @@ bool SafeFileWriter::open(const std::filesystem::path& path, std::string* error)
         if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
             // A device or a pipe: there is nothing to keep, and it cannot be replaced.
             errno = 0;
+#ifndef _WIN32
+            if (std::filesystem::is_fifo(status)) {
+                file_ = openPipeForWriting(target_);
+                if (!file_ && errno == ENXIO) return fail(error, "it is a pipe that nothing reads");
+            } else {
+                file_ = openForWriting(target_);
+            }
+#else
             file_ = openForWriting(target_);
+#endif
             if (!file_) return fail(error, errnoText(errno));
             direct_ = true;
             return true;

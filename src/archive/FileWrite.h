@@ -2,9 +2,10 @@
 // Writing a file so that a failure never damages what was there: the new content goes to a
 // temporary file beside the target ("<name>.<process id>.<count>.tmp", a new file unique to the
 // process and the call, so programs saving the same file at once never share one), which is
-// written, checked, flushed to the disk and only then moved over the target in one step. On any failure the target is
-// untouched and the temporary file is removed. A target that is a device or a pipe (such as /dev/null) cannot be
-// replaced and is written directly. Failures come back as false with a message beginning
+// written, checked, flushed to the disk and only then moved over the target in one step. On any
+// failure the target is untouched and the temporary file is removed. A target that is a device or
+// a pipe (such as /dev/null) cannot be replaced and is written directly; a named pipe that nothing
+// reads is refused at once, never waited on. Failures come back as false with a message beginning
 // "cannot write " and the path; no exception leaves these functions.
 
 #include <cstdint>

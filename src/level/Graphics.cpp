@@ -12,10 +12,10 @@ constexpr std::size_t kPlaneBytes = 32;        // one 16 x 16 plane: 16 rows of 
 constexpr std::size_t kSpriteHeaderBytes = 13; // frame header before the mask plane
 constexpr std::size_t kMinFrameLength = 14;    // shortest frame data accepted
 
-// Bit of pixel (row, col) in a 16 x 16 plane: row r is bytes 2r and 2r + 1, bit 7 leftmost.
-bool planeBit(const std::uint8_t* plane, int row, int col) {
-    const std::uint8_t byte = plane[2 * row + (col >> 3)];
-    return (byte >> (7 - (col & 7))) & 1u;
+// Row `row` of a 16 x 16 plane as 16 bits, the leftmost pixel in bit 15: the row is bytes 2 row and
+// 2 row + 1, bit 7 of each leftmost.
+unsigned planeRow(const std::uint8_t* plane, int row) {
+    return static_cast<unsigned>(plane[2 * row]) << 8 | plane[2 * row + 1];
 }
 
 // Attribute table: the entry's bytes, lengthened with zeros to at least one byte per tile.
@@ -48,13 +48,18 @@ std::optional<TileSet> decodeTiles(std::span<const std::uint8_t> graphics, std::
     for (std::size_t t = 0; t < *count; ++t) {
         const std::uint8_t* src = graphics.data() + t * kTileBytes;
         std::uint8_t* dst = set.pixels.data() + t * kTilePixels;
-        for (int r = 0; r < kTileSize; ++r)
+        for (int r = 0; r < kTileSize; ++r) {
+            // The row's 16 pixels of each plane, the leftmost in bit 15.
+            unsigned rows[4];
+            for (int p = 0; p < 4; ++p) rows[p] = planeRow(src + p * kPlaneBytes, r);
             for (int c = 0; c < kTileSize; ++c) {
-                std::uint8_t v = 0;
-                for (int p = 0; p < 4; ++p)
-                    if (planeBit(src + p * kPlaneBytes, r, c)) v = static_cast<std::uint8_t>(v + kWeights[p]);
-                dst[r * kTileSize + c] = v;
+                const int shift = 15 - c;
+                // The weights are distinct bits: their sum is their union.
+                dst[r * kTileSize + c] = static_cast<std::uint8_t>(
+                    (((rows[0] >> shift) & 1u) * kWeights[0]) | (((rows[1] >> shift) & 1u) * kWeights[1]) |
+                    (((rows[2] >> shift) & 1u) * kWeights[2]) | (((rows[3] >> shift) & 1u) * kWeights[3]));
             }
+        }
     }
     set.attributes = attributeTable(attributes, set.count);
     return set;
@@ -74,17 +79,18 @@ std::optional<TileSet> decodeMaskedTiles(std::span<const std::uint8_t> graphics,
     for (std::size_t t = 0; t < *count; ++t) {
         const std::uint8_t* src = graphics.data() + t * kMaskedTileBytes;
         std::uint8_t* dst = set.pixels.data() + t * kTilePixels;
-        for (int r = 0; r < kTileSize; ++r)
+        for (int r = 0; r < kTileSize; ++r) {
+            const unsigned mask = planeRow(src, r);
+            unsigned rows[4];
+            for (int p = 0; p < 4; ++p) rows[p] = planeRow(src + (p + 1) * kPlaneBytes, r);
             for (int c = 0; c < kTileSize; ++c) {
-                std::uint8_t v = 0;
-                if (planeBit(src, r, c)) {
-                    v = kTransparent;
-                } else {
-                    for (int p = 0; p < 4; ++p)
-                        if (planeBit(src + (p + 1) * kPlaneBytes, r, c)) v = static_cast<std::uint8_t>(v + kWeights[p]);
-                }
-                dst[r * kTileSize + c] = v;
+                const int shift = 15 - c;
+                const auto colour = static_cast<std::uint8_t>(
+                    (((rows[0] >> shift) & 1u) * kWeights[0]) | (((rows[1] >> shift) & 1u) * kWeights[1]) |
+                    (((rows[2] >> shift) & 1u) * kWeights[2]) | (((rows[3] >> shift) & 1u) * kWeights[3]));
+                dst[r * kTileSize + c] = ((mask >> shift) & 1u) != 0 ? kTransparent : colour;
             }
+        }
     }
     set.attributes = attributeTable(attributes, set.count);
     return set;

@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -131,6 +135,25 @@ TEST_F(GameFixture, ARecordingThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(result.err.rfind("Could not save the recording: cannot write ", 0), 0u) << result.err;
     EXPECT_TRUE(fs::exists(dir / romp::kSettingsFileName)) << "the settings are saved all the same";
 }
+
+#ifndef _WIN32
+// A named pipe where the settings file or the recording goes is refused at once: nothing reads it,
+// and waiting for a reader would never end the run.
+TEST_F(GameFixture, PipesThatNothingReadsAreNotWaitedOn) {
+    ASSERT_EQ(mkfifo((dir / romp::kSettingsFileName).c_str(), 0600), 0);
+    const auto settings = run({"--smoke-frames", "3"});
+    EXPECT_EQ(settings.exitCode, 0) << settings.err; // the settings are read and saved quietly
+    EXPECT_EQ(settings.err, "");
+    EXPECT_TRUE(fs::is_fifo(dir / romp::kSettingsFileName));
+
+    ASSERT_EQ(mkfifo((dir / "pipe.bin").c_str(), 0600), 0);
+    const auto recording = run({"--level", "1", "--smoke-frames", "3", "--record", "pipe.bin"});
+    EXPECT_EQ(recording.exitCode, 1);
+    EXPECT_EQ(recording.out, "");
+    EXPECT_EQ(recording.err, "Could not save the recording: cannot write pipe.bin: it is a pipe that nothing reads\n");
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe.bin"));
+}
+#endif
 
 TEST_F(GameFixture, EngineThatCannotStartEndsWithItsMessageAndNoSave) {
     romptest::writeText(dir / "ROMP1.DAT", "not an archive");

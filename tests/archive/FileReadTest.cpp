@@ -31,6 +31,14 @@ TEST(FileRead, ReadsWholeFilesUpToTheLimit) {
     got = romp::readFileBytes(dir / "empty", 0, &error);
     ASSERT_TRUE(got) << error;
     EXPECT_TRUE(got->empty());
+#ifdef __linux__
+    // A regular file whose size says 0 whatever it holds is read to its end all the same.
+    ASSERT_EQ(std::filesystem::file_size("/proc/self/status"), 0u);
+    const auto status = romp::readTextFile("/proc/self/status", 1 << 20, &error);
+    ASSERT_TRUE(status) << error;
+    EXPECT_EQ(status->rfind("Name:", 0), 0u) << *status;
+    EXPECT_GT(status->size(), 100u);
+#endif
 }
 
 TEST(FileRead, BrokenInputsFailWithTheirReason) {

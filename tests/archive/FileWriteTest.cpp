@@ -9,7 +9,9 @@
 
 #ifndef _WIN32
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -142,6 +144,28 @@ TEST(FileWrite, LinksPermissionsAndDevices) {
     EXPECT_TRUE(romp::writeFileSafely("/dev/null", std::string_view("gone"), &error)) << error;
     EXPECT_FALSE(romp::writeFileSafely("/dev/full", std::string_view("no room"), &error));
     EXPECT_EQ(error, "cannot write /dev/full: " + std::generic_category().message(ENOSPC));
+}
+
+TEST(FileWrite, NamedPipeIsWrittenOnlyWhileSomethingReadsIt) {
+    romptest::TempDir dir;
+    const fs::path pipe = dir / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Nothing reads it: refused at once, where opening it would wait for a reader for ever.
+    std::string error;
+    EXPECT_FALSE(romp::writeFileSafely(pipe, std::string_view("lost"), &error));
+    EXPECT_EQ(error, "cannot write " + pipe.string() + ": it is a pipe that nothing reads");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
+
+    // With a reader the bytes go through the pipe, and the pipe stays a pipe.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(romp::writeFileSafely(pipe, std::string_view("through"), &error)) << error;
+    char got[16] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 7);
+    EXPECT_EQ(std::string(got), "through");
+    close(reader);
+    EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 TEST(FileWrite, WriteStoppedByTheFileSizeLimitKeepsTheOldFile) {

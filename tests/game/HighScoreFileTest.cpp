@@ -49,4 +49,9 @@ TEST(HighScoreFile, BrokenFilesGiveTheDefaultTable) {
     broken.push_back("/dev/zero");
 #endif
     for (const fs::path& path : broken) EXPECT_EQ(romp::loadHighScores(path), romp::defaultHighScores()) << path;
+#ifndef _WIN32
+    // Nothing reads the pipe: saving fails at once instead of waiting for a reader, and the pipe stays.
+    EXPECT_FALSE(romp::saveHighScores(dir / "fifo", romp::defaultHighScores()));
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+#endif
 }

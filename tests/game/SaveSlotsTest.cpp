@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -100,6 +104,16 @@ TEST(SaveSlots, WrittenSlotsReadBackPerEpisode) {
     romptest::writeText(dir / "save6.qz1", expected);
     fs::resize_file(dir / "save6.qz1", std::uintmax_t{1} << 30);
     EXPECT_FALSE(romp::readSlot(dir.path(), 1, 6).valid);
+#ifndef _WIN32
+    // A pipe reads as empty and is not written (nothing reads it: writing would wait for ever); a
+    // link to an endless device reads as empty too.
+    ASSERT_EQ(mkfifo((dir / "save7.qz1").c_str(), 0600), 0);
+    EXPECT_FALSE(romp::readSlot(dir.path(), 1, 7).valid);
+    EXPECT_FALSE(romp::writeSlot(dir.path(), 7, r));
+    EXPECT_TRUE(fs::is_fifo(dir / "save7.qz1"));
+    fs::create_symlink("/dev/zero", dir / "save8.qz1");
+    EXPECT_FALSE(romp::readSlot(dir.path(), 1, 8).valid);
+#endif
 }
 
 // Slot and score files are read as the platform reads text: on Windows a Ctrl-Z ends the file.

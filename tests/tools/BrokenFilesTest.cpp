@@ -86,6 +86,7 @@ const std::vector<Args> kArchiveReaders = {
     {"render-speaker", "@", "beep", "out.wav"},
     {"decode-voc", "@", "digi\\jump.voc", "out.wav"},
     {"play", "@", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "out.txt"},
+    {"drive", "@", "--script", "s.txt", "--ticks", "5", "--frames-every", "1", "--frames", "outframes"},
 };
 
 // A small archive with something for every command: a map, music, a speaker bank, a sample and a
@@ -106,6 +107,7 @@ void writeGoodArchive(const romptest::TempDir& dir) {
     const auto built = run({"build", ROMP_CONTENT_DIR, "EPISODE.DAT"}, dir);
     ASSERT_EQ(built.exitCode, 0) << built.err;
     romptest::writeFile(dir / "in.bin", romptest::randomBytes(400, 6));
+    romptest::writeText(dir / "in.txt", "RIGHT+JUMP 9000\n"); // input notation for 9000 ticks
 }
 
 // Every command that writes a file, with "@" for the output; each writes more than 8 KiB.
@@ -119,6 +121,7 @@ const std::vector<Args> kWriters = {
     {"decode-voc", "ROMP1.DAT", "digi\\jump.voc", "@"},
     {"build", ROMP_CONTENT_DIR, "@"},
     {"play", "EPISODE.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "@"},
+    {"compile-input", "in.txt", "@"},
 };
 
 void writeGoodManifest(const romptest::TempDir& dir) {
@@ -186,6 +189,10 @@ std::vector<Broken> makeBrokenArchives(const romptest::TempDir& dir) {
     Bytes cut = datHeader(7, 100, "lev9", 0);
     cut.resize(cut.size() + 99);
     romptest::writeFile(dir / "cut.dat", cut);
+    // A name that would clear the terminal: control characters are shown as '?'.
+    Bytes escape = datHeader(7, 100, "lev\x1b[2J\x07", 0);
+    escape.resize(escape.size() + 10);
+    romptest::writeFile(dir / "escape.dat", escape);
     fs::create_directory(dir / "folder.dat");
     makeSparse(dir / "huge.dat", std::uintmax_t{1} << 32);
     std::vector<Broken> archives = {
@@ -193,6 +200,7 @@ std::vector<Broken> makeBrokenArchives(const romptest::TempDir& dir) {
         {"empty.dat", "DAT archive is empty: empty.dat"},
         {"short.dat", "Truncated DAT entry header at offset 0"},
         {"cut.dat", "Truncated DAT payload for entry 'lev9'"},
+        {"escape.dat", "Truncated DAT payload for entry 'lev?[2J?'"},
         {"folder.dat", "Unable to open DAT archive: folder.dat"},
         // One byte more than 32-bit offsets can address, refused before anything is read.
         {"huge.dat", "DAT archive is too large: huge.dat (the format addresses at most 4294967295 bytes)"},
@@ -206,9 +214,9 @@ std::vector<Broken> makeBrokenArchives(const romptest::TempDir& dir) {
 }
 
 #ifdef _WIN32
-constexpr int kBrokenArchiveCount = 6;
+constexpr int kBrokenArchiveCount = 7;
 #else
-constexpr int kBrokenArchiveCount = 8;
+constexpr int kBrokenArchiveCount = 9;
 #endif
 
 class BrokenArchive : public ::testing::TestWithParam<int> {};
@@ -216,6 +224,7 @@ class BrokenArchive : public ::testing::TestWithParam<int> {};
 TEST_P(BrokenArchive, FailsInEveryCommand) {
     romptest::TempDir dir;
     romptest::writeFile(dir / "in.bin", Bytes(10, 0));
+    romptest::writeText(dir / "s.txt", "1 press confirm\n");
     const std::vector<Broken> archives = makeBrokenArchives(dir);
     ASSERT_EQ(archives.size(), static_cast<std::size_t>(kBrokenArchiveCount));
     const Broken& archive = archives[static_cast<std::size_t>(GetParam())];
@@ -275,7 +284,9 @@ TEST(BrokenFiles, ManifestsAndTheirEntriesFail) {
     }
 }
 
-TEST(BrokenFiles, PlayInputsFail) {
+// The files of input that romp-dat reads besides archives: the input of "play", the script of
+// "drive" and the input notation of "compile-input".
+TEST(BrokenFiles, InputsAndScriptsFail) {
     romptest::TempDir dir;
     writeGoodArchive(dir);
     fs::create_directory(dir / "folder");
@@ -292,11 +303,62 @@ TEST(BrokenFiles, PlayInputsFail) {
 #endif
     for (const Broken& input : inputs) {
         SCOPED_TRACE(input.path);
-        const auto r = run(
+        const auto play = run(
             {"play", "EPISODE.DAT", "--level", "0", "--skill", "1", "--input", input.path, "--digest", "out.txt"}, dir);
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err, "romp-dat: cannot read input file " + input.path + ": " + input.message + "\n");
+        EXPECT_EQ(play.exitCode, 1);
+        EXPECT_EQ(play.err, "romp-dat: cannot read input file " + input.path + ": " + input.message + "\n");
+
+        const auto drive = run({"drive", "EPISODE.DAT", "--script", input.path, "--ticks", "5", "--frames-every", "1",
+                                "--frames", "outframes"},
+                               dir);
+        EXPECT_EQ(drive.exitCode, 1);
+        EXPECT_EQ(drive.err, "romp-dat: cannot read " + input.path + ": " + input.message + "\n");
+
+        const auto compile = run({"compile-input", input.path, "out.bin"}, dir);
+        EXPECT_EQ(compile.exitCode, 1);
+        // The content build's sources name the file first when it cannot be opened at all.
+        EXPECT_EQ(compile.err, input.path == "missing.bin" ? "missing.bin: cannot open\n"
+                                                           : "cannot read " + input.path + ": " + input.message + "\n");
         EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
+    }
+}
+
+// The frames of "play" and "drive": a frames folder that cannot be made, and a frame that cannot be
+// written, each fail with the reason; the frames written before stay whole.
+TEST(BrokenFiles, FramesThatCannotBeWrittenFail) {
+    romptest::TempDir dir;
+    writeGoodArchive(dir);
+    romptest::writeText(dir / "s.txt", "1 press confirm\n");
+    const std::vector<Args> framers = {
+        {"play", "EPISODE.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "digest.txt",
+         "--frames-every", "2", "--frames", "@"},
+        {"drive", "EPISODE.DAT", "--script", "s.txt", "--ticks", "6", "--frames-every", "2", "--frames", "@"},
+    };
+    for (const Args& framer : framers) {
+        SCOPED_TRACE(framer[0]);
+        romptest::writeText(dir / "taken", "a file, not a folder");
+        const auto file = run(substitute(framer, "taken"), dir);
+        EXPECT_EQ(file.exitCode, 1);
+        EXPECT_EQ(file.err.rfind("romp-dat: cannot create frames folder taken: ", 0), 0u) << file.err;
+        EXPECT_EQ(romptest::readFile(dir / "taken"), Bytes(std::string_view("a file, not a folder").begin(),
+                                                           std::string_view("a file, not a folder").end()));
+
+        // The second frame's name is taken by a folder, and then by a pipe that nothing reads.
+        const fs::path second = fs::path("frames") / "frame_00004.bmp";
+        fs::create_directories(dir / second);
+        const auto folder = run(substitute(framer, "frames"), dir);
+        EXPECT_EQ(folder.exitCode, 1);
+        EXPECT_EQ(folder.err, "romp-dat: cannot write " + second.string() + ": it is a folder\n");
+        EXPECT_EQ(fs::file_size(dir / "frames" / "frame_00002.bmp"), 54u + 320u * 200u * 3u);
+#ifndef _WIN32
+        fs::remove(dir / second);
+        ASSERT_EQ(mkfifo((dir / second).c_str(), 0600), 0);
+        const auto pipe = run(substitute(framer, "frames"), dir);
+        EXPECT_EQ(pipe.exitCode, 1);
+        EXPECT_EQ(pipe.err, "romp-dat: cannot write " + second.string() + ": it is a pipe that nothing reads\n");
+#endif
+        EXPECT_EQ(romptest::temporaryFilesIn(dir / "frames"), std::vector<std::string>{});
+        fs::remove_all(dir / "frames");
     }
 }
 
@@ -312,6 +374,8 @@ TEST(BrokenFiles, ContentSourcesFail) {
     const std::string huge = ": it is 5368709120 bytes long; at most 16777216 are accepted";
     std::vector<Case> cases = {
         {"maps/lev1.map", Make::Huge, "cannot read " + (fs::path("content") / "maps" / "lev1.map").string() + huge},
+        {"art/pictures/choose.pic", Make::Huge,
+         "cannot read " + (fs::path("content") / "art" / "pictures" / "choose.pic").string() + huge},
         {"maps/lev1.map", Make::Folder, "content/maps/lev1.map: not a regular file"},
         {"tiles/zz.tiles", Make::Folder, "content/tiles/zz.tiles: not a regular file"},
         {"music/main.tune", Make::Folder, "content/music/main.tune: not a regular file"},
@@ -378,6 +442,16 @@ TEST_P(BrokenOutput, FailsAndKeepsWhatIsThere) {
     EXPECT_EQ(romptest::readFile(dir / "taken" / "inside"), (Bytes{'k', 'e', 'e', 'p'}));
     EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
 
+#ifndef _WIN32
+    // A named pipe that nothing reads: refused at once, never waited on, and left as it is.
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const auto pipe = run(substitute(writer, "pipe"), dir);
+    EXPECT_EQ(pipe.exitCode, 1);
+    EXPECT_EQ(withoutToolName(pipe.err), "cannot write pipe: it is a pipe that nothing reads\n");
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
+#endif
+
     const auto noFolder = run(substitute(writer, "outdir/x"), dir);
     EXPECT_EQ(noFolder.exitCode, 1);
     EXPECT_EQ(withoutToolName(noFolder.err).rfind("cannot write " + fs::path("outdir/x").string() + ": ", 0), 0u)
@@ -419,8 +493,8 @@ TEST(BrokenFiles, StandardOutputThatCannotBeWrittenFailsEveryCommand) {
     writeGoodArchive(dir);
     // Every command's help, and the commands that print data.
     std::vector<Args> printers = {{"--help"}, {"list", "ROMP1.DAT"}, {"extract", "ROMP1.DAT", "32", "big.bin"}};
-    for (const char* command :
-         {"list", "extract", "pack", "render-map", "render-music", "render-speaker", "decode-voc", "build", "play"})
+    for (const char* command : {"list", "extract", "pack", "render-map", "render-music", "render-speaker", "decode-voc",
+                                "build", "compile-input", "play", "drive"})
         printers.push_back({command, "--help"});
 
     const int full = open("/dev/full", O_WRONLY);

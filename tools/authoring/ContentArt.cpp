@@ -141,8 +141,9 @@ bool checkName(const std::string& name, const std::string& path, int line, std::
 // The largest art source file read: far more than any hand-drawn sprite or picture needs.
 constexpr std::uintmax_t kMaxArtSourceBytes = 16u << 20;
 
-std::optional<std::string> readText(const std::filesystem::path& path) {
-    auto bytes = readFileBytes(path, kMaxArtSourceBytes);
+// The whole source; on failure the reader's message, which names the file and the reason.
+std::optional<std::string> readText(const std::filesystem::path& path, std::string* error) {
+    auto bytes = readFileBytes(path, kMaxArtSourceBytes, error);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
 }
@@ -474,11 +475,8 @@ std::optional<std::vector<DatWriterEntry>> buildArtEntries(const std::filesystem
     if (!spriteFiles) return std::nullopt;
     for (const auto& file : *spriteFiles) {
         const std::string path = file.generic_string();
-        const auto text = readText(file);
-        if (!text) {
-            fail(error, path, 0, "cannot be read");
-            return std::nullopt;
-        }
+        const auto text = readText(file, error);
+        if (!text) return std::nullopt;
         auto parsed = parseSpriteText(*text, path, sprites, error);
         if (!parsed) return std::nullopt;
         for (ArtSprite& s : *parsed) sprites.push_back(std::move(s));
@@ -500,11 +498,8 @@ std::optional<std::vector<DatWriterEntry>> buildArtEntries(const std::filesystem
     if (!pictureFiles) return std::nullopt;
     for (const auto& file : *pictureFiles) {
         const std::string path = file.generic_string();
-        const auto text = readText(file);
-        if (!text) {
-            fail(error, path, 0, "cannot be read");
-            return std::nullopt;
-        }
+        const auto text = readText(file, error);
+        if (!text) return std::nullopt;
         auto picture = parsePictureText(*text, path, error);
         if (!picture) return std::nullopt;
         for (const std::string& seen : pictureNames) {

@@ -87,7 +87,8 @@ int cmdPack(const Args& args) {
     std::vector<std::string> errors;
     auto archive = romp::authoring::buildFromManifest(args[1], errors);
     if (!archive) {
-        for (const std::string& e : errors) std::fprintf(stderr, "romp-dat: %s: %s\n", args[1].c_str(), e.c_str());
+        for (const std::string& e : errors)
+            std::fprintf(stderr, "romp-dat: %s: %s\n", printable(args[1]).c_str(), printable(e).c_str());
         return kExitData;
     }
     std::string error;

@@ -32,8 +32,13 @@ bool wantsHelp(const Args& args);
 int usageError(const std::string& message, const char* usage);
 
 // Prints the message alone on standard error (so the archive's and the loader's own messages come
-// out exactly as they are); returns kExitData.
+// out exactly as they are, but for control characters, shown as by printable); returns kExitData.
 int dataError(const std::string& message);
+
+// The message as it is safe to print on a terminal: names taken from a file (an archive's entry
+// names, a manifest's words) may hold control characters, such as the escape that starts a
+// terminal command; each of those but the line feed is shown as '?'.
+std::string printable(const std::string& message);
 
 // Parses a decimal integer that must use the whole text.
 bool parseWholeInt(const std::string& text, long long& value);

@@ -23,13 +23,22 @@ bool wantsHelp(const Args& args) {
     return false;
 }
 
+std::string printable(const std::string& message) {
+    std::string out = message;
+    for (char& c : out) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\n') || byte == 0x7F) c = '?';
+    }
+    return out;
+}
+
 int usageError(const std::string& message, const char* usage) {
-    std::fprintf(stderr, "romp-dat: %s\nUsage: %s\n", message.c_str(), usage);
+    std::fprintf(stderr, "romp-dat: %s\nUsage: %s\n", printable(message).c_str(), usage);
     return kExitUsage;
 }
 
 int dataError(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fprintf(stderr, "%s\n", printable(message).c_str());
     return kExitData;
 }
 

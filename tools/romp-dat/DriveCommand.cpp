@@ -243,18 +243,19 @@ int cmdDrive(const Args& args) {
         std::filesystem::create_directories(workdir, ec);
         if (ec) return dataError("romp-dat: cannot create working folder " + o.workdir + ": " + ec.message());
     }
-    const std::filesystem::path framesDir(o.framesDir);
-    if (o.framesEvery > 0) {
-        std::filesystem::create_directories(framesDir, ec);
-        if (ec) return dataError("romp-dat: cannot create frames folder " + o.framesDir + ": " + ec.message());
-    }
-
     romp::Episode episode = romp::catalogueEpisode(1);
     episode.archivePath = std::filesystem::path(o.archive);
     // The settings live in memory only: toggles and rebindings change them, nothing saves them.
     romp::Settings settings = romp::defaultSettings();
     romp::GameEngine engine;
     if (!engine.initialise(episode, &settings, nullptr, workdir, &error)) return dataError(error);
+
+    // Made once the archive is known to be good: a run that cannot start leaves no folder behind.
+    const std::filesystem::path framesDir(o.framesDir);
+    if (o.framesEvery > 0) {
+        std::filesystem::create_directories(framesDir, ec);
+        if (ec) return dataError("romp-dat: cannot create frames folder " + o.framesDir + ": " + ec.message());
+    }
 
     // One input for the whole run, without SDL: held as the script last set it, edges against the
     // previous tick.
@@ -289,7 +290,7 @@ int cmdDrive(const Args& args) {
         if (o.framesEvery > 0 && t % o.framesEvery == 0) {
             engine.render(frame);
             const std::filesystem::path path = framesDir / frameName(t);
-            if (!romp::writeBmp(frame, path)) return dataError("romp-dat: cannot write " + path.string());
+            if (!romp::writeBmp(frame, path, &error)) return dataError("romp-dat: " + error);
         }
     }
     return kExitOk;

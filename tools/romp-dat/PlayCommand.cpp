@@ -214,7 +214,7 @@ int cmdPlay(const Args& args) {
         if (o.framesEvery > 0 && n % static_cast<std::size_t>(o.framesEvery) == 0) {
             engine.render(frame);
             const std::filesystem::path path = framesDir / frameName(n);
-            if (!romp::writeBmp(frame, path)) return dataError("romp-dat: cannot write " + path.string());
+            if (!romp::writeBmp(frame, path, &error)) return dataError("romp-dat: " + error);
         }
     }
     if (!digest.commit(&error)) return dataError("romp-dat: " + error);

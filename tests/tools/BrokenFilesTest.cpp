@@ -345,14 +345,14 @@ TEST(BrokenFiles, FramesThatCannotBeWrittenFail) {
 
         // The second frame's name is taken by a folder, and then by a pipe that nothing reads.
         const fs::path second = fs::path("frames") / "frame_00004.bmp";
-        fs::create_directories(dir / second);
+        fs::create_directories(dir.path() / second);
         const auto folder = run(substitute(framer, "frames"), dir);
         EXPECT_EQ(folder.exitCode, 1);
         EXPECT_EQ(folder.err, "romp-dat: cannot write " + second.string() + ": it is a folder\n");
         EXPECT_EQ(fs::file_size(dir / "frames" / "frame_00002.bmp"), 54u + 320u * 200u * 3u);
 #ifndef _WIN32
-        fs::remove(dir / second);
-        ASSERT_EQ(mkfifo((dir / second).c_str(), 0600), 0);
+        fs::remove(dir.path() / second);
+        ASSERT_EQ(mkfifo((dir.path() / second).c_str(), 0600), 0);
         const auto pipe = run(substitute(framer, "frames"), dir);
         EXPECT_EQ(pipe.exitCode, 1);
         EXPECT_EQ(pipe.err, "romp-dat: cannot write " + second.string() + ": it is a pipe that nothing reads\n");

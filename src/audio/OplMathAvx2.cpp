@@ -61,6 +61,44 @@ inline OplAvx2Lane pow2Rounded32(OplAvx2Lane t) {
 #include "audio/OplMathKernel.h"
 
 namespace romp {
+namespace {
+
+// The power of ten's table as pairs (nearest double, rest) side by side, so that one load fetches
+// both entries of a lane.
+struct Pow10Pairs {
+    alignas(16) double v[2 * 513];
+};
+constexpr Pow10Pairs makePow10Pairs() {
+    Pow10Pairs pairs{};
+    for (int j = 0; j < 513; ++j) {
+        pairs.v[2 * j] = oplk::kPow10TableHi[j];
+        pairs.v[2 * j + 1] = oplk::kPow10TableLo[j];
+    }
+    return pairs;
+}
+constexpr Pow10Pairs kPow10Pairs = makePow10Pairs();
+
+// The same entries as the generic gathers, from four loads of a pair each.
+inline void pow10Entries(OplAvx2Lane t, OplAvx2Lane& hi, OplAvx2Lane& lo) {
+    const __m256i index =
+        _mm256_and_si256(_mm256_add_epi64(_mm256_castpd_si256(t.v), _mm256_set1_epi64x(512)), _mm256_set1_epi64x(1023));
+    const __m128i low = _mm256_castsi256_si128(index);
+    const __m128i high = _mm256_extracti128_si256(index, 1);
+    const double* p = kPow10Pairs.v;
+    const auto pair = [p](long long i) { return _mm_loadu_pd(p + 2 * i); };
+    // (hi0, lo0, hi2, lo2) and (hi1, lo1, hi3, lo3).
+    const __m256d a =
+        _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(_mm_cvtsi128_si64(low))), pair(_mm_cvtsi128_si64(high)), 1);
+    const __m256d b = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(_mm_extract_epi64(low, 1))),
+                                           pair(_mm_extract_epi64(high, 1)), 1);
+    hi.v = _mm256_unpacklo_pd(a, b);
+    lo.v = _mm256_unpackhi_pd(a, b);
+}
+
+} // namespace
+} // namespace romp
+
+namespace romp {
 
 void oplOperatorsAvx2(const double* angle, const std::uint64_t* absMask, const double* total, double* out, int n) {
     oplk::operators<OplAvx2Lane>(angle, absMask, total, out, n);

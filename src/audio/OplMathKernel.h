@@ -181,6 +181,14 @@ inline P exp2(P x) {
     return exp2Sum(x, P::splat(0.0));
 }
 
+// The table entries 10^(k/64) of the rounded integer k in t, as the nearest double and the rest.
+// A lane type may bring its own way of fetching them.
+template <class P>
+inline void pow10Entries(P t, P& hi, P& lo) {
+    hi = gather(kPow10TableHi, t, 512, 1023);
+    lo = gather(kPow10TableLo, t, 512, 1023);
+}
+
 // 10^x for −8 ≤ x ≤ 0: 10^(k/64) from the table times 10^r, |r| ≤ 1/128, by its Taylor series.
 template <class P>
 ROMP_OPLK_INLINE P pow10(P x) {
@@ -194,8 +202,9 @@ ROMP_OPLK_INLINE P pow10(P x) {
     const P q67 = P::splat(kPow10[6]) + P::splat(kPow10[7]) * r;
     const P p = ((q01 + q23 * r2) + (q45 + q67 * r2) * (r2 * r2)) * r; // 10^r − 1
     // The table's index is k + 512, from the low bits of the rounded value.
-    const P hi = gather(kPow10TableHi, t, 512, 1023);
-    const P lo = gather(kPow10TableLo, t, 512, 1023);
+    P hi;
+    P lo;
+    pow10Entries(t, hi, lo);
     return hi + (lo + hi * p);
 }
 
@@ -411,6 +420,9 @@ struct Multi {
     }
     friend Multi gather(const double* table, const Multi& t, std::uint64_t add, std::uint64_t mask) {
         return make([&](auto i) { return gather(table, t.v[i], add, mask); });
+    }
+    friend void pow10Entries(const Multi& t, Multi& hi, Multi& lo) {
+        for (std::size_t i = 0; i < N; ++i) pow10Entries(t.v[i], hi.v[i], lo.v[i]);
     }
     friend Multi pow2Rounded32(const Multi& t) {
         return make([&](auto i) { return pow2Rounded32(t.v[i]); });

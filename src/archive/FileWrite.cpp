@@ -95,8 +95,15 @@ std::atomic<std::uint64_t> temporaryCounter{0};
 
 // "<name>.<process id>.<count>.tmp" beside the target: unique to this process and this call.
 std::filesystem::path nextTemporaryPath(const std::filesystem::path& target) {
+    // Appended piece by piece: GCC 12 warns falsely about overlapping copies in the
+    // literal-plus-string form at -O3.
+    std::string suffix = ".";
+    suffix += std::to_string(processId());
+    suffix += '.';
+    suffix += std::to_string(temporaryCounter.fetch_add(1));
+    suffix += ".tmp";
     std::filesystem::path temp = target;
-    temp += "." + std::to_string(processId()) + "." + std::to_string(temporaryCounter.fetch_add(1)) + ".tmp";
+    temp += suffix;
     return temp;
 }
 

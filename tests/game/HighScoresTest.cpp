@@ -67,7 +67,13 @@ TEST(HighScores, SkippedLinesDoNotCountTowardsTheTen) {
 TEST(HighScores, AtMostTenLinesAreTakenThenSorted) {
     romptest::TempDir dir;
     std::string text;
-    for (int i = 1; i <= 12; ++i) text += "P" + std::to_string(i) + "|" + std::to_string(i * 10) + "|1\n";
+    for (int i = 1; i <= 12; ++i) {
+        text += 'P';
+        text += std::to_string(i);
+        text += '|';
+        text += std::to_string(i * 10);
+        text += "|1\n";
+    }
     romptest::writeText(dir / "s", text);
     const Table table = romp::loadHighScores(dir / "s");
     ASSERT_EQ(table.size(), 10u);

@@ -118,8 +118,14 @@ ProcessResult runProcess(const fs::path& program, const std::vector<std::string>
     for (const auto& [name, value] : environment) command += name + "=" + quote(value) + " ";
 #endif
     command += quote(program.string());
-    for (const std::string& a : args) command += " " + quote(a);
-    command += " >" + quote(outFile.string()) + " 2>" + quote(errFile.string());
+    for (const std::string& a : args) {
+        command += ' ';
+        command += quote(a);
+    }
+    command += " >";
+    command += quote(outFile.string());
+    command += " 2>";
+    command += quote(errFile.string());
 #ifdef _WIN32
     // cmd.exe strips one pair of quotes around the whole line.
     command = "\"" + command + "\"";

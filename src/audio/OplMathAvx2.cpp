@@ -80,8 +80,13 @@ constexpr Pow10Pairs kPow10Pairs = makePow10Pairs();
 
 // The same entries as the generic gathers, from four loads of a pair each.
 inline void pow10Entries(OplAvx2Lane t, OplAvx2Lane& hi, OplAvx2Lane& lo) {
-    const __m256i index =
+    const __m256i wrapped =
         _mm256_and_si256(_mm256_add_epi64(_mm256_castpd_si256(t.v), _mm256_set1_epi64x(512)), _mm256_set1_epi64x(1023));
+    // A lane whose operator is not heard may hold an attenuation beyond the table's range (below
+    // 10^-8); its result is masked off, but its load must stay inside the table: held to the last
+    // entry. Heard lanes (below 96 dB) always index within 0..512, so their entries are unchanged.
+    const __m256i last = _mm256_set1_epi64x(512);
+    const __m256i index = _mm256_blendv_epi8(wrapped, last, _mm256_cmpgt_epi64(wrapped, last));
     const __m128i low = _mm256_castsi256_si128(index);
     const __m128i high = _mm256_extracti128_si256(index, 1);
     const double* p = kPow10Pairs.v;

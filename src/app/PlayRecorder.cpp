@@ -30,19 +30,6 @@ std::uint8_t encodeDemoByte(const Controls& c, std::uint8_t previous) {
     return b;
 }
 
-Controls playControls(const Input& input) {
-    Controls c;
-    c.left = input.isHeld(Action::Left);
-    c.right = input.isHeld(Action::Right);
-    c.up = input.isHeld(Action::Up);
-    c.down = input.isHeld(Action::Down);
-    c.jumpHeld = input.isHeld(Action::Jump);
-    c.jumpPressed = input.isPressed(Action::Jump);
-    c.firePressed = input.isPressed(Action::Fire);
-    c.specialPressed = input.isPressed(Action::Special);
-    return c;
-}
-
 std::string commandArgument(const std::string& text) {
     bool plain = !text.empty();
     for (const char ch : text) {

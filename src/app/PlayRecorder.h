@@ -24,9 +24,6 @@ class Input;
 // with a press is rising.
 std::uint8_t encodeDemoByte(const Controls& controls, std::uint8_t previous);
 
-// The controls the engine's play tick hands the world for this input.
-Controls playControls(const Input& input);
-
 // A path as one argument of a shell command line, in double quotes when it needs them.
 std::string commandArgument(const std::string& text);
 

@@ -7,6 +7,19 @@
 
 namespace romp {
 
+Controls playControls(const Input& input) {
+    Controls c;
+    c.left = input.isHeld(Action::Left);
+    c.right = input.isHeld(Action::Right);
+    c.up = input.isHeld(Action::Up);
+    c.down = input.isHeld(Action::Down);
+    c.jumpHeld = input.isHeld(Action::Jump);
+    c.jumpPressed = input.isPressed(Action::Jump);
+    c.firePressed = input.isPressed(Action::Fire);
+    c.specialPressed = input.isPressed(Action::Special);
+    return c;
+}
+
 void GameEngine::tickPlaying(const Input& input) {
     if (overlay != Overlay::None) {
         tickOverlay(input); // the world stands still
@@ -22,16 +35,7 @@ void GameEngine::tickPlaying(const Input& input) {
         return;
     }
     if (tickPlayHotKeys(input)) return;
-    Controls c;
-    c.left = input.isHeld(Action::Left);
-    c.right = input.isHeld(Action::Right);
-    c.up = input.isHeld(Action::Up);
-    c.down = input.isHeld(Action::Down);
-    c.jumpHeld = input.isHeld(Action::Jump);
-    c.jumpPressed = input.isPressed(Action::Jump);
-    c.firePressed = input.isPressed(Action::Fire);
-    c.specialPressed = input.isPressed(Action::Special);
-    worldStep(c);
+    worldStep(playControls(input));
 }
 
 void GameEngine::tickDemo(const Input& input) {

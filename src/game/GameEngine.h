@@ -78,6 +78,10 @@ inline constexpr int kViewHeight = kScreenHeight;
 // (0 before the first byte). Bit 7 is not used.
 Controls decodeDemoByte(std::uint8_t byte, std::uint8_t previous);
 
+// The controls the play tick hands the world for this input: the four directions and jump held,
+// jump, fire and special pressed.
+Controls playControls(const Input& input);
+
 // The skill a skill-screen cursor selects: Easy (2) for 0, Hard (0) for 2, Medium (1) otherwise.
 std::int32_t skillForCursor(std::int32_t cursor);
 

@@ -1,6 +1,7 @@
 // A process killed while it writes a save slot or the high-score table leaves the old file or the
 // new one, whole.
 
+#include "support/KilledWrite.h"
 #include "game/HighScores.h"
 #include "game/SaveSlots.h"
 #include "support/TestSupport.h"
@@ -10,12 +11,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-
-#ifndef _WIN32
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -27,31 +22,13 @@ std::string readText(const fs::path& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// A child writes content A and B in turn without end (`write(i)` writes A for even i) and is killed
-// at varying moments; each time the file must be exactly A or B. The rounds go on until both
-// contents have been caught, so the kills did land while writing was under way.
+// Writes content A once, then checks that a child killed while writing A and B in turn leaves
+// the file whole.
 void expectWholeAfterKills(const fs::path& file, const std::function<void(unsigned)>& write, const std::string& a,
                            const std::string& b) {
     write(0);
     ASSERT_EQ(readText(file), a);
-    int seenA = 0, seenB = 0;
-    for (int round = 0; round < 400 && (round < 30 || seenA == 0 || seenB == 0); ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (unsigned i = 0;; ++i) write(i + static_cast<unsigned>(round));
-        }
-        usleep(static_cast<useconds_t>(200 + (331 * round) % 3000 + 25 * round));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        const std::string now = readText(file);
-        ASSERT_TRUE(now == a || now == b) << "partial file after round " << round << ":\n" << now;
-        (now == a ? seenA : seenB)++;
-    }
-    EXPECT_GT(seenA, 0);
-    EXPECT_GT(seenB, 0);
+    romptest::expectWholeAfterKills(file, write, a, b, 30);
 }
 
 TEST(KilledWrite, SaveSlotStaysWhole) {

@@ -1,4 +1,5 @@
 #include "settings/Settings.h"
+#include "support/KilledWrite.h"
 #include "support/TestSupport.h"
 
 #include <SDL.h>
@@ -7,10 +8,7 @@
 #include <string>
 
 #ifndef _WIN32
-#include <csignal>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -311,27 +309,9 @@ TEST(Settings, KilledSaveLeavesOldOrNewFileWhole) {
     ASSERT_TRUE(romp::saveSettings(a, file));
 
     // A child saves the two records in turn without end; it is killed at varying moments, and each
-    // time the file must be exactly one of the two. The rounds go on (with longer waits on a busy
-    // machine) until both contents have been caught.
-    int seenA = 0, seenB = 0;
-    for (int round = 0; round < 400 && (round < 40 || seenA == 0 || seenB == 0); ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (unsigned i = 0;; ++i) romp::saveSettings((i + round) % 2 ? b : a, file);
-        }
-        usleep(static_cast<useconds_t>(200 + (331 * round) % 3000 + 25 * round));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        const std::string now = readText(file);
-        ASSERT_TRUE(now == textA || now == textB) << "partial file after round " << round << ":\n" << now;
-        (now == textA ? seenA : seenB)++;
-    }
-    // Both contents were caught, so the kills did land while saving was under way.
-    EXPECT_GT(seenA, 0);
-    EXPECT_GT(seenB, 0);
+    // time the file must be exactly one of the two.
+    romptest::expectWholeAfterKills(
+        file, [&](unsigned i) { romp::saveSettings(i % 2 ? b : a, file); }, textA, textB, 40);
 }
 #endif
 

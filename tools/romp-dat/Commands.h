@@ -43,6 +43,21 @@ std::string printable(const std::string& message);
 // Parses a decimal integer that must use the whole text.
 bool parseWholeInt(const std::string& text, long long& value);
 
+// The value after the option args[i], stepping `i` over it. A whole number, else "OPTION needs a
+// whole number" in `message`.
+bool takeWholeNumber(const Args& args, std::size_t& i, long long& value, std::string& message);
+// A text, else "OPTION needs a value" in `message`; an empty text counts as missing unless
+// `allowEmpty`.
+bool takeText(const Args& args, std::size_t& i, std::string& text, bool allowEmpty, std::string& message);
+
+// --frames-every K and --frames DIR of play and drive go together, with K of 1 or more; false with
+// the usage message otherwise.
+bool checkFrameOptions(bool haveEvery, long long every, const std::string& dir, std::string& message);
+// "frame_" + the step in at least 5 digits + ".bmp".
+std::string frameFileName(long long step);
+// Creates `dir` with its parents; false with "romp-dat: cannot create WHAT DIR: reason".
+bool createFolder(const std::string& dir, const char* what, std::string& message);
+
 // Writes bytes to standard output in binary mode.
 bool writeStdout(const void* data, std::size_t size);
 

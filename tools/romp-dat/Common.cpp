@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <system_error>
 
 #ifdef _WIN32
@@ -48,6 +50,50 @@ bool parseWholeInt(const std::string& text, long long& value) {
     errno = 0;
     value = std::strtoll(text.c_str(), &end, 10);
     return errno == 0 && end && *end == '\0';
+}
+
+bool takeWholeNumber(const Args& args, std::size_t& i, long long& value, std::string& message) {
+    if (i + 1 >= args.size() || !parseWholeInt(args[i + 1], value)) {
+        message = args[i] + " needs a whole number";
+        return false;
+    }
+    ++i;
+    return true;
+}
+
+bool takeText(const Args& args, std::size_t& i, std::string& text, bool allowEmpty, std::string& message) {
+    if (i + 1 >= args.size() || (!allowEmpty && args[i + 1].empty())) {
+        message = args[i] + " needs a value";
+        return false;
+    }
+    text = args[++i];
+    return true;
+}
+
+bool checkFrameOptions(bool haveEvery, long long every, const std::string& dir, std::string& message) {
+    if (haveEvery != !dir.empty()) {
+        message = "--frames-every and --frames go together";
+        return false;
+    }
+    if (haveEvery && every < 1) {
+        message = "--frames-every must be 1 or more";
+        return false;
+    }
+    return true;
+}
+
+std::string frameFileName(long long step) {
+    std::string digits = std::to_string(step);
+    if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
+    return "frame_" + digits + ".bmp";
+}
+
+bool createFolder(const std::string& dir, const char* what, std::string& message) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(dir), ec);
+    if (!ec) return true;
+    message = std::string("romp-dat: cannot create ") + what + " " + dir + ": " + ec.message();
+    return false;
 }
 
 bool writeStdout(const void* data, std::size_t size) {

@@ -48,24 +48,11 @@ std::optional<DriveOptions> parseOptions(const Args& args, std::string& message)
     bool haveTicks = false, haveEvery = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
         const auto number = [&](long long& out, bool& seen) {
-            if (!hasValue || !parseWholeInt(args[i + 1], out)) {
-                message = a + " needs a whole number";
-                return false;
-            }
-            seen = true;
-            ++i;
-            return true;
+            seen = takeWholeNumber(args, i, out, message);
+            return seen;
         };
-        const auto text = [&](std::string& out) {
-            if (!hasValue || args[i + 1].empty()) {
-                message = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
+        const auto text = [&](std::string& out) { return takeText(args, i, out, false, message); };
         bool ok = true;
         if (a == "--script") {
             ok = text(o.script);
@@ -96,14 +83,7 @@ std::optional<DriveOptions> parseOptions(const Args& args, std::string& message)
         message = "--ticks must be 0 or more";
         return std::nullopt;
     }
-    if (haveEvery != !o.framesDir.empty()) {
-        message = "--frames-every and --frames go together";
-        return std::nullopt;
-    }
-    if (haveEvery && o.framesEvery < 1) {
-        message = "--frames-every must be 1 or more";
-        return std::nullopt;
-    }
+    if (!checkFrameOptions(haveEvery, o.framesEvery, o.framesDir, message)) return std::nullopt;
     return o;
 }
 
@@ -200,13 +180,6 @@ bool parseLine(std::string line, Script& script, std::string& reason) {
     return true;
 }
 
-// "frame_" + the tick in at least 5 digits + ".bmp".
-std::string frameName(long long tick) {
-    std::string digits = std::to_string(tick);
-    if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
-    return "frame_" + digits + ".bmp";
-}
-
 } // namespace
 
 int cmdDrive(const Args& args) {
@@ -239,10 +212,7 @@ int cmdDrive(const Args& args) {
     std::error_code ec;
     const std::filesystem::path workdir =
         o.workdir.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(o.workdir);
-    if (!o.workdir.empty()) {
-        std::filesystem::create_directories(workdir, ec);
-        if (ec) return dataError("romp-dat: cannot create working folder " + o.workdir + ": " + ec.message());
-    }
+    if (!o.workdir.empty() && !createFolder(o.workdir, "working folder", error)) return dataError(error);
     romp::Episode episode = romp::catalogueEpisode(1);
     episode.archivePath = std::filesystem::path(o.archive);
     // The settings live in memory only: toggles and rebindings change them, nothing saves them.
@@ -252,10 +222,7 @@ int cmdDrive(const Args& args) {
 
     // Made once the archive is known to be good: a run that cannot start leaves no folder behind.
     const std::filesystem::path framesDir(o.framesDir);
-    if (o.framesEvery > 0) {
-        std::filesystem::create_directories(framesDir, ec);
-        if (ec) return dataError("romp-dat: cannot create frames folder " + o.framesDir + ": " + ec.message());
-    }
+    if (o.framesEvery > 0 && !createFolder(o.framesDir, "frames folder", error)) return dataError(error);
 
     // One input for the whole run, without SDL: held as the script last set it, edges against the
     // previous tick.
@@ -289,7 +256,7 @@ int cmdDrive(const Args& args) {
 
         if (o.framesEvery > 0 && t % o.framesEvery == 0) {
             engine.render(frame);
-            const std::filesystem::path path = framesDir / frameName(t);
+            const std::filesystem::path path = framesDir / frameFileName(t);
             if (!romp::writeBmp(frame, path, &error)) return dataError("romp-dat: " + error);
         }
     }

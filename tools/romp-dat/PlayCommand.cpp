@@ -45,24 +45,11 @@ std::optional<PlayOptions> parseOptions(const Args& args, std::string& message) 
     bool haveLevel = false, haveSkill = false, haveEvery = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
         const auto number = [&](long long& out, bool& seen) {
-            if (!hasValue || !parseWholeInt(args[i + 1], out)) {
-                message = a + " needs a whole number";
-                return false;
-            }
-            seen = true;
-            ++i;
-            return true;
+            seen = takeWholeNumber(args, i, out, message);
+            return seen;
         };
-        const auto text = [&](std::string& out) {
-            if (!hasValue) {
-                message = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
+        const auto text = [&](std::string& out) { return takeText(args, i, out, true, message); };
         bool ok = true;
         if (a == "--level") {
             ok = number(o.level, haveLevel);
@@ -95,14 +82,7 @@ std::optional<PlayOptions> parseOptions(const Args& args, std::string& message) 
         message = "--skill must be 0 (Hard), 1 (Medium) or 2 (Easy)";
         return std::nullopt;
     }
-    if (haveEvery != !o.framesDir.empty()) {
-        message = "--frames-every and --frames go together";
-        return std::nullopt;
-    }
-    if (haveEvery && o.framesEvery < 1) {
-        message = "--frames-every must be 1 or more";
-        return std::nullopt;
-    }
+    if (!checkFrameOptions(haveEvery, o.framesEvery, o.framesDir, message)) return std::nullopt;
     return o;
 }
 
@@ -152,13 +132,6 @@ std::string digestLine(std::size_t tick, const romp::GameEngine& e) {
     return line;
 }
 
-// "frame_" + the step in at least 5 digits + ".bmp".
-std::string frameName(std::size_t step) {
-    std::string digits = std::to_string(step);
-    if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
-    return "frame_" + digits + ".bmp";
-}
-
 } // namespace
 
 int cmdPlay(const Args& args) {
@@ -199,10 +172,7 @@ int cmdPlay(const Args& args) {
     romp::SafeFileWriter digest;
     if (!digest.open(std::filesystem::path(o.digest), &error)) return dataError("romp-dat: " + error);
     const std::filesystem::path framesDir(o.framesDir);
-    if (o.framesEvery > 0) {
-        std::filesystem::create_directories(framesDir, ec);
-        if (ec) return dataError("romp-dat: cannot create frames folder " + o.framesDir + ": " + ec.message());
-    }
+    if (o.framesEvery > 0 && !createFolder(o.framesDir, "frames folder", error)) return dataError(error);
 
     romp::FrameBuffer frame;
     std::uint8_t previous = 0;
@@ -213,7 +183,7 @@ int cmdPlay(const Args& args) {
         if (!digest.write(digestLine(n, engine), &error)) return dataError("romp-dat: " + error);
         if (o.framesEvery > 0 && n % static_cast<std::size_t>(o.framesEvery) == 0) {
             engine.render(frame);
-            const std::filesystem::path path = framesDir / frameName(n);
+            const std::filesystem::path path = framesDir / frameFileName(static_cast<long long>(n));
             if (!romp::writeBmp(frame, path, &error)) return dataError("romp-dat: " + error);
         }
     }

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -130,7 +131,18 @@ ProcessResult runProcess(const fs::path& program, const std::vector<std::string>
     // cmd.exe strips one pair of quotes around the whole line.
     command = "\"" + command + "\"";
 #endif
+#ifdef _WIN32
+    // Under Wine the command processor itself now and then fails to start (the call returns -1 and
+    // sets errno, and the program never ran): try again, a few times at most.
+    int status = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        errno = 0;
+        status = std::system(command.c_str());
+        if (status != -1 || errno == 0) break;
+    }
+#else
     const int status = std::system(command.c_str());
+#endif
     ProcessResult result;
 #ifdef _WIN32
     result.exitCode = status;

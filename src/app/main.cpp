@@ -182,8 +182,7 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
         const bool recording = !options.recordFile.empty();
         bool recordingSaved = true;
         const auto finishRecording = [&] {
-            if (!writeRecording(recorder, romp::playerFilePath(romp::argumentPath(options.recordFile), playerFolder),
-                                episode.archivePath))
+            if (!writeRecording(recorder, romp::argumentPath(options.recordFile), episode.archivePath))
                 recordingSaved = false;
         };
 
@@ -317,5 +316,9 @@ int main(int argc, char** argv) {
         std::fputs(dump.out.c_str(), stdout);
         return checkedStandardOutput(dump.exitCode);
     }
-    return checkedStandardOutput(runGame(options, *episode, settings, playerFolder, settingsPath));
+    romp::CommandLine runOptions = options;
+    if (playerFolder != currentFolder && !options.recordFile.empty())
+        runOptions.recordFile =
+            romp::utf8Text(romp::playerFilePath(romp::argumentPath(options.recordFile), playerFolder));
+    return checkedStandardOutput(runGame(runOptions, *episode, settings, playerFolder, settingsPath));
 }

@@ -2,6 +2,7 @@
 
 #include "display/Png.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -12,28 +13,21 @@
 #include <stb_image_write.h>
 
 namespace romp {
+namespace {
 
-std::optional<std::vector<std::uint8_t>> encodePng(int width, int height, const std::vector<std::uint8_t>& pixels,
-                                                   const std::array<std::uint32_t, 16>& colours, std::string* error) {
-    constexpr int kChannels = 3;
-    if (width <= 0 || height <= 0 || width > std::numeric_limits<int>::max() / kChannels / height) {
+// Checks the size against the pixel count and the encoder's int arithmetic, then encodes.
+std::optional<std::vector<std::uint8_t>> encodeChannels(int width, int height, int channels, std::size_t pixelCount,
+                                                        const std::vector<std::uint8_t>& samples, std::string* error) {
+    if (width <= 0 || height <= 0 || width > std::numeric_limits<int>::max() / channels / height) {
         if (error) *error = "the picture has no pixels or is too large for a PNG file";
         return std::nullopt;
     }
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (pixels.size() != count) {
+    if (pixelCount != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
         if (error) *error = "the picture's pixels do not match its size";
         return std::nullopt;
     }
-    std::vector<std::uint8_t> rgb(count * kChannels);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t c = colours[pixels[i] & 0x0Fu];
-        rgb[kChannels * i] = static_cast<std::uint8_t>(c >> 16);
-        rgb[kChannels * i + 1] = static_cast<std::uint8_t>(c >> 8);
-        rgb[kChannels * i + 2] = static_cast<std::uint8_t>(c);
-    }
     int length = 0;
-    unsigned char* file = stbi_write_png_to_mem(rgb.data(), width * kChannels, width, height, kChannels, &length);
+    unsigned char* file = stbi_write_png_to_mem(samples.data(), width * channels, width, height, channels, &length);
     if (!file || length <= 0) {
         std::free(file);
         if (error) *error = "the PNG encoder failed";
@@ -42,6 +36,45 @@ std::optional<std::vector<std::uint8_t>> encodePng(int width, int height, const 
     std::vector<std::uint8_t> out(file, file + length);
     std::free(file); // the encoder allocates with malloc
     return out;
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> encodePng(int width, int height, const std::vector<std::uint8_t>& pixels,
+                                                   const std::array<std::uint32_t, 16>& colours, std::string* error) {
+    constexpr std::size_t kChannels = 3;
+    std::vector<std::uint8_t> rgb;
+    const std::size_t count =
+        static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+    if (pixels.size() == count && count <= std::numeric_limits<int>::max() / kChannels) {
+        rgb.resize(count * kChannels);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t c = colours[pixels[i] & 0x0Fu];
+            rgb[kChannels * i] = static_cast<std::uint8_t>(c >> 16);
+            rgb[kChannels * i + 1] = static_cast<std::uint8_t>(c >> 8);
+            rgb[kChannels * i + 2] = static_cast<std::uint8_t>(c);
+        }
+    }
+    return encodeChannels(width, height, static_cast<int>(kChannels), pixels.size(), rgb, error);
+}
+
+std::optional<std::vector<std::uint8_t>> encodeRgbaPng(int width, int height, const std::vector<std::uint32_t>& pixels,
+                                                       std::string* error) {
+    constexpr std::size_t kChannels = 4;
+    std::vector<std::uint8_t> rgba;
+    const std::size_t count =
+        static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+    if (pixels.size() == count && count <= std::numeric_limits<int>::max() / kChannels) {
+        rgba.resize(count * kChannels);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t c = pixels[i];
+            rgba[kChannels * i] = static_cast<std::uint8_t>(c >> 16);
+            rgba[kChannels * i + 1] = static_cast<std::uint8_t>(c >> 8);
+            rgba[kChannels * i + 2] = static_cast<std::uint8_t>(c);
+            rgba[kChannels * i + 3] = static_cast<std::uint8_t>(c >> 24);
+        }
+    }
+    return encodeChannels(width, height, static_cast<int>(kChannels), pixels.size(), rgba, error);
 }
 
 std::optional<std::vector<std::uint8_t>> encodeFramePng(const FrameBuffer& frame, std::string* error) {

@@ -19,6 +19,11 @@ std::optional<std::vector<std::uint8_t>> encodePng(int width, int height, const 
                                                    const std::array<std::uint32_t, 16>& colours,
                                                    std::string* error = nullptr);
 
+// The whole file's bytes for a `width` x `height` picture of 0xAARRGGBB pixels, row by row, written
+// as 8-bit RGBA so that transparency is kept (icons); none as above.
+std::optional<std::vector<std::uint8_t>> encodeRgbaPng(int width, int height, const std::vector<std::uint32_t>& pixels,
+                                                       std::string* error = nullptr);
+
 // The frame as the presenter shows it: 320 x 200 in its 16 colours with the fade applied.
 std::optional<std::vector<std::uint8_t>> encodeFramePng(const FrameBuffer& frame, std::string* error = nullptr);
 

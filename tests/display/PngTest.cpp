@@ -72,6 +72,26 @@ TEST(Png, FrameIsWrittenWithItsFade) {
     EXPECT_EQ(wrong, 0);
 }
 
+TEST(Png, RgbaKeepsTransparency) {
+    const std::vector<std::uint32_t> pixels = {0x00000000u, 0xFF102030u, 0x80FFEEDDu,
+                                               0xFF000000u, 0x01020304u, 0xFFFFFFFFu};
+    const auto png = romp::encodeRgbaPng(3, 2, pixels);
+    ASSERT_TRUE(png);
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load_from_memory(png->data(), static_cast<int>(png->size()), &w, &h, &channels, 4);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(channels, 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const std::uint32_t got = std::uint32_t{data[4 * i + 3]} << 24 | std::uint32_t{data[4 * i]} << 16 |
+                                  std::uint32_t{data[4 * i + 1]} << 8 | data[4 * i + 2];
+        EXPECT_EQ(got, pixels[i]) << i;
+    }
+    stbi_image_free(data);
+    EXPECT_FALSE(romp::encodeRgbaPng(2, 2, pixels));
+}
+
 TEST(Png, RefusesPicturesItCannotWrite) {
     const auto colours = testColours();
     struct Case {

@@ -35,7 +35,7 @@ if(UNIX AND NOT APPLE AND NOT CMAKE_CROSSCOMPILING)
     COMMENT "Drawing the icons from content/art"
     VERBATIM)
 
-  # Man pages and the Debian changelog, compressed as Debian wants them (no time stamp, so the
+  # Man pages and the changelog (a native Debian package's: changelog.gz), compressed as Debian wants them (no time stamp, so the
   # package is the same from one build to the next).
   find_program(ROMP_GZIP gzip REQUIRED)
   set(ROMP_DOC_BUILD_DIR ${CMAKE_BINARY_DIR}/packaging)
@@ -63,7 +63,10 @@ if(UNIX AND NOT APPLE AND NOT CMAKE_CROSSCOMPILING)
   # /usr/share/common-licenses on Debian, so the package does not carry them again.
   set(ROMP_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/ghoul-romp)
   install(FILES ${ROMP_PACKAGING_DIR}/copyright ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${ROMP_DOC_DIR})
-  install(FILES ${ROMP_DOC_BUILD_DIR}/changelog.gz DESTINATION ${ROMP_DOC_DIR} RENAME changelog.Debian.gz)
+  # Lintian's view of the package, with the reason for each warning that is kept.
+  install(FILES ${ROMP_PACKAGING_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME ghoul-romp)
+  install(FILES ${ROMP_DOC_BUILD_DIR}/changelog.gz DESTINATION ${ROMP_DOC_DIR} RENAME changelog.gz)
 else()
   install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${CMAKE_SOURCE_DIR}/content/LICENSE.txt DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME LICENSE-content.txt)
@@ -74,15 +77,17 @@ set(CPACK_PACKAGE_NAME ghoul-romp)
 set(CPACK_PACKAGE_VENDOR "The Ghoul Romp developers")
 set(CPACK_PACKAGE_CONTACT "The Ghoul Romp developers <ghoul-romp@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "16-colour side-scrolling platform game with a free episode")
+# The long description, wrapped for 80-column terminals (Debian's rule).
 set(CPACK_PACKAGE_DESCRIPTION
-    "Ghoul Romp plays a side-scrolling platform game of the DOS days: the 320x200, 16-colour
-picture scaled sharply into a window or the whole screen, FM music from its own OPL2
-synthesiser, digitised or PC-speaker sound effects, the keyboard and game controllers, ten
-save slots and a high-score table.
+    "Ghoul Romp plays a side-scrolling platform game of the DOS days: the
+320x200, 16-colour picture scaled sharply into a window or the whole
+screen, FM music from its own OPL2 synthesiser, digitised or PC-speaker
+sound effects, the keyboard and game controllers, ten save slots and a
+high-score table.
 .
-It comes with a free episode of its own, \"The Underworld of Baron Mortis\", ten levels in
-which every caged pet must be freed, and with romp-dat, a tool to look inside episode
-archives and build new episodes from text sources.")
+It comes with a free episode of its own, The Underworld of Baron Mortis:
+ten levels in which every caged pet must be freed. The romp-dat tool looks
+inside episode archives and builds new episodes from text sources.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

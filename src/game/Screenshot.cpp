@@ -1,8 +1,9 @@
 // F12: the frame as it is drawn now, written as a PNG to the first free "romp_NNNN.png"
-// of the working folder, and a message saying so.
+// of the working folder (and offered as a download in the browser), and a message saying so.
 
 #include "game/GameEngine.h"
 
+#include "archive/FileSync.h"
 #include "archive/FileWrite.h"
 #include "display/Png.h"
 
@@ -44,6 +45,7 @@ void GameEngine::saveScreenshot() {
         showMessage(kScreenshotTitle, "Could not write " + name + ".", kScreenshotMessageTicks);
         return;
     }
+    offerFile(workingFolder / name, "image/png"); // in the browser: a download
     showMessage(kScreenshotTitle, "Saved " + name, kScreenshotMessageTicks);
 }
 

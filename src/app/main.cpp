@@ -118,13 +118,11 @@ void runBrowserFrame(void* argument) {
 // The folder holding the running program, as the system knows it (a program started through the
 // search path has no folder in its first argument); else the folder of that argument.
 fs::path programFolder(const std::string& programPath) {
-#ifndef __EMSCRIPTEN__
     if (char* base = SDL_GetBasePath()) {
         const fs::path folder = romp::argumentPath(base);
         SDL_free(base);
         return folder;
     }
-#endif
     if (programPath.empty()) return {};
     std::error_code ec;
     const fs::path canonical = fs::weakly_canonical(romp::argumentPath(programPath), ec);
@@ -284,11 +282,7 @@ int main(int argc, char** argv) {
 
     const std::string programPath = (argc > 0 && argv[0]) ? argv[0] : "";
     auto folders = romp::candidateDataFolders(options.dataDir, programPath);
-#ifndef __EMSCRIPTEN__
     const auto installationFolders = romp::installationDataFolders(programFolder(programPath));
-#else
-    const std::vector<fs::path> installationFolders; // the page has no installation
-#endif
     folders.insert(folders.end(), installationFolders.begin(), installationFolders.end());
     const auto installed = romp::findInstalledEpisodes(folders);
     const romp::Episode* episode = romp::selectEpisode(installed, options.episode);

@@ -4,8 +4,8 @@
 //
 //   romp-icon CONTENT_DIR OUT_DIR      # writes OUT_DIR/NxN/apps/ghoul-romp.png, N = 16 ... 256
 
-#include "authoring/ContentArt.h"
 #include "archive/FileWrite.h"
+#include "authoring/ContentArt.h"
 #include "display/FrameBuffer.h"
 #include "display/Png.h"
 #include "level/Graphics.h"

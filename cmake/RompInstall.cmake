@@ -24,7 +24,7 @@ if(UNIX AND NOT APPLE AND NOT CMAKE_CROSSCOMPILING)
   # Icons: every hicolor size romp-icon draws, from the art in content/.
   set(ROMP_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
   set(ROMP_ICON_SIZES 16 32 48 64 128 256)
-  set(romp_icon_files)
+  set(romp_icon_files ${ROMP_ICON_DIR}/ghoul-romp.ico)
   foreach(size ${ROMP_ICON_SIZES})
     list(APPEND romp_icon_files ${ROMP_ICON_DIR}/${size}x${size}/apps/ghoul-romp.png)
   endforeach()

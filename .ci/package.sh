@@ -68,7 +68,8 @@ $got"
 deb_package() {
   local build
   build="$(absolute "${1:-$root/build/package}")"
-  need_packages lintian desktop-file-utils appstream
+  # dpkg-dev and file: CPack finds the dependencies with dpkg-shlibdeps among the files `file` calls ELF.
+  need_packages lintian desktop-file-utils appstream dpkg-dev file
   log "Release build for the package in $build"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DROMP_WERROR=ON \
     -DROMP_BUILD_TESTS=OFF -DROMP_BUILD_BENCH=OFF -DROMP_BUILD_FUZZ=OFF >"$scratch/configure.log" ||

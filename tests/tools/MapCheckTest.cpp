@@ -367,7 +367,8 @@ TEST(RompDatCheck, WholeEpisodeWithARoute) {
         const auto r = check(dir, {archive.string(), "lev1", "--route", (dir / file).string()});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         const std::string line = lineStarting(r.outText(), "route map=lev1 ");
-        EXPECT_NE(line.find(" ended=yes heights=1 hits=1 deaths=0 pickups=1/1 lives=0/0 pets=0/0"), std::string::npos)
+        EXPECT_NE(line.find(" ended=yes heights=1 rows=1 hits=1 deaths=0 pickups=1/1 lives=0/0 pets=0/0"),
+                  std::string::npos)
             << line;
         if (routeLine.empty()) routeLine = line;
         EXPECT_EQ(line, routeLine);

@@ -4,6 +4,7 @@
 #include "level/LevelLoader.h"
 #include "settings/Settings.h"
 #include "world/CellBits.h"
+#include "world/Player.h"
 
 #include <algorithm>
 #include <array>
@@ -200,6 +201,7 @@ std::optional<RouteReport> replayRoute(const Episode& episode, std::int32_t leve
     r.extraLivesTotal = extraLives();
 
     std::set<std::int32_t> heights;
+    std::set<std::int32_t> rows;
     std::uint8_t previous = 0;
     std::int32_t health = engine.stats.health;
     bool dying = false;
@@ -213,13 +215,17 @@ std::optional<RouteReport> replayRoute(const Episode& episode, std::int32_t leve
         if (engine.player.dying && !dying) r.deaths += 1;
         dying = engine.player.dying;
         if (engine.state == GameState::Playing && engine.player.onGround && !engine.player.dying &&
-            !engine.player.exiting)
-            heights.insert(static_cast<std::int32_t>(std::lround(double(engine.player.y))));
+            !engine.player.exiting) {
+            const auto y = static_cast<std::int32_t>(std::lround(double(engine.player.y)));
+            heights.insert(y);
+            rows.insert((y + kPlayerHeight - 1) >> 4);
+        }
         if (engine.state != GameState::Playing) break;
     }
     r.endState = engine.state;
     r.levelEnded = engine.state == GameState::LevelComplete || engine.state == GameState::EpisodeEnd;
     r.standingHeights.assign(heights.begin(), heights.end());
+    r.standingRows.assign(rows.begin(), rows.end());
     r.healthAtEnd = engine.stats.health;
     r.livesAtEnd = engine.stats.lives;
     r.petsFreed = engine.stats.petsRescued;

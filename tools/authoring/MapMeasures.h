@@ -62,7 +62,10 @@ struct RouteReport {
     bool levelEnded = false; // the level was left (level complete or episode end)
     GameState endState = GameState::Playing;
     std::vector<std::int32_t> standingHeights; // distinct rounded y of the hero on the ground, ascending
-    std::int32_t hits = 0;                     // steps in which health dropped
+    // Distinct tile rows the hero's feet stand in (the row of the bottom pixel of its box): slopes and
+    // small steps give many heights but few rows.
+    std::vector<std::int32_t> standingRows;
+    std::int32_t hits = 0; // steps in which health dropped
     std::int32_t deaths = 0;
     std::int32_t healthAtEnd = 0;
     std::int32_t maxHealth = 0;

@@ -200,7 +200,8 @@ void printLevel(const CheckedMap& m, const au::ReachReport& r, const au::WindowC
                     route->levelEnded ? "until the level ends"
                                       : (route->endState == romp::GameState::GameOver ? "until the game is over"
                                                                                       : "and the level goes on"));
-        std::printf("    %zu standing heights:%s\n", route->standingHeights.size(), heights.c_str());
+        std::printf("    %zu standing heights, in %zu tile rows:%s\n", route->standingHeights.size(),
+                    route->standingRows.size(), heights.c_str());
         std::printf("    %d hits taken, %d lives lost; health %d of %d at the end, lives %d (from %d)\n", route->hits,
                     route->deaths, route->healthAtEnd, route->maxHealth, route->livesAtEnd, route->livesAtStart);
         std::printf("    collected: pickups %zu of %zu, extra lives %zu of %zu, pets %d of %d; score %d\n",
@@ -216,10 +217,10 @@ void printLevel(const CheckedMap& m, const au::ReachReport& r, const au::WindowC
                 formatPercent(windows.percent()).c_str(), orDash(level.info.backgroundTileSetName).c_str(),
                 orDash(level.info.paletteName).c_str());
     if (route)
-        std::printf("route map=%s seconds=%s steps=%zu ended=%s heights=%zu hits=%d deaths=%d pickups=%s lives=%s "
-                    "pets=%d/%d\n",
+        std::printf("route map=%s seconds=%s steps=%zu ended=%s heights=%zu rows=%zu hits=%d deaths=%d pickups=%s "
+                    "lives=%s pets=%d/%d\n",
                     name.c_str(), formatSeconds(route->ticks).c_str(), route->ticks, route->levelEnded ? "yes" : "no",
-                    route->standingHeights.size(), route->hits, route->deaths,
+                    route->standingHeights.size(), route->standingRows.size(), route->hits, route->deaths,
                     fraction(route->pickupsCollected, route->pickupsTotal).c_str(),
                     fraction(route->extraLivesCollected, route->extraLivesTotal).c_str(), route->petsFreed,
                     route->petsTotal);

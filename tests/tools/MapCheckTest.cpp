@@ -38,11 +38,11 @@ constexpr int kWidth = 40;
 constexpr int kHeight = 14;
 constexpr int kFloorRow = 12; // its top at y = 192
 
-// A map 40 x 14 with a solid floor in rows 12 and 13 and the hero standing at its left end.
-romp::Level floorMap(const std::string& name = "lev1") {
-    romp::Level level = enginetest::namedLevel(name, kWidth, kHeight);
+// A map 40 x 14 (or narrower) with a solid floor in rows 12 and 13 and the hero standing at its left end.
+romp::Level floorMap(const std::string& name = "lev1", int width = kWidth) {
+    romp::Level level = enginetest::namedLevel(name, static_cast<std::uint16_t>(width), kHeight);
     for (int row = kFloorRow; row < kHeight; ++row)
-        for (int c = 0; c < kWidth; ++c) bg(level, c, row) |= cell::kAllSolid;
+        for (int c = 0; c < width; ++c) bg(level, c, row) |= cell::kAllSolid;
     enginetest::heroStart(level, 40, kFloorRow * 16 - 38);
     return level;
 }
@@ -146,6 +146,20 @@ TEST(MapReach, AMovingPlatformCarriesTheHeroOverAPit) {
         EXPECT_FALSE(r.cutOff);
         EXPECT_EQ(r.platforms, withPlatform ? 1 : 0);
         EXPECT_EQ(firstOf(r, au::ReachTargetKind::Pet).reached, withPlatform);
+    }
+}
+
+TEST(MapReach, AVerticalPlatformLiftsTheHeroToAHighLedge) {
+    // The lift rises and sinks 57 pixels about its home, from just above the floor to just below
+    // the top of a ledge eight tiles up, a tile left of the ledge.
+    for (const bool withLift : {false, true}) {
+        romp::Level level = floorMap("lev1", 20);
+        ledge(level, 4, 11, 19);
+        cage(level, 15, 3);
+        if (withLift) level.placements.push_back(au::makePlacement("platform_v", 128, 136));
+        const au::ReachReport r = reach(level);
+        EXPECT_FALSE(r.cutOff);
+        EXPECT_EQ(firstOf(r, au::ReachTargetKind::Pet).reached, withLift);
     }
 }
 
@@ -338,6 +352,26 @@ TEST(RompDatCheck, ReportsWhatCannotBeReachedAndExitsWithOne) {
     EXPECT_NE(summary.find(" reachable=no pets=0/1 pickups=1/2 lives=0/0 exit=none "), std::string::npos) << summary;
     EXPECT_NE(summary.find(" cut=no "), std::string::npos) << summary;
     EXPECT_EQ(lineStarting(out, "check episode"), ""); // one map asked for: no episode block
+
+    // A map outside the level list is checked as level number 0; a route cannot play it.
+    enginetest::ArchiveBuilder extra;
+    extra.addMap(floorMap("lev1"));
+    for (const char* name : {"lev2", "grave3", "lev4", "lev11", "lev10", "lev6", "lev7", "lev8", "lev5"})
+        extra.addMap(floorMap(name));
+    romp::Level spare = floorMap("spare");
+    coin(spare, 30, kFloorRow - 1);
+    extra.addMap(spare);
+    const fs::path extraArchive = extra.write(dir / "EXTRA.DAT");
+    const auto spareCheck = check(dir, {extraArchive.string(), "spare", "--max-seconds", "0"});
+    EXPECT_EQ(spareCheck.exitCode, 0) << spareCheck.err;
+    EXPECT_NE(spareCheck.outText().find("spare: not in the episode's level list (level number 0)"), std::string::npos)
+        << spareCheck.outText();
+    EXPECT_NE(lineStarting(spareCheck.outText(), "check map=spare level=0 reachable=yes pets=0/0 pickups=1/1 "), "");
+    romptest::writeText(dir / "r.input", "RIGHT 10\n");
+    const auto spareRoute = check(dir, {extraArchive.string(), "spare", "--route", (dir / "r.input").string()});
+    EXPECT_EQ(spareRoute.exitCode, 1);
+    EXPECT_NE(spareRoute.err.find("spare is not one"), std::string::npos) << spareRoute.err;
+    EXPECT_EQ(check(dir, {extraArchive.string(), "nosuchmap"}).exitCode, 1);
 }
 
 TEST(RompDatCheck, WholeEpisodeWithARoute) {

@@ -11,6 +11,7 @@
 #include "world/WorldLevel.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -90,10 +91,48 @@ struct StateKey {
     bool operator==(const StateKey&) const = default;
 };
 
-struct StateKeyHash {
-    std::size_t operator()(const StateKey& k) const {
-        return std::hash<std::uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ (k.b + 0x632BE59BD9B4E019ull));
+// The keys seen, in one open-addressed table: millions of them, so no allocation per key. A key's
+// first word never has all bits set (its top 12 bits are always clear), which marks a free slot.
+class StateKeySet {
+public:
+    StateKeySet() { slots_.assign(std::size_t{1} << 16, kFree); }
+
+    // True when the key was not there yet.
+    bool insert(const StateKey& k) {
+        if ((size_ + 1) * 2 > slots_.size()) grow();
+        if (!place(slots_, k)) return false;
+        size_ += 1;
+        return true;
     }
+    std::size_t size() const { return size_; }
+
+private:
+    static constexpr StateKey kFree{~std::uint64_t{0}, ~std::uint64_t{0}};
+
+    static std::size_t hashOf(const StateKey& k) {
+        std::uint64_t h = k.a * 0x9E3779B97F4A7C15ull ^ (k.b + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+        return static_cast<std::size_t>(h);
+    }
+    static bool place(std::vector<StateKey>& slots, const StateKey& k) {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = hashOf(k) & mask;; i = (i + 1) & mask) {
+            if (slots[i] == k) return false;
+            if (slots[i] == kFree) {
+                slots[i] = k;
+                return true;
+            }
+        }
+    }
+    void grow() {
+        std::vector<StateKey> bigger(slots_.size() * 2, kFree);
+        for (const StateKey& k : slots_)
+            if (!(k == kFree)) place(bigger, k);
+        slots_.swap(bigger);
+    }
+
+    std::vector<StateKey> slots_;
+    std::size_t size_ = 0;
 };
 
 // One move: the controls of its first tick and of the ticks after it.
@@ -162,7 +201,7 @@ public:
                     changed = true;
                 }
             }
-            if (!changed && !doorsOpen_ && allPetsFreed()) {
+            if (!changed && !doorsOpen_ && report_.hasExit && allPetsFreed()) {
                 world_.unlockExits();
                 doorsOpen_ = true;
                 changed = true;
@@ -554,8 +593,16 @@ private:
 
     // ---- the search -------------------------------------------------------------------------------
 
-    std::vector<Move> movesFor(const Player& p) const {
-        std::vector<Move> moves;
+    // At most 3 x 3 x 4 moves.
+    struct Moves {
+        std::array<Move, 36> list{};
+        std::size_t count = 0;
+        const Move* begin() const { return list.data(); }
+        const Move* end() const { return list.data() + count; }
+    };
+
+    Moves movesFor(const Player& p) const {
+        Moves moves;
         const std::int32_t hands = roundToInt(p.x) + 7;
         const std::int32_t top = truncToInt(p.y);
         bool ladder = false;
@@ -584,7 +631,7 @@ private:
                         m.first.jumpHeld = true;
                         m.rest.jumpHeld = true;
                     }
-                    moves.push_back(m);
+                    moves.list[moves.count++] = m;
                 }
             }
         }
@@ -597,7 +644,7 @@ private:
     }
 
     void explore() {
-        std::unordered_set<StateKey, StateKeyHash> visited;
+        StateKeySet visited;
         std::deque<SearchState> queue;
         SearchState first;
         first.hero = start_;
@@ -619,7 +666,7 @@ private:
                 bool alive = true;
                 for (std::int32_t i = 0; i < ticks && alive; ++i) alive = stepTick(next, i == 0 ? m.first : m.rest);
                 if (!alive) continue;
-                if (!visited.insert(keyOf(next)).second) continue;
+                if (!visited.insert(keyOf(next))) continue;
                 if (visited.size() > options_.maxStates) {
                     report_.cutOff = true;
                     return;

@@ -201,7 +201,7 @@ public:
                     changed = true;
                 }
             }
-            if (!changed && !doorsOpen_ && report_.hasExit && allPetsFreed()) {
+            if (!doorsOpen_ && report_.hasExit && allPetsFreed()) {
                 world_.unlockExits();
                 doorsOpen_ = true;
                 changed = true;
@@ -215,6 +215,11 @@ public:
                 changed = true;
             }
             if (!changed) break;
+        }
+        // The exit is of use only once every pet is free: before that its doors stay shut.
+        if (!allPetsFreed() && report_.exitReached) {
+            report_.exitReached = false;
+            report_.exitBehindDoors = true;
         }
         report_.seconds = std::chrono::duration<double>(Clock::now() - started_).count();
         return report_;

@@ -174,7 +174,8 @@ void printLevel(const CheckedMap& m, const au::ReachReport& r, const au::WindowC
     std::printf("  search: %zu hero states in %d run%s, %zu rocks thrown, %s s%s\n", r.states, r.runs,
                 r.runs == 1 ? "" : "s", r.shotTests, formatPercent(r.seconds).c_str(),
                 r.cutOff ? "; CUT OFF at the state or time limit: what follows may miss places" : "");
-    std::printf("  modelled: %d enemies removed, %d moving platforms kept, %d of %d breakable blocks broken by "
+    std::printf("  modelled: %d enemies and other actors removed, %d moving platforms kept, %d of %d breakable blocks "
+                "broken by "
                 "rocks\n",
                 r.enemiesRemoved, r.platforms, r.blocksBroken, r.breakableBlocks);
     printTargets(r, au::ReachTargetKind::Pet, "pets", "can be freed");

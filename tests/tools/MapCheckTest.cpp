@@ -200,6 +200,23 @@ TEST(MapReach, TheExitCountsOnceEveryPetCanBeFreed) {
     }
 }
 
+TEST(MapReach, HarmfulCellsAreWalkedThroughUnlessToBeAvoided) {
+    // A bed of spikes ten cells wide, too wide to jump, before a coin.
+    romp::Level level = floorMap();
+    for (int c = 10; c < 20; ++c) {
+        fg(level, c, kFloorRow - 1) = kSpikes;
+        bg(level, c, kFloorRow - 1) |= cell::kSpecial;
+    }
+    coin(level, 25, kFloorRow - 1);
+    for (const bool avoid : {false, true}) {
+        au::ReachOptions options;
+        options.maxSeconds = 0;
+        options.avoidHarm = avoid;
+        const au::ReachReport r = au::checkReachability(level, 1, romp::kSkillMedium, options);
+        EXPECT_EQ(firstOf(r, au::ReachTargetKind::Pickup).reached, !avoid);
+    }
+}
+
 TEST(MapReach, TheStateLimitCutsTheSearchAndSaysSo) {
     romp::Level level = floorMap();
     coin(level, 38, kFloorRow - 1);
@@ -362,11 +379,12 @@ TEST(RompDatCheck, ReportsWhatCannotBeReachedAndExitsWithOne) {
     coin(spare, 30, kFloorRow - 1);
     extra.addMap(spare);
     const fs::path extraArchive = extra.write(dir / "EXTRA.DAT");
-    const auto spareCheck = check(dir, {extraArchive.string(), "spare", "--max-seconds", "0"});
+    const auto spareCheck = check(dir, {extraArchive.string(), "spare", "--max-seconds", "0", "--avoid-harm"});
     EXPECT_EQ(spareCheck.exitCode, 0) << spareCheck.err;
     EXPECT_NE(spareCheck.outText().find("spare: not in the episode's level list (level number 0)"), std::string::npos)
         << spareCheck.outText();
     EXPECT_NE(lineStarting(spareCheck.outText(), "check map=spare level=0 reachable=yes pets=0/0 pickups=1/1 "), "");
+    EXPECT_NE(spareCheck.outText().find("; harmful cells avoided\n"), std::string::npos);
     romptest::writeText(dir / "r.input", "RIGHT 10\n");
     const auto spareRoute = check(dir, {extraArchive.string(), "spare", "--route", (dir / "r.input").string()});
     EXPECT_EQ(spareRoute.exitCode, 1);

@@ -413,7 +413,7 @@ private:
         for (const WorldEvent& e : events) {
             switch (e.kind) {
             case WorldEventKind::Hurt:
-                if (e.value >= kHeavyDamage) alive = false;
+                if (e.value >= kHeavyDamage || options_.avoidHarm) alive = false;
                 break;
             case WorldEventKind::Points:
             case WorldEventKind::Health:

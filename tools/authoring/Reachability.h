@@ -8,8 +8,8 @@
 // What the search models:
 // - moves: for a few ticks at a time, left, right or neither, with up or down near a ladder, and a
 //   jump pressed (tapped or held on) from the ground or a ladder, or kept held while it still lifts;
-// - harmful cells are walked through (their one point of damage and its push are left out); deadly
-//   cells and falling out of the map end a path;
+// - harmful cells are walked through (their one point of damage and its push are left out), unless
+//   the options ask to avoid them; deadly cells and falling out of the map end a path;
 // - pets and breakable blocks are hit by a rock thrown (left, right, up, or crouching) from a state
 //   reached; a block broken that way opens the map and the search runs again from the start, and
 //   so it does once every pet can be freed and the exit doors open;
@@ -31,6 +31,7 @@ struct ReachOptions {
     std::size_t maxStates = 3000000; // hero states kept per search run
     double maxSeconds = 120.0;       // for all the runs of one map; 0 for no limit
     std::int32_t ticksPerMove = 4;   // ticks one chosen control is held
+    bool avoidHarm = false;          // harmful cells end a path too, as deadly ones do
 };
 
 enum class ReachTargetKind : std::uint8_t {

@@ -30,7 +30,7 @@ namespace {
 namespace au = romp::authoring;
 
 constexpr const char* kUsage = "romp-dat check ARCHIVE [MAP] [--route FILE] [--skill S] [--max-states N] "
-                               "[--max-seconds S] [--ticks-per-move N]";
+                               "[--max-seconds S] [--ticks-per-move N] [--avoid-harm]";
 
 constexpr double kTicksPerSecond = 60.0;
 constexpr std::uintmax_t kMaxRouteBytes = 16u << 20;
@@ -77,6 +77,8 @@ std::optional<CheckOptions> parseOptions(const Args& args, std::string& message)
                 return std::nullopt;
             }
             o.reach.ticksPerMove = static_cast<std::int32_t>(n);
+        } else if (a == "--avoid-harm") {
+            o.reach.avoidHarm = true;
         } else if (!a.empty() && a[0] == '-') {
             message = "unknown option " + a;
             return std::nullopt;
@@ -164,7 +166,7 @@ void printTargets(const au::ReachReport& r, au::ReachTargetKind kind, const char
 }
 
 void printLevel(const CheckedMap& m, const au::ReachReport& r, const au::WindowCount& windows,
-                const std::optional<au::RouteReport>& route) {
+                const std::optional<au::RouteReport>& route, bool avoidHarm) {
     const romp::Level& level = m.level;
     const std::string name = printable(level.mapName);
     std::printf("%s: %s (level number %d)\n", name.c_str(),
@@ -174,10 +176,10 @@ void printLevel(const CheckedMap& m, const au::ReachReport& r, const au::WindowC
     std::printf("  search: %zu hero states in %d run%s, %zu rocks thrown, %s s%s\n", r.states, r.runs,
                 r.runs == 1 ? "" : "s", r.shotTests, formatPercent(r.seconds).c_str(),
                 r.cutOff ? "; CUT OFF at the state or time limit: what follows may miss places" : "");
-    std::printf("  modelled: %d enemies and other actors removed, %d moving platforms kept, %d of %d breakable blocks "
-                "broken by "
-                "rocks\n",
-                r.enemiesRemoved, r.platforms, r.blocksBroken, r.breakableBlocks);
+    std::printf("  modelled: %d enemies and other actors removed, %d moving platforms kept, %d of %d breakable "
+                "blocks broken by rocks; harmful cells %s\n",
+                r.enemiesRemoved, r.platforms, r.blocksBroken, r.breakableBlocks,
+                avoidHarm ? "avoided" : "walked through");
     printTargets(r, au::ReachTargetKind::Pet, "pets", "can be freed");
     printTargets(r, au::ReachTargetKind::Pickup, "pickups", "reachable");
     printTargets(r, au::ReachTargetKind::ExtraLife, "extra lives", "reachable");
@@ -352,7 +354,7 @@ int cmdCheck(const Args& args) {
         const CheckedMap& m = maps[i];
         const au::ReachReport r = au::checkReachability(m.level, m.number, static_cast<std::int32_t>(o.skill), o.reach);
         if (!r.allReachable()) unreachable.push_back(printable(m.level.mapName));
-        printLevel(m, r, windows[i], i == chosen ? route : std::nullopt);
+        printLevel(m, r, windows[i], i == chosen ? route : std::nullopt, o.reach.avoidHarm);
         std::fflush(stdout);
     }
     if (!chosen) printEpisode(maps, windows, unreachable);

@@ -24,6 +24,7 @@ int cmdRenderSpeaker(const Args& args);
 int cmdDecodeVoc(const Args& args);
 int cmdPlay(const Args& args);
 int cmdDrive(const Args& args);
+int cmdCheck(const Args& args);
 
 // True when the arguments ask for help ("--help" or "-h" anywhere).
 bool wantsHelp(const Args& args);

@@ -27,6 +27,7 @@ constexpr Command kCommands[] = {
     {"decode-voc", rompdat::cmdDecodeVoc, "decode a digitised sample to WAV"},
     {"play", rompdat::cmdPlay, "replay recorded input on a level; write a digest and frames"},
     {"drive", rompdat::cmdDrive, "run the whole game headless from an input script; write frames"},
+    {"check", rompdat::cmdCheck, "check the levels: what cannot be reached, repeats, tile sets, a route"},
 };
 
 void printHelp(std::FILE* out) {

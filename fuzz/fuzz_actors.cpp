@@ -11,11 +11,11 @@
 // the timers, phases and lives an input gives its actors bring every behaviour's thresholds (throws,
 // expiries, the crusher's phases) within that many ticks.
 
-#include "game/GameStats.h"
 #include "support/FuzzInput.h"
 #include "world/ActorCatalogue.h"
 #include "world/ActorSet.h"
 #include "world/ActorUpdate.h"
+#include "world/GameStats.h"
 #include "world/Weapons.h"
 #include "world/WorldLevel.h"
 

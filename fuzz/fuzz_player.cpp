@@ -14,9 +14,9 @@
 
 #include "authoring/Graphics.h"
 #include "display/FrameBuffer.h"
-#include "game/GameStats.h"
 #include "support/FuzzInput.h"
 #include "world/ActorSet.h"
+#include "world/GameStats.h"
 #include "world/Player.h"
 #include "world/WorldLevel.h"
 

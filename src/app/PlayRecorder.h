@@ -4,7 +4,7 @@
 // around each tick it notes what the tick's input would hand the world and whether the world
 // stepped, and it sees the level end when play leaves it.
 
-#include "game/Controls.h"
+#include "world/Controls.h"
 
 #include <cstdint>
 #include <filesystem>

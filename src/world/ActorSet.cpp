@@ -1,8 +1,8 @@
 #include "world/ActorSet.h"
 
-#include "game/GameStats.h"
 #include "ui/Draw.h"
 #include "world/ActorCatalogue.h"
+#include "world/GameStats.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,9 +2,9 @@
 
 #include "audio/AudioSystem.h"
 #include "display/FrameBuffer.h"
-#include "game/Random.h"
 #include "world/ActorSet.h"
 #include "world/CellBits.h"
+#include "world/Random.h"
 #include "world/Weapons.h"
 #include "world/WorldArithmetic.h"
 

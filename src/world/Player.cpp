@@ -1,9 +1,9 @@
 #include "world/Player.h"
 
 #include "audio/SoundCatalogue.h"
-#include "game/Random.h"
 #include "ui/Draw.h"
 #include "world/ActorUpdate.h"
+#include "world/Random.h"
 #include "world/Weapons.h"
 #include "world/WorldArithmetic.h"
 

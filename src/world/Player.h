@@ -7,10 +7,10 @@
 // All speeds are pixels per tick, accelerations pixels per tick per tick.
 
 #include "display/FrameBuffer.h"
-#include "game/Controls.h"
-#include "game/GameStats.h"
 #include "level/Level.h"
 #include "world/ActorSet.h"
+#include "world/Controls.h"
+#include "world/GameStats.h"
 #include "world/WorldEvent.h"
 #include "world/WorldLevel.h"
 

@@ -7,8 +7,8 @@
 // coordinate is a pixel coordinate shifted right by 4 (arithmetically: negative pixels give
 // negative tiles). A box (x, y, w, h) covers columns x..x+w-1 and rows y..y+h-1.
 
-#include "game/GameStats.h"
 #include "level/Level.h"
+#include "world/GameStats.h"
 #include "world/WorldEvent.h"
 
 #include <cstdint>

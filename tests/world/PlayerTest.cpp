@@ -4,7 +4,7 @@
 
 #include "world/Player.h"
 #include "ActorWorldFixture.h"
-#include "game/Random.h"
+#include "world/Random.h"
 #include "world/Weapons.h"
 
 #include <gtest/gtest.h>

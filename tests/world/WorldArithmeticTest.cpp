@@ -3,8 +3,8 @@
 // during a tick start to act, and random draws that do not depend on whether there is sound.
 
 #include "ActorWorldFixture.h"
-#include "game/Random.h"
 #include "world/Player.h"
+#include "world/Random.h"
 #include "world/Weapons.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/GameStats.h"
+#include "world/GameStats.h"
 
 #include <algorithm>
 #include <limits>

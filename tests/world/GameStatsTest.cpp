@@ -1,7 +1,7 @@
-#include "game/GameStats.h"
-#include "game/Controls.h"
-#include "game/MessageBox.h"
-#include "game/Random.h"
+#include "world/GameStats.h"
+#include "world/Controls.h"
+#include "world/MessageBox.h"
+#include "world/Random.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 
 #include "authoring/Graphics.h"
 #include "display/FrameBuffer.h"
+#include "game/WorldRender.h"
 #include "support/FuzzInput.h"
 #include "world/ActorSet.h"
 #include "world/GameStats.h"
@@ -156,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t frame = 0;
         if (hero.drawnFrame(world.level, shown, frame)) check(shown != nullptr && frame < shown->frames.size());
         if (t % kDrawEvery == 0)
-            hero.draw(fb, world.level, static_cast<int>(hero.x) - 153, static_cast<int>(hero.y) - 81);
+            romp::drawPlayer(fb, world.level, hero, static_cast<int>(hero.x) - 153, static_cast<int>(hero.y) - 81);
     }
     sprites = std::move(world.level.sprites);
     return 0;

@@ -3,6 +3,7 @@
 
 #include "game/GameEngine.h"
 
+#include "game/WorldRender.h"
 #include "ui/Draw.h"
 
 #include <algorithm>
@@ -51,8 +52,8 @@ void GameEngine::drawPlay(FrameBuffer& frame) const {
     const Level& map = worldLevel.level;
     frame.setPalette(map.palette);
     drawTileMap(frame, map, cameraX, cameraY, kViewHeight);
-    actors.draw(frame, map, cameraX, cameraY);
-    player.draw(frame, map, cameraX, cameraY);
+    drawActors(frame, map, actors, cameraX, cameraY);
+    drawPlayer(frame, map, player, cameraX, cameraY);
     drawHud(frame);
 }
 

@@ -19,6 +19,7 @@
 #include "level/Level.h"
 #include "settings/Settings.h"
 #include "world/ActorSet.h"
+#include "world/Camera.h"
 #include "world/Controls.h"
 #include "world/GameStats.h"
 #include "world/MessageBox.h"
@@ -70,8 +71,6 @@ inline constexpr std::int32_t kScreenshotScancode = 69;  // F12
 inline constexpr std::int32_t kGodModeScancode = 63;     // F6, a cheat of play
 inline constexpr std::int32_t kNextLevelScancode = 64;   // F7, a cheat of play
 inline constexpr std::int32_t kNextWeaponScancode = 65;  // F8, a cheat of play
-inline constexpr int kViewWidth = kScreenWidth;          // the camera's view, 320 x 200
-inline constexpr int kViewHeight = kScreenHeight;
 
 // The controls of one demo byte. Bits 0..3: left, right, up, down held; bit 4: jump held. Jump,
 // fire and special (bits 4, 5, 6) count as pressed when set in `byte` and clear in `previous`

@@ -1,8 +1,8 @@
 #include "world/ActorUpdate.h"
 
 #include "audio/AudioSystem.h"
-#include "display/FrameBuffer.h"
 #include "world/ActorSet.h"
+#include "world/Camera.h"
 #include "world/CellBits.h"
 #include "world/Random.h"
 #include "world/Weapons.h"
@@ -16,9 +16,6 @@
 namespace romp {
 
 namespace {
-
-constexpr std::int32_t kViewWidth = kScreenWidth;
-constexpr std::int32_t kViewHeight = kScreenHeight;
 
 // The ground walker.
 constexpr double kWalkerGravity = 0.28;

@@ -1,7 +1,6 @@
 #include "world/Player.h"
 
 #include "audio/SoundCatalogue.h"
-#include "ui/Draw.h"
 #include "world/ActorUpdate.h"
 #include "world/Random.h"
 #include "world/Weapons.h"
@@ -510,17 +509,6 @@ bool Player::drawnFrame(const Level& level, const SpriteSet*& sprite, std::size_
     if (!hasFrames(sprite)) return false;
     frame = wrapFrame(index, sprite->frames.size());
     return true;
-}
-
-void Player::draw(FrameBuffer& fb, const Level& level, int cameraX, int cameraY) const {
-    const SpriteSet* sprite = nullptr;
-    std::size_t frame = 0;
-    if (!drawnFrame(level, sprite, frame)) return;
-    const auto screen = [](double v, int camera) {
-        return static_cast<int>(std::clamp(static_cast<std::int64_t>(roundToInt(v)) - camera,
-                                           static_cast<std::int64_t>(INT_MIN), static_cast<std::int64_t>(INT_MAX)));
-    };
-    drawSprite(fb, sprite->frame(frame), screen(x, cameraX), screen(y, cameraY), true, -1, kScreenHeight);
 }
 
 } // namespace romp

@@ -2,11 +2,10 @@
 // The hero: a 14 x 38 box moved once per tick by that tick's controls. Its reset at level start and
 // after a lost life, the tick (ladders, running with inertia, skids, crouching, looking up and down,
 // variable-height jumps, gravity, riding platforms, throwing, pixel-exact movement against the
-// tiles, falling out of the map), being hit, reaching the exit, and drawing.
+// tiles, falling out of the map), being hit, reaching the exit, and the pose it shows.
 //
 // All speeds are pixels per tick, accelerations pixels per tick per tick.
 
-#include "display/FrameBuffer.h"
 #include "level/Level.h"
 #include "world/ActorSet.h"
 #include "world/Controls.h"
@@ -76,10 +75,8 @@ struct Player {
     // The hero has reached an unlocked exit: the exit animation starts (not while dying or exiting).
     void startExit(AudioSystem* audio);
 
-    // The hero's sprite frame at its rounded position seen from the camera.
-    void draw(FrameBuffer& fb, const Level& level, int cameraX, int cameraY) const;
-
-    // The sprite and frame `draw` shows; false when nothing is drawn this tick.
+    // The sprite and frame the hero shows this tick; false when nothing is drawn (it blinks, or the
+    // map lacks the sprite).
     bool drawnFrame(const Level& level, const SpriteSet*& sprite, std::size_t& frame) const;
 
 private:

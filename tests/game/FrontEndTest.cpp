@@ -7,6 +7,7 @@
 #include "authoring/Graphics.h"
 #include "display/Bmp.h"
 #include "display/Png.h"
+#include "game/WorldRender.h"
 #include "settings/Settings.h"
 #include "ui/Draw.h"
 #include "world/Actor.h"
@@ -785,8 +786,8 @@ romp::FrameBuffer base(const romp::GameEngine& e) {
     f.clear(0);
     if (e.state == GameState::Playing || e.state == GameState::Demo) {
         romp::drawTileMap(f, e.worldLevel.level, e.cameraX, e.cameraY, 200);
-        e.actors.draw(f, e.worldLevel.level, e.cameraX, e.cameraY);
-        e.player.draw(f, e.worldLevel.level, e.cameraX, e.cameraY);
+        drawActors(f, e.worldLevel.level, e.actors, e.cameraX, e.cameraY);
+        drawPlayer(f, e.worldLevel.level, e.player, e.cameraX, e.cameraY);
         return f;
     }
     if (!e.backdrop) return f;

@@ -1057,35 +1057,4 @@ TEST(PlayerDraw, ThePoseFrameByState) {
     EXPECT_FALSE(p.drawnFrame(tiny, sprite, frame)) << "an empty sprite";
 }
 
-TEST(PlayerDraw, AtTheRoundedPositionWithTheHotspot) {
-    romp::Level level = emptyLevel(4, 4);
-    addPoseSprite(level, "main_r", 19);
-    Player p;
-    p.onGround = true;
-    p.x = 120.5f; // rounds to 121
-    p.y = 60.4f;  // rounds to 60
-    p.walkFrame = 2;
-    romp::FrameBuffer fb;
-    fb.pixels.fill(0);
-    p.draw(fb, level, 100, 40);
-    // Sprite at (121 - 100 - 3, 60 - 40 + 2) = (18, 22), 8 x 8, colour 3.
-    auto at = [&](int x, int y) { return fb.pixels[static_cast<std::size_t>(y * romp::kScreenWidth + x)]; };
-    EXPECT_EQ(at(18, 22), 3);
-    EXPECT_EQ(at(25, 29), 3);
-    EXPECT_EQ(at(17, 22), 0);
-    EXPECT_EQ(at(18, 21), 0);
-    EXPECT_EQ(at(26, 29), 0);
-    EXPECT_EQ(at(25, 30), 0);
-
-    fb.pixels.fill(0);
-    p.y = 60.0f + 176.0f; // the sprite's top row at 198: rows from 200 on are clipped
-    p.draw(fb, level, 100, 40);
-    EXPECT_EQ(at(18, 198), 3);
-    EXPECT_EQ(at(18, 199), 3);
-    p.invulnerableTicks = 4;
-    fb.pixels.fill(0);
-    p.draw(fb, level, 100, 40);
-    EXPECT_EQ(at(18, 198), 0) << "blinking";
-}
-
 } // namespace

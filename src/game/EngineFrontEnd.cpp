@@ -43,10 +43,9 @@ constexpr const char* kEndTextFirst = "qz1-end1.txt"; // read whatever the episo
 constexpr const char* kEndTextSecond = "qz1-end2.txt";
 constexpr const char* kDefaultEndText[] = {"CONGRATULATIONS!", "Robbie Quill defeated the Cyclops", "and rescued Pip!"};
 
-bool pressed(const Input& input, Action a) { return input.isPressed(a); }
 // Confirm, Jump or Fire, or the controller's Start.
 bool confirmJumpOrFire(const Input& input) {
-    return pressed(input, Action::Confirm) || pressed(input, Action::Jump) || pressed(input, Action::Fire) ||
+    return input.isPressed(Action::Confirm) || input.isPressed(Action::Jump) || input.isPressed(Action::Fire) ||
            padStartPressed(input);
 }
 
@@ -94,15 +93,15 @@ void GameEngine::tickTitle(const Input& input) {
 }
 
 void GameEngine::tickChooseSkill(const Input& input) {
-    if (pressed(input, Action::Up)) {
+    if (input.isPressed(Action::Up)) {
         skillCursor = (skillCursor + 2) % 3;
         playSound(SoundId::Tick, 3);
     }
-    if (pressed(input, Action::Down)) {
+    if (input.isPressed(Action::Down)) {
         skillCursor = (skillCursor + 1) % 3;
         playSound(SoundId::Tick, 3);
     }
-    if (pressed(input, Action::Back)) {
+    if (input.isPressed(Action::Back)) {
         setState(GameState::TitleMenu);
     } else if (confirmJumpOrFire(input)) {
         playSound(SoundId::RokRoll, 7);
@@ -117,12 +116,12 @@ void GameEngine::tickLevelComplete(const Input& input) {
 
 void GameEngine::tickEpisodeEnd(const Input& input) {
     const auto lines = static_cast<std::int32_t>(std::min<std::size_t>(textLines.size(), INT32_MAX));
-    if (pressed(input, Action::Down)) {
+    if (input.isPressed(Action::Down)) {
         textScroll = std::min(textScroll + 1, std::max(0, lines - kEpisodeEndVisibleLines));
-    } else if (pressed(input, Action::Up)) {
+    } else if (input.isPressed(Action::Up)) {
         textScroll = std::max(textScroll - 1, 0);
     } else if (stateTicks > kEpisodeEndWaitTicks &&
-               (pressed(input, Action::Confirm) || pressed(input, Action::Back) || padStartPressed(input))) {
+               (input.isPressed(Action::Confirm) || input.isPressed(Action::Back) || padStartPressed(input))) {
         setState(GameState::GameOver);
     }
 }

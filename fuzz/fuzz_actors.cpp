@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         set.actors.push_back(a);
     }
 
-    romp::HeroView hero{40.0f, 20.0f, romp::kHeroWidth, romp::kHeroHeight, true};
+    romp::HeroView hero{40.0f, 20.0f, romp::kPlayerWidth, romp::kPlayerHeight, true};
     std::uint32_t randomState = static_cast<std::uint32_t>(size);
     romp::WorldEventList events;
     int ticksLeft = kTicksAfterInput;

@@ -8,8 +8,6 @@ namespace romp {
 
 namespace {
 
-constexpr std::uint8_t kJumpBit = 0x10;
-
 // The states a level goes on in: play itself, and a hint page opened from the pause menu.
 bool inLevel(const GameEngine& engine) {
     return engine.state == GameState::Playing ||
@@ -17,18 +15,6 @@ bool inLevel(const GameEngine& engine) {
 }
 
 } // namespace
-
-std::uint8_t encodeDemoByte(const Controls& c, std::uint8_t previous) {
-    std::uint8_t b = 0;
-    if (c.left) b |= 0x01;
-    if (c.right) b |= 0x02;
-    if (c.up) b |= 0x04;
-    if (c.down) b |= 0x08;
-    if (c.jumpPressed || (c.jumpHeld && (previous & kJumpBit) != 0)) b |= kJumpBit;
-    if (c.firePressed) b |= 0x20;
-    if (c.specialPressed) b |= 0x40;
-    return b;
-}
 
 std::string commandArgument(const std::string& text) {
     bool plain = !text.empty();

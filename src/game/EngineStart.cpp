@@ -1,4 +1,4 @@
-// Starting a game, a level and a demo, and the demo bytes.
+// Starting a game, a level and a demo.
 
 #include "game/GameEngine.h"
 
@@ -9,20 +9,6 @@
 #include <cstdlib>
 
 namespace romp {
-
-Controls decodeDemoByte(std::uint8_t byte, std::uint8_t previous) {
-    const auto rising = [&](unsigned bit) { return (byte & (1u << bit)) != 0 && (previous & (1u << bit)) == 0; };
-    Controls c;
-    c.left = (byte & 0x01) != 0;
-    c.right = (byte & 0x02) != 0;
-    c.up = (byte & 0x04) != 0;
-    c.down = (byte & 0x08) != 0;
-    c.jumpHeld = (byte & 0x10) != 0;
-    c.jumpPressed = rising(4);
-    c.firePressed = rising(5);
-    c.specialPressed = rising(6);
-    return c;
-}
 
 std::int32_t skillForCursor(std::int32_t cursor) {
     switch (cursor) {

@@ -21,6 +21,7 @@
 #include "world/ActorSet.h"
 #include "world/Camera.h"
 #include "world/Controls.h"
+#include "world/DemoByte.h"
 #include "world/GameStats.h"
 #include "world/MessageBox.h"
 #include "world/Player.h"
@@ -71,11 +72,6 @@ inline constexpr std::int32_t kScreenshotScancode = 69;  // F12
 inline constexpr std::int32_t kGodModeScancode = 63;     // F6, a cheat of play
 inline constexpr std::int32_t kNextLevelScancode = 64;   // F7, a cheat of play
 inline constexpr std::int32_t kNextWeaponScancode = 65;  // F8, a cheat of play
-
-// The controls of one demo byte. Bits 0..3: left, right, up, down held; bit 4: jump held. Jump,
-// fire and special (bits 4, 5, 6) count as pressed when set in `byte` and clear in `previous`
-// (0 before the first byte). Bit 7 is not used.
-Controls decodeDemoByte(std::uint8_t byte, std::uint8_t previous);
 
 // The controls the play tick hands the world for this input: the four directions and jump held,
 // jump, fire and special pressed.

@@ -7,6 +7,7 @@
 #include "audio/SoundCatalogue.h"
 #include "world/Actor.h"
 #include "world/ActorMotion.h"
+#include "world/Player.h"
 
 #include <cstdint>
 
@@ -14,17 +15,14 @@ namespace romp {
 
 class AudioSystem;
 
-inline constexpr std::int32_t kHeroWidth = 14; // the hero's box
-inline constexpr std::int32_t kHeroHeight = 38;
-
 inline constexpr std::int32_t kHitFlashTicks = 6; // white flash after a hit
 
 // What the actors see of the hero.
 struct HeroView {
     float x = 0.0f; // top-left corner of the hero's box
     float y = 0.0f;
-    std::int32_t w = kHeroWidth;
-    std::int32_t h = kHeroHeight;
+    std::int32_t w = kPlayerWidth; // the hero's box
+    std::int32_t h = kPlayerHeight;
     bool targetable = false; // alive, not dying and not exiting
 
     // The centre, in double: x + w/2 and y + h/2 (integer halves of the box).

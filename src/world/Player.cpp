@@ -13,8 +13,6 @@
 
 namespace romp {
 
-static_assert(kPlayerWidth == kHeroWidth && kPlayerHeight == kHeroHeight, "the actors see the hero's own box");
-
 namespace {
 
 // Box points: the hands column, the chest and the knees, from the top-left corner.

@@ -20,6 +20,7 @@ inline constexpr std::int32_t kWeaponSpread = 1;
 inline constexpr std::int32_t kWeaponPower = 2;
 inline constexpr std::int32_t kWeaponBombs = 3;
 inline constexpr std::int32_t kWeaponMega = 4;
+inline constexpr std::int32_t kWeaponCount = 5; // weapon numbers are 0..4
 
 inline constexpr std::int32_t kWeaponAmmo = 25;           // charges a weapon pickup gives (rocks never run out)
 inline constexpr std::int32_t kShotLimit = 3;             // live hero shots at which a throw is refused

@@ -45,7 +45,7 @@ Measured measure(ActorKind kind) {
     w.add(a);
     w.cameraX = 250; // the view holds every walker for the whole run
     w.hero.x = kHeroX;
-    w.hero.y = static_cast<float>(romp::actorCentreY(a) - romp::kHeroHeight / 2);
+    w.hero.y = static_cast<float>(romp::actorCentreY(a) - romp::kPlayerHeight / 2);
 
     Measured m;
     float x2 = 0.0f;

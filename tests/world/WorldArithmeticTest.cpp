@@ -42,7 +42,7 @@ struct StepWorld {
         events.clear();
         report = {};
         hero.update(c, world, set, stats, nullptr, randomState, events);
-        const romp::HeroView view{hero.x, hero.y, romp::kHeroWidth, romp::kHeroHeight, true};
+        const romp::HeroView view{hero.x, hero.y, romp::kPlayerWidth, romp::kPlayerHeight, true};
         set.update(world, stats, view, 0, 0, nullptr, randomState, events, report);
     }
 };

@@ -46,8 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     romp::WorldLevel world;
     world.prepare(level, 1 + static_cast<std::int32_t>(size % 9));
     romp::GameStats stats;
-    stats.petsTotal = static_cast<std::int32_t>(world.pets.size());
-    stats.exitUnlocked = world.pets.empty();
 
     romp::ActorSet set;
     for (int i = 0; i < actorCount; ++i) {
@@ -86,6 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const romp::Actor& a : set.actors) check(a.active);
         check(set.actors.size() + set.pending.size() < 10000);
     }
-    check(stats.petsRescued <= stats.petsTotal);
+    check(world.petsRescued <= world.petsTotal);
     return 0;
 }

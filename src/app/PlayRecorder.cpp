@@ -52,7 +52,7 @@ void PlayRecorder::beforeTick(GameEngine& engine, const Input& input) {
     // state a fresh engine has. Nothing on the skill screen draws from it.
     if (wasChoosing) engine.randomState = kRandomSeed;
     wasPlaying = engine.state == GameState::Playing && engine.overlay == Overlay::None;
-    levelTicksBefore = engine.stats.levelTicks;
+    levelTicksBefore = engine.worldLevel.levelTicks;
     stateTicksBefore = engine.stateTicks;
     cheatKey = input.lastScancode == kGodModeScancode || input.lastScancode == kNextWeaponScancode;
     controls = playControls(input);
@@ -66,7 +66,7 @@ bool PlayRecorder::afterTick(const GameEngine& engine) {
         return false;
     }
     if (phase != Phase::Recording) return false;
-    const std::uint32_t ticks = engine.stats.levelTicks;
+    const std::uint32_t ticks = engine.worldLevel.levelTicks;
     // A tick that goes on playing and steps the world adds 2 to the state's ticks (1 for the tick,
     // 1 for the step). A level started over within the tick sets them to 0 first, so a restored
     // save on the level's first tick, whose step count also goes from 0 to 1, is told apart.

@@ -140,8 +140,8 @@ void GameEngine::tickHighScores(const Input& input) {
 
 void GameEngine::computeLevelBonus() {
     const std::int32_t par = parSeconds(stats.levelIndex + 1);
-    beatPar = par > 0 && static_cast<std::int64_t>(stats.levelTicks / kTicksPerSecond) <= par;
-    levelBonus = (beatPar ? kParBonus : 0) + kPetBonus * stats.petsRescued;
+    beatPar = par > 0 && static_cast<std::int64_t>(worldLevel.levelTicks / kTicksPerSecond) <= par;
+    levelBonus = (beatPar ? kParBonus : 0) + kPetBonus * worldLevel.petsRescued;
     bool extraLife = false;
     stats.addScore(levelBonus, &extraLife);
     if (extraLife) playSound(SoundId::OneUp, 9);

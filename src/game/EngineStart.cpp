@@ -38,12 +38,8 @@ bool GameEngine::startLevel(std::int32_t levelIndex) {
 
     // The world's share: the level, its pets and exits, the actors, the hero and the camera.
     worldLevel.prepare(*loaded, info.number);
-    stats.petsTotal = static_cast<std::int32_t>(worldLevel.pets.size());
-    stats.petsRescued = 0;
-    stats.exitUnlocked = stats.petsTotal == 0;
-    if (stats.exitUnlocked) worldLevel.unlockExits();
     actors.spawnFromPlacements(worldLevel, stats.skill);
-    player.reset(worldLevel, stats);
+    player.reset(worldLevel);
     followCamera(true);
 
     state = GameState::Playing;

@@ -23,7 +23,7 @@ void GameEngine::worldStep(const Controls& controls) {
     const bool demo = state == GameState::Demo;
 
     stateTicks += 1;
-    stats.levelTicks += 1;
+    worldLevel.levelTicks += 1;
     if (message.ticks > 0) message.ticks -= 1;
 
     WorldEventList events;
@@ -40,7 +40,7 @@ void GameEngine::worldStep(const Controls& controls) {
 
     if (report.heroHit) player.hurt(report.damage, report.direction, stats, audio, randomState);
 
-    handleEvents(events, WorldRulesContext{player, actors, stats, message, audio, randomState});
+    handleEvents(events, WorldRulesContext{worldLevel, player, actors, stats, message, audio, randomState});
 
     followCamera(false);
 
@@ -57,8 +57,8 @@ void GameEngine::worldStep(const Controls& controls) {
     }
 
     if (!player.exiting && !player.dying &&
-        worldLevel.atExit(worldmath::truncToInt(player.x), worldmath::truncToInt(player.y), kPlayerWidth, kPlayerHeight,
-                          stats))
+        worldLevel.atExit(worldmath::truncToInt(player.x), worldmath::truncToInt(player.y), kPlayerWidth,
+                          kPlayerHeight))
         player.startExit(audio);
 
     if (player.exitDone) {
@@ -77,7 +77,7 @@ void GameEngine::worldStep(const Controls& controls) {
             stats.health = stats.maxHealth;
             stats.weapon = 0; // rocks
             stats.ammo = 0;
-            player.reset(worldLevel, stats);
+            player.reset(worldLevel);
             followCamera(true);
         } else {
             stats.lives = 0;

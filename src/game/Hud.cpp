@@ -60,7 +60,7 @@ void GameEngine::drawHud(FrameBuffer& frame) const {
     }
 
     const bool pointerShown = stats.skill == kSkillEasy || (stats.skill == kSkillMedium && stats.levelIndex < 5);
-    if (pointerShown && stats.petsRescued < stats.petsTotal) {
+    if (pointerShown && worldLevel.petsRescued < worldLevel.petsTotal) {
         const std::optional<PetDirection> pet = nearestPetDirection();
         const SpriteSet* arrows = map.findSprite(kArrowSprite);
         if (pet && arrows && !arrows->frames.empty()) {
@@ -75,7 +75,8 @@ void GameEngine::drawHud(FrameBuffer& frame) const {
     }
 
     std::string line = "{14}" + std::to_string(stats.score) + " {7}L:" + std::to_string(stats.lives);
-    if (stats.petsTotal > 0) line += " {10}P:" + std::to_string(std::max(stats.petsTotal - stats.petsRescued, 0));
+    if (worldLevel.petsTotal > 0)
+        line += " {10}P:" + std::to_string(std::max(worldLevel.petsTotal - worldLevel.petsRescued, 0));
     if (stats.weapon != 0) line += std::string(" {11}") + weaponName(stats.weapon) + ":" + std::to_string(stats.ammo);
     fillRect(frame, 152, 2, 166, 11, 0);
     drawText(frame, 154, 4, line, 15, -1);

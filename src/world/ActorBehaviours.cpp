@@ -425,7 +425,7 @@ void runBehaviour(Actor& a, const BehaviourContext& c) {
         decoration(a, c);
         break;
     case ActorKind::PlayerShot:
-        flyRock(a, c.set, c.world, c.stats, c.audio, c.events);
+        flyRock(a, c.set, c.world, c.audio, c.events);
         break;
     case ActorKind::PlayerBomb:
         flyBomb(a, c.set, c.world, c.stats, c.audio, c.randomState, c.events, c.report);

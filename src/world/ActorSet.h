@@ -5,6 +5,7 @@
 
 #include "level/Level.h"
 #include "world/Actor.h"
+#include "world/GameStats.h"
 #include "world/WorldLevel.h"
 
 #include <cstdint>

@@ -132,14 +132,14 @@ std::size_t wrapFrame(std::int64_t frame, std::size_t count) {
 
 } // namespace
 
-void Player::reset(const WorldLevel& world, const GameStats& stats) {
+void Player::reset(const WorldLevel& world) {
     *this = Player{};
     facing = 1;
     invulnerableTicks = kPlayerStartInvulnerable;
     alive = true;
-    if (stats.checkpointSaved) {
-        x = static_cast<float>(stats.checkpointX);
-        y = static_cast<float>(stats.checkpointY);
+    if (world.checkpointSaved) {
+        x = static_cast<float>(world.checkpointX);
+        y = static_cast<float>(world.checkpointY);
         return;
     }
     for (const ActorPlacement& p : world.level.placements) {
@@ -232,7 +232,7 @@ void Player::update(const Controls& controls, WorldLevel& world, ActorSet& actor
         }
         x = static_cast<float>(std::clamp(double(x), 0.0, maxBoxX(world)));
         y = static_cast<float>(std::clamp(double(y), 0.0, maxBoxY(world)));
-        world.touchSpecialTiles(truncToInt(x), truncToInt(y), kPlayerWidth, kPlayerHeight, stats, events);
+        world.touchSpecialTiles(truncToInt(x), truncToInt(y), kPlayerWidth, kPlayerHeight, events);
         return;
     }
 
@@ -431,7 +431,7 @@ void Player::update(const Controls& controls, WorldLevel& world, ActorSet& actor
     }
 
     // 17. Special tiles under the box.
-    world.touchSpecialTiles(roundToInt(x), roundToInt(y), kPlayerWidth, kPlayerHeight, stats, events);
+    world.touchSpecialTiles(roundToInt(x), roundToInt(y), kPlayerWidth, kPlayerHeight, events);
 }
 
 void Player::hurt(std::int32_t damage, std::int32_t direction, GameStats& stats, AudioSystem* audio,

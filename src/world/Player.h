@@ -58,10 +58,10 @@ struct Player {
     bool exitDone = false;              // the exit animation has ended
     std::int32_t exitTicks = 0;         // ticks of the exit animation left
 
-    // Every field cleared, facing right, 40 ticks of protection, alive; placed at the saved
+    // Every field cleared, facing right, 40 ticks of protection, alive; placed at the level's saved
     // checkpoint, else at the map's first "main_r" or "main_l" placement (the latter facing left),
     // else at (64, 64).
-    void reset(const WorldLevel& world, const GameStats& stats);
+    void reset(const WorldLevel& world);
 
     // One tick. `audio` may be null (silence); events of touched tiles go to `events`.
     void update(const Controls& controls, WorldLevel& world, ActorSet& actors, GameStats& stats, AudioSystem* audio,

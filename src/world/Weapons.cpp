@@ -109,8 +109,7 @@ void ActorSet::spawnPlayerShot(std::int32_t weapon, double x, double y, std::int
     }
 }
 
-void flyRock(Actor& shot, ActorSet& set, WorldLevel& world, GameStats& stats, AudioSystem* audio,
-             WorldEventList& events) {
+void flyRock(Actor& shot, ActorSet& set, WorldLevel& world, AudioSystem* audio, WorldEventList& events) {
     shot.x = static_cast<float>(double(shot.x) + shot.vx);
     shot.y = static_cast<float>(double(shot.y) + shot.vy);
     if (shot.pierce) {
@@ -122,7 +121,7 @@ void flyRock(Actor& shot, ActorSet& set, WorldLevel& world, GameStats& stats, Au
     }
     shot.life -= 1;
     // A rock whose life ran out falls apart in the air without touching the tiles.
-    if (shot.life <= 0 || world.shotHitsTile(shotPointX(shot), shotPointY(shot), shot.blast, stats, events)) {
+    if (shot.life <= 0 || world.shotHitsTile(shotPointX(shot), shotPointY(shot), shot.blast, events)) {
         shot.active = false;
         set.spawnEffect("smoke1", shot.x, shot.y, 2);
         playWorldSound(audio, SoundId::Bump, 2);
@@ -136,7 +135,7 @@ void flyBomb(Actor& bomb, ActorSet& set, WorldLevel& world, GameStats& stats, Au
     bomb.y = static_cast<float>(double(bomb.y) + bomb.vy);
     animateActor(bomb, world.level, kindMotion(ActorKind::PlayerBomb).frameTicks);
     bomb.life -= 1;
-    if (bomb.life > 0 && !world.shotHitsTile(shotPointX(bomb), shotPointY(bomb), true, stats, events)) return;
+    if (bomb.life > 0 && !world.shotHitsTile(shotPointX(bomb), shotPointY(bomb), true, events)) return;
 
     burst(bomb, set, audio);
     const double bx = bomb.x;

@@ -38,8 +38,7 @@ std::int32_t weaponShotLimit(std::int32_t weapon);
 
 // One tick of flight, each kind's behaviour in the actor update. The rock and the bomb may hit
 // tiles (breaking blocks, freeing pets); an exploding bomb hurts shootable actors around it.
-void flyRock(Actor& shot, ActorSet& set, WorldLevel& world, GameStats& stats, AudioSystem* audio,
-             WorldEventList& events);
+void flyRock(Actor& shot, ActorSet& set, WorldLevel& world, AudioSystem* audio, WorldEventList& events);
 void flyBomb(Actor& bomb, ActorSet& set, WorldLevel& world, GameStats& stats, AudioSystem* audio,
              std::uint32_t& randomState, WorldEventList& events, ActorReport& report);
 void flyEnemyMissile(Actor& missile, const WorldLevel& world);

@@ -51,6 +51,7 @@ std::string exitLockedMessageText(std::int32_t petsRemaining);
 
 // The parts of the running game the rules act on. `audio` may be null (silence).
 struct WorldRulesContext {
+    WorldLevel& level;
     Player& player;
     ActorSet& actors;
     GameStats& stats;

@@ -125,7 +125,7 @@ struct RecorderFixture : ::testing::Test {
         EXPECT_EQ(a.player.y, b.player.y);
         EXPECT_EQ(a.player.vx, b.player.vx);
         EXPECT_EQ(a.player.vy, b.player.vy);
-        EXPECT_EQ(a.stats.levelTicks, b.stats.levelTicks);
+        EXPECT_EQ(a.worldLevel.levelTicks, b.worldLevel.levelTicks);
         EXPECT_EQ(a.stats.score, b.stats.score);
         EXPECT_EQ(a.stats.health, b.stats.health);
         EXPECT_EQ(a.randomState, b.randomState);
@@ -228,7 +228,7 @@ TEST_F(RecorderFixture, SameLevelStartedOverOnItsFirstTickEndsTheRecording) {
     engine->stats.score = 5000; // the restored tally
     ASSERT_TRUE(engine->startLevel(0));
     engine->worldStep(Controls{});
-    ASSERT_EQ(engine->stats.levelTicks, 1u);
+    ASSERT_EQ(engine->worldLevel.levelTicks, 1u);
     EXPECT_TRUE(recorder.afterTick(*engine));
     EXPECT_EQ(recorder.phase, PlayRecorder::Phase::Finished);
     EXPECT_TRUE(recorder.bytes.empty());

@@ -204,7 +204,7 @@ TEST_F(EngineMenusTest, OverlaysOverPlayStopTheWorld) {
     walk.hold(Action::Right);
     for (int i = 0; i < 10; ++i) engine.tick(walk.input);
     EXPECT_EQ(engine.player.x, x);
-    EXPECT_EQ(engine.stats.levelTicks, 0u);
+    EXPECT_EQ(engine.worldLevel.levelTicks, 0u);
     tickPressed(engine, Action::Confirm);
     EXPECT_EQ(engine.overlay, Overlay::None);
 
@@ -219,7 +219,7 @@ TEST_F(EngineMenusTest, OverlaysOverPlayStopTheWorld) {
 
     for (int i = 0; i < 10; ++i) engine.tick(walk.input);
     EXPECT_GT(engine.player.x, x);
-    EXPECT_EQ(engine.stats.levelTicks, 10u);
+    EXPECT_EQ(engine.worldLevel.levelTicks, 10u);
 }
 
 TEST_F(EngineMenusTest, FrontEndSounds) {

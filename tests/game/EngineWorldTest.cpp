@@ -73,7 +73,7 @@ TEST_F(EngineWorldTest, LevelStartPreparesTheWorldAndSnapsTheCamera) {
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
     EXPECT_EQ(engine.state, GameState::Playing);
     EXPECT_EQ(engine.worldLevel.levelNumber, 7);
-    EXPECT_TRUE(engine.stats.exitUnlocked); // no pets
+    EXPECT_TRUE(engine.worldLevel.exitUnlocked); // no pets
     EXPECT_EQ(engine.player.x, 800.0f);
     EXPECT_EQ(engine.cameraX, 800 - 153);
     EXPECT_EQ(engine.cameraY, 300 - 81);
@@ -96,7 +96,7 @@ TEST_F(EngineWorldTest, WorldStepActsOnlyInPlayAndDemo) {
     engine.worldStep({});
     engine.worldStep({});
     EXPECT_EQ(engine.stateTicks, 3u);
-    EXPECT_EQ(engine.stats.levelTicks, 3u);
+    EXPECT_EQ(engine.worldLevel.levelTicks, 3u);
     EXPECT_EQ(engine.message.ticks, 0);
 }
 
@@ -278,9 +278,9 @@ TEST_F(EngineWorldTest, RespawnAtTheSavedCheckpoint) {
     archive.addMap(pitLevel("lev1"));
     start({levelInfo(1, "lev1")});
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
-    engine.stats.checkpointSaved = true;
-    engine.stats.checkpointX = 380;
-    engine.stats.checkpointY = 122;
+    engine.worldLevel.checkpointSaved = true;
+    engine.worldLevel.checkpointX = 380;
+    engine.worldLevel.checkpointY = 122;
     int steps = 0;
     while (!engine.player.deathDone && engine.stats.lives == 3 && steps < 500) {
         engine.worldStep({});
@@ -379,7 +379,7 @@ TEST_F(EngineWorldTest, VictoryEndEndsTheStepBeforeTheExit) {
     archive.addMap(level);
     start({levelInfo(1, "lev1"), levelInfo(2, "lev1")});
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
-    ASSERT_TRUE(engine.stats.exitUnlocked); // no pets
+    ASSERT_TRUE(engine.worldLevel.exitUnlocked); // no pets
     engine.worldStep({});
     ASSERT_TRUE(engine.player.exiting); // the exit is reached at once
 

@@ -238,9 +238,9 @@ TEST_F(FrontEndTest, PauseMenuTakesTheFirstMatchOnly) {
     pausedAt(0);
     tickPressed(engine, Action::Fire); // Fire chooses nothing here
     EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
-    const std::uint32_t ticks = engine.stats.levelTicks;
+    const std::uint32_t ticks = engine.worldLevel.levelTicks;
     tickIdle(engine, 5);
-    EXPECT_EQ(engine.stats.levelTicks, ticks); // the world stands still
+    EXPECT_EQ(engine.worldLevel.levelTicks, ticks); // the world stands still
     tickPressed(engine, Action::Pause);
     EXPECT_EQ(engine.overlay, Overlay::None);
 }
@@ -332,7 +332,7 @@ TEST_F(FrontEndTest, CheatKeys) {
     EXPECT_TRUE(engine.stats.godMode);
     EXPECT_EQ(engine.message.title, "CHEAT");
     EXPECT_EQ(engine.message.text, "God Mode ON");
-    EXPECT_EQ(engine.stats.levelTicks, 1u); // the world stepped, counting the message down too
+    EXPECT_EQ(engine.worldLevel.levelTicks, 1u); // the world stepped, counting the message down too
     EXPECT_EQ(engine.message.ticks, 89);
     key(kF6);
     EXPECT_FALSE(engine.stats.godMode);
@@ -433,8 +433,8 @@ TEST_F(FrontEndTest, LevelBonusByParAndPets) {
         SCOPED_TRACE(c.levelIndex);
         play();
         engine.stats.levelIndex = c.levelIndex;
-        engine.stats.levelTicks = c.ticks;
-        engine.stats.petsRescued = c.pets;
+        engine.worldLevel.levelTicks = c.ticks;
+        engine.worldLevel.petsRescued = c.pets;
         engine.setState(GameState::LevelComplete);
         EXPECT_EQ(engine.beatPar, c.beat);
         EXPECT_EQ(engine.levelBonus, c.bonus);
@@ -442,8 +442,8 @@ TEST_F(FrontEndTest, LevelBonusByParAndPets) {
     }
     play();
     engine.stats.score = 19000;
-    engine.stats.petsRescued = 2;
-    engine.stats.levelTicks = 999 * 60;
+    engine.worldLevel.petsRescued = 2;
+    engine.worldLevel.levelTicks = 999 * 60;
     engine.setState(GameState::LevelComplete);
     EXPECT_EQ(engine.stats.score, 20000);
     EXPECT_EQ(engine.stats.lives, 4); // the bonus crossed the extra-life step
@@ -518,7 +518,7 @@ TEST_F(FrontEndTest, PetPointerBySkillLevelAndDirection) {
     }
     play(romp::kSkillEasy);
     petAt(50, 0);
-    engine.stats.petsRescued = engine.stats.petsTotal; // every pet counted free: no pointer
+    engine.worldLevel.petsRescued = engine.worldLevel.petsTotal; // every pet counted free: no pointer
     EXPECT_EQ(arrowShown(frame()), -1);
 }
 
@@ -712,8 +712,8 @@ TEST_F(FrontEndTest, ScreensMatchTheGoldenImages) {
         {"level_complete",
          [](romp::GameEngine& e) {
              e.startNewGame(romp::kSkillMedium, 0);
-             e.stats.petsRescued = 1;
-             e.stats.levelTicks = 125 * 60 + 30;
+             e.worldLevel.petsRescued = 1;
+             e.worldLevel.levelTicks = 125 * 60 + 30;
              e.setState(GameState::LevelComplete);
          }},
         {"episode_end",
@@ -743,7 +743,7 @@ TEST_F(FrontEndTest, ScreensMatchTheGoldenImages) {
         {"status_screen",
          [](romp::GameEngine& e) {
              e.startNewGame(romp::kSkillEasy, 0);
-             e.stats.levelTicks = 65 * 60;
+             e.worldLevel.levelTicks = 65 * 60;
              e.overlay = Overlay::StatusScreen;
          }},
     };
@@ -853,9 +853,10 @@ void screen(romp::FrameBuffer& f, const romp::GameEngine& e) {
     case GameState::LevelComplete: {
         const std::int32_t n = s.levelIndex + 1;
         romp::drawPanel(f, 30, 26, 260, 148, "{14}LEVEL " + std::to_string(n) + " COMPLETE!");
-        const std::string lines[] = {"{14}Pets Rescued:  {10}" + std::to_string(s.petsRescued) + " / " +
-                                         std::to_string(s.petsTotal),
-                                     "{14}Your Time:     {15}" + mmss(static_cast<std::int32_t>(s.levelTicks / 60)),
+        const std::string lines[] = {"{14}Pets Rescued:  {10}" + std::to_string(e.worldLevel.petsRescued) + " / " +
+                                         std::to_string(e.worldLevel.petsTotal),
+                                     "{14}Your Time:     {15}" +
+                                         mmss(static_cast<std::int32_t>(e.worldLevel.levelTicks / 60)),
                                      "{14}Par Time:      {15}" + mmss(par(n)),
                                      std::string("{14}Par Bonus:     {11}") + (e.beatPar ? "+2500 (BEAT PAR!)" : "0"),
                                      "{14}Total Bonus:   {14}+" + std::to_string(e.levelBonus),
@@ -904,7 +905,7 @@ void hud(romp::FrameBuffer& f, const romp::GameEngine& e) {
         if (static_cast<std::size_t>(frameIndex) < meter->frames.size())
             romp::drawSprite(f, meter->frame(static_cast<std::size_t>(frameIndex)), 3, 5, false, -1, 200);
     }
-    if ((s.skill == 2 || (s.skill == 1 && s.levelIndex < 5)) && s.petsRescued < s.petsTotal) {
+    if ((s.skill == 2 || (s.skill == 1 && s.levelIndex < 5)) && e.worldLevel.petsRescued < e.worldLevel.petsTotal) {
         const int px = static_cast<int>(e.player.x);
         const int py = static_cast<int>(e.player.y);
         const auto pet = e.worldLevel.nearestPet(px, py);
@@ -918,7 +919,8 @@ void hud(romp::FrameBuffer& f, const romp::GameEngine& e) {
         }
     }
     std::string line = "{14}" + std::to_string(s.score) + " {7}L:" + std::to_string(s.lives);
-    if (s.petsTotal > 0) line += " {10}P:" + std::to_string(std::max(0, s.petsTotal - s.petsRescued));
+    if (e.worldLevel.petsTotal > 0)
+        line += " {10}P:" + std::to_string(std::max(0, e.worldLevel.petsTotal - e.worldLevel.petsRescued));
     if (s.weapon != 0) line += std::string(" {11}") + kWeapons[s.weapon] + ":" + std::to_string(s.ammo);
     romp::fillRect(f, 152, 2, 166, 11, 0);
     romp::drawText(f, 154, 4, line, 15, -1);
@@ -962,14 +964,14 @@ void statusScreen(romp::FrameBuffer& f, const romp::GameEngine& e) {
             dir += "RIGHT";
         if (dir.empty()) dir = "NEARBY!";
     }
-    const std::int32_t unsaved = std::max(0, s.petsTotal - s.petsRescued);
+    const std::int32_t unsaved = std::max(0, e.worldLevel.petsTotal - e.worldLevel.petsRescued);
     const std::string lines[] = {
         "{14}Score:         {15}" + std::to_string(s.score),
         "{14}Lives:         {15}" + std::to_string(s.lives),
         "{14}Health:        {15}" + std::to_string(s.health) + " / " + std::to_string(s.maxHealth),
-        "{14}Time:          {15}" + mmss(static_cast<std::int32_t>(s.levelTicks / 60)),
+        "{14}Time:          {15}" + mmss(static_cast<std::int32_t>(e.worldLevel.levelTicks / 60)),
         "{14}Par Time:      {15}" + mmss(par(n)),
-        "{14}Pets Unsaved:  {10}" + std::to_string(unsaved) + " / " + std::to_string(s.petsTotal),
+        "{14}Pets Unsaved:  {10}" + std::to_string(unsaved) + " / " + std::to_string(e.worldLevel.petsTotal),
         "{14}Nearest Pet:   {11}" + dir};
     for (int i = 0; i < 7; ++i) romp::drawText(f, 38, 44 + 14 * i, lines[i], 15, -1);
     romp::drawTextCentred(f, 156, "{7}Press TAB / ESC / B to resume", 7, -1);
@@ -1056,9 +1058,9 @@ TEST_F(FrontEndTest, ScreensMatchAModelDrawnFromTheirRules) {
     for (const Tally& c : {Tally{0, 2, 700, 100 * 60}, Tally{1, 0, 0, 151 * 60}, Tally{1, 0, 19900, 3}}) {
         play();
         engine.stats.levelIndex = c.level;
-        engine.stats.petsRescued = c.pets;
+        engine.worldLevel.petsRescued = c.pets;
         engine.stats.score = c.score;
-        engine.stats.levelTicks = c.ticks;
+        engine.worldLevel.levelTicks = c.ticks;
         engine.setState(GameState::LevelComplete);
         check("tally " + std::to_string(c.level) + " " + std::to_string(c.ticks));
     }
@@ -1087,7 +1089,7 @@ TEST_F(FrontEndTest, ScreensMatchAModelDrawnFromTheirRules) {
             check("hud " + std::to_string(skill) + " " + std::to_string(health));
         }
         play(skill, 1);
-        engine.stats.petsRescued = 3; // more than the level's one pet
+        engine.worldLevel.petsRescued = 3; // more than the level's one pet
         romp::Actor boss = romp::makeActor(romp::ActorKind::Cyclops, "cyclops", 300.0f, 0.0f);
         boss.boss = true;
         boss.hp = 9;
@@ -1105,7 +1107,7 @@ TEST_F(FrontEndTest, ScreensMatchAModelDrawnFromTheirRules) {
         check("demo " + std::to_string(t));
     }
     play();
-    engine.stats.levelTicks = 3 * 60 + 59;
+    engine.worldLevel.levelTicks = 3 * 60 + 59;
     for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{30, -30}, std::pair{-25, 2}}) {
         petAt(dx, dy);
         engine.overlay = Overlay::StatusScreen;

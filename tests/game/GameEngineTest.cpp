@@ -252,7 +252,7 @@ TEST_F(EngineTest, LevelStartThatFailsLeavesTheStateAsItWas) {
     EXPECT_EQ(engine.state, GameState::ChooseSkill);
 
     engine.stats.score = 1234;
-    engine.stats.petsTotal = 5;
+    engine.worldLevel.petsTotal = 5;
     engine.cameraX = 7;
     engine.cameraY = 9;
     const romp::GameStats before = engine.stats;
@@ -292,8 +292,8 @@ TEST_F(EngineTest, LevelCompleteLoadsTheStatusPictureAndAwardsTheBonus) {
     addLevel("lev2");
     start({levelInfo(1, "lev1"), levelInfo(2, "lev2")});
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
-    engine.stats.petsRescued = 3;
-    engine.stats.levelTicks = 270 * 60 + 59; // 4:30 exactly in whole seconds: par beaten
+    engine.worldLevel.petsRescued = 3;
+    engine.worldLevel.levelTicks = 270 * 60 + 59; // 4:30 exactly in whole seconds: par beaten
     engine.setState(GameState::LevelComplete);
     ASSERT_TRUE(engine.backdrop);
     EXPECT_EQ(engine.backdrop->mapName, "stat");

@@ -161,7 +161,7 @@ TEST_F(OverlayRulesTest, PauseMenuInputTakesTheFirstMatchingRule) {
         EXPECT_EQ(played(), c.ticks ? tick : actortest::Sounds());
         EXPECT_EQ(settings, before); // no toggle was chosen
         EXPECT_FALSE(engine->settingsChanged);
-        EXPECT_EQ(engine->stats.levelTicks, 0u); // the world did not step
+        EXPECT_EQ(engine->worldLevel.levelTicks, 0u); // the world did not step
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(OverlayRulesTest, StatusScreenClosesOnStatusBackConfirmOrPauseOnly) {
         const bool closes = a == Action::Status || a == Action::Back || a == Action::Confirm || a == Action::Pause;
         EXPECT_EQ(engine->overlay, closes ? Overlay::None : Overlay::StatusScreen);
         EXPECT_EQ(engine->player.x, x);
-        EXPECT_EQ(engine->stats.levelTicks, 0u);
+        EXPECT_EQ(engine->worldLevel.levelTicks, 0u);
     }
     // A tick holding nothing keeps it open; Back with Up closes it (there is no cursor to move).
     play();
@@ -219,7 +219,7 @@ TEST_F(OverlayRulesTest, HintsOpenedFromThePauseMenuReturnToPlay) {
         play(false, true, level);
         for (int i = 0; i < 7; ++i) engine->tick(romp::Input{});
         const float x = engine->player.x;
-        const std::uint32_t levelTicks = engine->stats.levelTicks;
+        const std::uint32_t levelTicks = engine->worldLevel.levelTicks;
         const std::string backdrop = engine->backdrop->mapName;
         engine->showMessage("NOTE", "held", 9);
         tickPressing({Action::Back});
@@ -251,10 +251,10 @@ TEST_F(OverlayRulesTest, HintsOpenedFromThePauseMenuReturnToPlay) {
         EXPECT_EQ(engine->overlay, Overlay::None);
         EXPECT_EQ(engine->stateTicks, 0u);
         EXPECT_EQ(engine->player.x, x);
-        EXPECT_EQ(engine->stats.levelTicks, levelTicks);
+        EXPECT_EQ(engine->worldLevel.levelTicks, levelTicks);
         EXPECT_EQ(engine->message.ticks, 9);
         engine->tick(romp::Input{});
-        EXPECT_EQ(engine->stats.levelTicks, levelTicks + 1);
+        EXPECT_EQ(engine->worldLevel.levelTicks, levelTicks + 1);
     }
 }
 
@@ -442,7 +442,7 @@ TEST_F(OverlayRulesTest, ControlsOverlayInputTakesTheFirstMatchingRule) {
         }
         EXPECT_TRUE(played().empty()); // the overlay plays no sounds
         EXPECT_EQ(settings, romp::defaultSettings());
-        EXPECT_EQ(engine->stats.levelTicks, 0u);
+        EXPECT_EQ(engine->worldLevel.levelTicks, 0u);
     }
 }
 

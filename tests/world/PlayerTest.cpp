@@ -70,9 +70,7 @@ struct HeroWorld {
 
     explicit HeroWorld(const romp::Level& level, std::int32_t number = 5) {
         world.prepare(level, number);
-        stats.petsTotal = static_cast<std::int32_t>(world.pets.size());
-        stats.exitUnlocked = world.pets.empty();
-        hero.reset(world, stats);
+        hero.reset(world);
         hero.invulnerableTicks = 0;
     }
 
@@ -135,7 +133,7 @@ TEST(PlayerReset, CheckpointThenFirstStartPlacementThenDefault) {
     p.deathDone = true;
     p.lookOffset = 30;
     p.walkFrame = 4;
-    p.reset(world, stats);
+    p.reset(world);
     EXPECT_FLOAT_EQ(p.x, 40.0f);
     EXPECT_FLOAT_EQ(p.y, 50.0f);
     EXPECT_EQ(p.facing, -1) << "the start placement faces left";
@@ -148,18 +146,18 @@ TEST(PlayerReset, CheckpointThenFirstStartPlacementThenDefault) {
     EXPECT_EQ(p.walkFrame, 0);
     EXPECT_FALSE(p.onGround);
 
-    stats.checkpointSaved = true;
-    stats.checkpointX = 300;
-    stats.checkpointY = 12;
-    p.reset(world, stats);
+    world.checkpointSaved = true;
+    world.checkpointX = 300;
+    world.checkpointY = 12;
+    p.reset(world);
     EXPECT_FLOAT_EQ(p.x, 300.0f);
     EXPECT_FLOAT_EQ(p.y, 12.0f);
     EXPECT_EQ(p.facing, 1) << "a checkpoint restart faces right";
 
     level.placements = {placement("main_rx", 1, 2)};
     world.prepare(level, 5);
-    stats.checkpointSaved = false;
-    p.reset(world, stats);
+    world.checkpointSaved = false;
+    p.reset(world);
     EXPECT_FLOAT_EQ(p.x, 64.0f);
     EXPECT_FLOAT_EQ(p.y, 64.0f);
     EXPECT_EQ(p.facing, 1);

@@ -33,8 +33,8 @@ struct StepWorld {
 
     explicit StepWorld(const romp::Level& level) {
         world.prepare(level, 5);
-        stats.exitUnlocked = true;
-        hero.reset(world, stats);
+        world.exitUnlocked = true;
+        hero.reset(world);
         hero.invulnerableTicks = 0;
     }
 

@@ -117,9 +117,9 @@ std::string digestLine(std::size_t tick, const romp::GameEngine& e) {
                                 s.score,
                                 s.weapon,
                                 s.ammo,
-                                s.petsRescued,
-                                s.petsTotal,
-                                s.exitUnlocked ? 1 : 0,
+                                e.worldLevel.petsRescued,
+                                e.worldLevel.petsTotal,
+                                e.worldLevel.exitUnlocked ? 1 : 0,
                                 static_cast<long long>(e.actors.actors.size()),
                                 e.cameraX,
                                 e.cameraY};

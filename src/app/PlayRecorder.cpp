@@ -50,9 +50,9 @@ void PlayRecorder::beforeTick(GameEngine& engine, const Input& input) {
     wasChoosing = phase == Phase::Waiting && engine.state == GameState::ChooseSkill;
     // Demos and earlier games have drawn from the world's random state; a replay starts from the
     // state a fresh engine has. Nothing on the skill screen draws from it.
-    if (wasChoosing) engine.randomState = kRandomSeed;
+    if (wasChoosing) engine.world.randomState = kRandomSeed;
     wasPlaying = engine.state == GameState::Playing && engine.overlay == Overlay::None;
-    levelTicksBefore = engine.worldLevel.levelTicks;
+    levelTicksBefore = engine.world.level.levelTicks;
     stateTicksBefore = engine.stateTicks;
     cheatKey = input.lastScancode == kGodModeScancode || input.lastScancode == kNextWeaponScancode;
     controls = playControls(input);
@@ -66,7 +66,7 @@ bool PlayRecorder::afterTick(const GameEngine& engine) {
         return false;
     }
     if (phase != Phase::Recording) return false;
-    const std::uint32_t ticks = engine.worldLevel.levelTicks;
+    const std::uint32_t ticks = engine.world.level.levelTicks;
     // A tick that goes on playing and steps the world adds 2 to the state's ticks (1 for the tick,
     // 1 for the step). A level started over within the tick sets them to 0 first, so a restored
     // save on the level's first tick, whose step count also goes from 0 to 1, is told apart.

@@ -70,21 +70,23 @@ void GameEngine::tickLogo(const Input& input) {
         fade = static_cast<std::int32_t>(std::max<std::int64_t>(kLogoFadeOutBase - 8 * std::int64_t{t}, 0));
     }
     if (backdrop)
-        cameraY = static_cast<std::int32_t>(std::min<std::int64_t>(kLogoScrollPerTick * std::int64_t{t}, maxScrollY()));
+        world.cameraY =
+            static_cast<std::int32_t>(std::min<std::int64_t>(kLogoScrollPerTick * std::int64_t{t}, maxScrollY()));
     if (t > kLogoTicks || anyKeyOrButton(input)) setState(GameState::Intro);
 }
 
 void GameEngine::tickIntro(const Input& input) {
     const std::uint32_t t = stateTicks;
     if (backdrop && t > kIntroScrollStart)
-        cameraY = static_cast<std::int32_t>(std::min<std::int64_t>((t - kIntroScrollStart) / 2, maxScrollY()));
+        world.cameraY = static_cast<std::int32_t>(std::min<std::int64_t>((t - kIntroScrollStart) / 2, maxScrollY()));
     if (t == kIntroDogTick) playSound(SoundId::Dog, 6);
     if (t == kIntroWitchTick) playSound(SoundId::Witch, 6);
     if (t > kIntroTicks || anyKeyOrButton(input)) setState(GameState::Title);
 }
 
 void GameEngine::tickTitle(const Input& input) {
-    if (backdrop && cameraY < maxScrollY()) cameraY = std::min(cameraY + kTitleScrollPerTick, maxScrollY());
+    if (backdrop && world.cameraY < maxScrollY())
+        world.cameraY = std::min(world.cameraY + kTitleScrollPerTick, maxScrollY());
     if (anyKeyOrButton(input)) {
         setState(GameState::TitleMenu);
         return;
@@ -140,8 +142,8 @@ void GameEngine::tickHighScores(const Input& input) {
 
 void GameEngine::computeLevelBonus() {
     const std::int32_t par = parSeconds(stats.levelIndex + 1);
-    beatPar = par > 0 && static_cast<std::int64_t>(worldLevel.levelTicks / kTicksPerSecond) <= par;
-    levelBonus = (beatPar ? kParBonus : 0) + kPetBonus * worldLevel.petsRescued;
+    beatPar = par > 0 && static_cast<std::int64_t>(world.level.levelTicks / kTicksPerSecond) <= par;
+    levelBonus = (beatPar ? kParBonus : 0) + kPetBonus * world.level.petsRescued;
     bool extraLife = false;
     stats.addScore(levelBonus, &extraLife);
     if (extraLife) playSound(SoundId::OneUp, 9);

@@ -37,15 +37,12 @@ bool GameEngine::startLevel(std::int32_t levelIndex) {
     stats.resetForLevel(index);
 
     // The world's share: the level, its pets and exits, the actors, the hero and the camera.
-    worldLevel.prepare(*loaded, info.number);
-    actors.spawnFromPlacements(worldLevel, stats.skill);
-    player.reset(worldLevel);
-    followCamera(true);
+    world.start(*loaded, info.number, stats.skill);
 
     state = GameState::Playing;
     overlay = Overlay::None;
     stateTicks = 0;
-    victoryTicks = 0;
+    world.victoryTicks = 0;
     message.ticks = 0;
 
     if (audio && !info.music.empty()) audio->playMusic(info.music, true);

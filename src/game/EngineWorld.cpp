@@ -1,67 +1,22 @@
-// The world step: hero, actors, hits, events, camera, victory, exit and death.
+// The world step of play and of demos, and what the game makes of it: the next state after the
+// exit, a lost life or game over, the episode end after the boss.
 
 #include "game/GameEngine.h"
 
-#include "world/ActorUpdate.h"
-#include "world/Camera.h"
-#include "world/WorldArithmetic.h"
-#include "world/WorldEvent.h"
-#include "world/WorldRules.h"
-
 namespace romp {
-namespace {
 
-constexpr const char* kVictoryTitle = "VICTORY!";
-constexpr const char* kVictoryText = "You defeated the Cyclops!";
-
-} // namespace
-
-void GameEngine::followCamera(bool snap) { romp::followCamera(cameraX, cameraY, worldLevel, player, snap); }
+void GameEngine::followCamera(bool snap) { world.followCamera(snap); }
 
 void GameEngine::worldStep(const Controls& controls) {
     if (state != GameState::Playing && state != GameState::Demo) return;
     const bool demo = state == GameState::Demo;
 
     stateTicks += 1;
-    worldLevel.levelTicks += 1;
-    if (message.ticks > 0) message.ticks -= 1;
+    const WorldStepResult step = world.step(controls, stats, message, audio);
 
-    WorldEventList events;
-    player.update(controls, worldLevel, actors, stats, audio, randomState, events);
-
-    HeroView hero;
-    hero.x = player.x;
-    hero.y = player.y;
-    hero.w = kPlayerWidth;
-    hero.h = kPlayerHeight;
-    hero.targetable = player.alive && !player.dying && !player.exiting;
-    ActorReport report;
-    actors.update(worldLevel, stats, hero, cameraX, cameraY, audio, randomState, events, report);
-
-    if (report.heroHit) player.hurt(report.damage, report.direction, stats, audio, randomState);
-
-    handleEvents(events, WorldRulesContext{worldLevel, player, actors, stats, message, audio, randomState});
-
-    followCamera(false);
-
-    // The boss's defeat ends the episode 120 steps later, whatever levels follow.
-    if (report.bossDefeated) {
-        victoryTicks = kVictoryTicks;
-        showMessage(kVictoryTitle, kVictoryText, kVictoryTicks);
-    } else if (victoryTicks > 0) {
-        victoryTicks -= 1;
-        if (victoryTicks <= 0) {
-            setState(GameState::EpisodeEnd);
-            return;
-        }
-    }
-
-    if (!player.exiting && !player.dying &&
-        worldLevel.atExit(worldmath::truncToInt(player.x), worldmath::truncToInt(player.y), kPlayerWidth,
-                          kPlayerHeight))
-        player.startExit(audio);
-
-    if (player.exitDone) {
+    if (step.victoryOver) {
+        setState(GameState::EpisodeEnd);
+    } else if (step.exitDone) {
         if (demo) {
             setState(GameState::Title);
         } else if (std::int64_t{stats.levelIndex} + 1 < static_cast<std::int64_t>(episode.levels.size())) {
@@ -69,7 +24,7 @@ void GameEngine::worldStep(const Controls& controls) {
         } else {
             setState(GameState::EpisodeEnd);
         }
-    } else if (player.deathDone) {
+    } else if (step.deathDone) {
         if (demo) {
             setState(GameState::Title);
         } else if (stats.lives > 1) {
@@ -77,8 +32,7 @@ void GameEngine::worldStep(const Controls& controls) {
             stats.health = stats.maxHealth;
             stats.weapon = 0; // rocks
             stats.ammo = 0;
-            player.reset(worldLevel);
-            followCamera(true);
+            world.respawn();
         } else {
             stats.lives = 0;
             setState(GameState::GameOver);

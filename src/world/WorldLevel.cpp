@@ -376,7 +376,8 @@ bool WorldLevel::freePetAt(std::int32_t tx, std::int32_t ty, WorldEventList& eve
     petsRescued =
         static_cast<std::int32_t>(std::count_if(pets.begin(), pets.end(), [](const PetCage& p) { return p.freed; }));
     events.push_back({WorldEventKind::PetFreed, (X + 1) * 16, Y * 16 - 12, cage->dog ? 1 : 0});
-    if (petsRescued >= petsTotal && openExitsOnce()) events.push_back({WorldEventKind::ExitUnlocked, X * 16, Y * 16, 0});
+    if (petsRescued >= petsTotal && openExitsOnce())
+        events.push_back({WorldEventKind::ExitUnlocked, X * 16, Y * 16, 0});
     return true;
 }
 

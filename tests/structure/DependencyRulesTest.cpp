@@ -318,4 +318,29 @@ TEST(DependencyRules, EveryModuleLibraryLinksOnlyWhatItMayUse) {
         }
 }
 
+TEST(DependencyRules, LinksAddedToAModuleLibraryAreHeldToTheTableToo) {
+    const Rules rules = projectRules();
+    static const std::regex linkLine(R"(\btarget_link_libraries\(\s*romp_([a-z-]+)\b([^)]*)\))");
+    static const std::regex library(R"(\bromp_([a-z-]+)\b)");
+    int checked = 0;
+    for (const char* file : {"src/CMakeLists.txt", "tools/CMakeLists.txt"}) {
+        const std::optional<std::string> cmake = romp::readTextFile(kRoot / file, 1u << 20);
+        ASSERT_TRUE(cmake.has_value()) << file;
+        for (auto it = std::sregex_iterator(cmake->begin(), cmake->end(), linkLine); it != std::sregex_iterator();
+             ++it) {
+            const std::string name = (*it)[1].str();
+            if (rules.modules.count(name) == 0) continue; // romp_core, the whole program
+            ++checked;
+            const std::string links = (*it)[2].str();
+            for (auto l = std::sregex_iterator(links.begin(), links.end(), library); l != std::sregex_iterator(); ++l) {
+                const std::string target = (*l)[1].str();
+                if (rules.modules.count(target) != 0) {
+                    EXPECT_TRUE(mayLink(rules, name, target)) << file << ": romp_" << name << " links romp_" << target;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 0) << "the authoring library's links at least";
+}
+
 } // namespace

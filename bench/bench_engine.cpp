@@ -105,7 +105,7 @@ void BM_PlayTick(benchmark::State& state) {
         engine.stats.godMode = true; // the hero stays in play
     };
     restart();
-    state.counters["actors"] = static_cast<double>(engine.actors.actors.size());
+    state.counters["actors"] = static_cast<double>(engine.world.actors.actors.size());
     romp::Controls controls;
     std::int64_t steps = 0;
     for (auto _ : state) {

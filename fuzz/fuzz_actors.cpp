@@ -11,11 +11,11 @@
 // the timers, phases and lives an input gives its actors bring every behaviour's thresholds (throws,
 // expiries, the crusher's phases) within that many ticks.
 
-#include "game/GameStats.h"
 #include "support/FuzzInput.h"
 #include "world/ActorCatalogue.h"
 #include "world/ActorSet.h"
 #include "world/ActorUpdate.h"
+#include "world/GameStats.h"
 #include "world/Weapons.h"
 #include "world/WorldLevel.h"
 
@@ -46,8 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     romp::WorldLevel world;
     world.prepare(level, 1 + static_cast<std::int32_t>(size % 9));
     romp::GameStats stats;
-    stats.petsTotal = static_cast<std::int32_t>(world.pets.size());
-    stats.exitUnlocked = world.pets.empty();
 
     romp::ActorSet set;
     for (int i = 0; i < actorCount; ++i) {
@@ -66,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         set.actors.push_back(a);
     }
 
-    romp::HeroView hero{40.0f, 20.0f, romp::kHeroWidth, romp::kHeroHeight, true};
+    romp::HeroView hero{40.0f, 20.0f, romp::kPlayerWidth, romp::kPlayerHeight, true};
     std::uint32_t randomState = static_cast<std::uint32_t>(size);
     romp::WorldEventList events;
     int ticksLeft = kTicksAfterInput;
@@ -86,6 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const romp::Actor& a : set.actors) check(a.active);
         check(set.actors.size() + set.pending.size() < 10000);
     }
-    check(stats.petsRescued <= stats.petsTotal);
+    check(world.petsRescued <= world.petsTotal);
     return 0;
 }

@@ -147,8 +147,8 @@ const std::vector<std::uint8_t>& fixedEntryBytes() {
 // Nothing left to finish once the input has ended: the hero plays on, neither dying nor leaving,
 // with no overlay. More idle steps from here are what zero bytes at the end of the input give.
 bool settled(const romp::GameEngine& engine) {
-    return engine.state == romp::GameState::Playing && engine.overlay == romp::Overlay::None && engine.player.alive &&
-           !engine.player.dying && !engine.player.exiting;
+    return engine.state == romp::GameState::Playing && engine.overlay == romp::Overlay::None &&
+           engine.world.player.alive && !engine.world.player.dying && !engine.world.player.exiting;
 }
 
 // The state, the overlay and the name entry in one number.
@@ -210,10 +210,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             engine.worldStep(romp::decodeDemoByte(b, previous));
             previous = b;
             if (engine.state == romp::GameState::Playing || engine.state == romp::GameState::Demo) {
-                const int maxX = std::max(0, engine.worldLevel.level.widthPixels - romp::kViewWidth);
-                const int maxY = std::max(0, engine.worldLevel.level.heightPixels - romp::kViewHeight);
-                check(engine.cameraX >= 0 && engine.cameraX <= maxX);
-                check(engine.cameraY >= 0 && engine.cameraY <= maxY);
+                const int maxX = std::max(0, engine.world.level.level.widthPixels - romp::kViewWidth);
+                const int maxY = std::max(0, engine.world.level.level.heightPixels - romp::kViewHeight);
+                check(engine.world.cameraX >= 0 && engine.world.cameraX <= maxX);
+                check(engine.world.cameraY >= 0 && engine.world.cameraY <= maxY);
             }
         } else {
             const std::uint8_t pressed = in.next();

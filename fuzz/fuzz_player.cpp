@@ -14,9 +14,10 @@
 
 #include "authoring/Graphics.h"
 #include "display/FrameBuffer.h"
-#include "game/GameStats.h"
+#include "game/WorldRender.h"
 #include "support/FuzzInput.h"
 #include "world/ActorSet.h"
+#include "world/GameStats.h"
 #include "world/Player.h"
 #include "world/WorldLevel.h"
 
@@ -81,14 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SpriteMap& sprites = spriteSets()[size % kMainRightFrameCounts];
     world.level.sprites = std::move(sprites);
     romp::GameStats stats;
-    stats.petsTotal = static_cast<std::int32_t>(world.pets.size());
-    stats.exitUnlocked = world.pets.empty();
     stats.godMode = (flags & 1) != 0;
     stats.weapon = static_cast<std::uint8_t>((flags >> 1) & 7);
     stats.ammo = 3;
-    stats.checkpointSaved = (flags & 0x10) != 0;
-    stats.checkpointX = 40;
-    stats.checkpointY = 8;
+    world.checkpointSaved = (flags & 0x10) != 0;
+    world.checkpointX = 40;
+    world.checkpointY = 8;
 
     romp::ActorSet set;
     for (int i = 0; i < platformCount; ++i) {
@@ -104,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     romp::Player hero;
-    hero.reset(world, stats);
+    hero.reset(world);
     std::uint32_t randomState = static_cast<std::uint32_t>(size);
     romp::WorldEventList events;
     romp::FrameBuffer fb;
@@ -149,14 +148,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((e & 0x0F) == 3) stats.health = 1 + e % 9;
         if (hero.deathDone || hero.exitDone) {
             stats.health = 6;
-            hero.reset(world, stats);
+            hero.reset(world);
         }
         // The pose every tick; the pixels now and then.
         const romp::SpriteSet* shown = nullptr;
         std::size_t frame = 0;
         if (hero.drawnFrame(world.level, shown, frame)) check(shown != nullptr && frame < shown->frames.size());
         if (t % kDrawEvery == 0)
-            hero.draw(fb, world.level, static_cast<int>(hero.x) - 153, static_cast<int>(hero.y) - 81);
+            romp::drawPlayer(fb, world.level, hero, static_cast<int>(hero.x) - 153, static_cast<int>(hero.y) - 81);
     }
     sprites = std::move(world.level.sprites);
     return 0;

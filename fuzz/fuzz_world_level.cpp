@@ -57,10 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     romp::WorldLevel world;
     world.prepare(level, number);
-    romp::GameStats stats;
-    stats.petsTotal = static_cast<std::int32_t>(world.pets.size());
-    stats.exitUnlocked = world.pets.empty();
-    if (stats.exitUnlocked) world.unlockExits();
     romp::WorldEventList events;
 
     const int w = level.widthPixels;
@@ -84,14 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             world.standsOnFloor(x, y - 6, 14, 38);
             world.blockedLeft(x, y, 14, 38);
             world.blockedRight(x + 2, y, 14, 38);
-            world.atExit(x, y, 14, 38, stats);
-            world.touchSpecialTiles(x, y, 14, 38, stats, events);
-            world.shotHitsTile(x + 3, y + 5, ((x ^ y) & 16) != 0, stats, events);
+            world.atExit(x, y, 14, 38);
+            world.touchSpecialTiles(x, y, 14, 38, events);
+            world.shotHitsTile(x + 3, y + 5, ((x ^ y) & 16) != 0, events);
         }
     }
     check(world.level.backgroundCells.size() == cells && world.level.foregroundCells.size() == cells);
-    check(stats.petsRescued <= stats.petsTotal);
-    check(stats.petsRescued < stats.petsTotal || stats.exitUnlocked);
+    check(world.petsRescued <= world.petsTotal);
+    check(world.petsRescued < world.petsTotal || world.exitUnlocked);
     for (const romp::WorldEvent& e : events) check(static_cast<int>(e.kind) <= 9);
     return 0;
 }

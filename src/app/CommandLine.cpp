@@ -1,21 +1,10 @@
 #include "app/CommandLine.h"
 
+#include "settings/TextNumber.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 namespace romp {
-
-std::optional<std::int32_t> parseInt32(const std::string& text) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(begin, &end, 10);
-    if (end == begin || errno == ERANGE) return std::nullopt;
-    if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-    return static_cast<std::int32_t>(value);
-}
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;

@@ -28,11 +28,6 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 CommandLine parseCommandLine(int argc, char** argv);
 
-// Reads a number the way the standard string-to-int conversion does: leading white space and a
-// sign are accepted and trailing characters ignored. Nothing when there are no digits or the value
-// does not fit in 32 bits.
-std::optional<std::int32_t> parseInt32(const std::string& text);
-
 // A path given on the command line. The arguments are UTF-8 on every system (on Windows SDL's main
 // wrapper converts them); a path made from a plain narrow string would read them in the ANSI code
 // page there instead.

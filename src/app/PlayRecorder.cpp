@@ -8,8 +8,6 @@ namespace romp {
 
 namespace {
 
-constexpr std::uint8_t kJumpBit = 0x10;
-
 // The states a level goes on in: play itself, and a hint page opened from the pause menu.
 bool inLevel(const GameEngine& engine) {
     return engine.state == GameState::Playing ||
@@ -17,18 +15,6 @@ bool inLevel(const GameEngine& engine) {
 }
 
 } // namespace
-
-std::uint8_t encodeDemoByte(const Controls& c, std::uint8_t previous) {
-    std::uint8_t b = 0;
-    if (c.left) b |= 0x01;
-    if (c.right) b |= 0x02;
-    if (c.up) b |= 0x04;
-    if (c.down) b |= 0x08;
-    if (c.jumpPressed || (c.jumpHeld && (previous & kJumpBit) != 0)) b |= kJumpBit;
-    if (c.firePressed) b |= 0x20;
-    if (c.specialPressed) b |= 0x40;
-    return b;
-}
 
 std::string commandArgument(const std::string& text) {
     bool plain = !text.empty();
@@ -64,9 +50,9 @@ void PlayRecorder::beforeTick(GameEngine& engine, const Input& input) {
     wasChoosing = phase == Phase::Waiting && engine.state == GameState::ChooseSkill;
     // Demos and earlier games have drawn from the world's random state; a replay starts from the
     // state a fresh engine has. Nothing on the skill screen draws from it.
-    if (wasChoosing) engine.randomState = kRandomSeed;
+    if (wasChoosing) engine.world.randomState = kRandomSeed;
     wasPlaying = engine.state == GameState::Playing && engine.overlay == Overlay::None;
-    levelTicksBefore = engine.stats.levelTicks;
+    levelTicksBefore = engine.world.level.levelTicks;
     stateTicksBefore = engine.stateTicks;
     cheatKey = input.lastScancode == kGodModeScancode || input.lastScancode == kNextWeaponScancode;
     controls = playControls(input);
@@ -80,7 +66,7 @@ bool PlayRecorder::afterTick(const GameEngine& engine) {
         return false;
     }
     if (phase != Phase::Recording) return false;
-    const std::uint32_t ticks = engine.stats.levelTicks;
+    const std::uint32_t ticks = engine.world.level.levelTicks;
     // A tick that goes on playing and steps the world adds 2 to the state's ticks (1 for the tick,
     // 1 for the step). A level started over within the tick sets them to 0 first, so a restored
     // save on the level's first tick, whose step count also goes from 0 to 1, is told apart.

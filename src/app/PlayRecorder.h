@@ -4,7 +4,7 @@
 // around each tick it notes what the tick's input would hand the world and whether the world
 // stepped, and it sees the level end when play leaves it.
 
-#include "game/Controls.h"
+#include "world/DemoByte.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -15,14 +15,6 @@ namespace romp {
 
 class GameEngine;
 class Input;
-
-// The demo byte that replays `controls` after the byte `previous` (0 before the first). Bits 0..3:
-// left, right, up, down; bit 4: jump held; bits 5 and 6: fire and special pressed. Jump counts as
-// pressed when bit 4 is set here and clear in `previous`, so a jump held without a press in this
-// step, after a step without it, is written as not held: that happens only for a button still held
-// from before the level began (or across a pause), and holding matters only while a jump that began
-// with a press is rising.
-std::uint8_t encodeDemoByte(const Controls& controls, std::uint8_t previous);
 
 // A path as one argument of a shell command line, in double quotes when it needs them.
 std::string commandArgument(const std::string& text);

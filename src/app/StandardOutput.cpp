@@ -8,7 +8,7 @@
 namespace romp {
 namespace {
 
-// errno of the first failed flush of standard output (0: none seen yet).
+// errno of the first failed write or flush of standard output (0: none seen yet).
 int firstFailure = 0;
 
 } // namespace
@@ -17,6 +17,13 @@ void treatClosedPipeAsWriteError() {
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+}
+
+bool writeStandardOutput(const void* data, std::size_t size) {
+    errno = 0;
+    const bool ok = (size == 0 || std::fwrite(data, 1, size, stdout) == size) && std::fflush(stdout) == 0;
+    if (!ok && firstFailure == 0) firstFailure = errno;
+    return ok;
 }
 
 bool flushStandardOutput(std::string* error) {

@@ -74,7 +74,6 @@ public:
     bool amDepth() const { return amDepth_; }
     bool vibDepth() const { return vibDepth_; }
     double tremoloPhase() const { return tremoloPhase_; }
-    double vibratoPhase() const { return vibratoPhase_; }
     std::uint32_t noise() const { return noise_; }
     const OplOperator& op(int index) const { return ops_[static_cast<std::size_t>(index)]; }
     const OplChannel& channel(int index) const { return channels_[static_cast<std::size_t>(index)]; }

@@ -9,7 +9,6 @@
 namespace romp {
 namespace {
 
-constexpr std::uint8_t kWeaponCount = 5;
 constexpr std::int32_t kCheatAmmo = 50;
 
 } // namespace

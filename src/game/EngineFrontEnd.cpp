@@ -43,10 +43,9 @@ constexpr const char* kEndTextFirst = "qz1-end1.txt"; // read whatever the episo
 constexpr const char* kEndTextSecond = "qz1-end2.txt";
 constexpr const char* kDefaultEndText[] = {"CONGRATULATIONS!", "Robbie Quill defeated the Cyclops", "and rescued Pip!"};
 
-bool pressed(const Input& input, Action a) { return input.isPressed(a); }
 // Confirm, Jump or Fire, or the controller's Start.
 bool confirmJumpOrFire(const Input& input) {
-    return pressed(input, Action::Confirm) || pressed(input, Action::Jump) || pressed(input, Action::Fire) ||
+    return input.isPressed(Action::Confirm) || input.isPressed(Action::Jump) || input.isPressed(Action::Fire) ||
            padStartPressed(input);
 }
 
@@ -71,21 +70,23 @@ void GameEngine::tickLogo(const Input& input) {
         fade = static_cast<std::int32_t>(std::max<std::int64_t>(kLogoFadeOutBase - 8 * std::int64_t{t}, 0));
     }
     if (backdrop)
-        cameraY = static_cast<std::int32_t>(std::min<std::int64_t>(kLogoScrollPerTick * std::int64_t{t}, maxScrollY()));
+        world.cameraY =
+            static_cast<std::int32_t>(std::min<std::int64_t>(kLogoScrollPerTick * std::int64_t{t}, maxScrollY()));
     if (t > kLogoTicks || anyKeyOrButton(input)) setState(GameState::Intro);
 }
 
 void GameEngine::tickIntro(const Input& input) {
     const std::uint32_t t = stateTicks;
     if (backdrop && t > kIntroScrollStart)
-        cameraY = static_cast<std::int32_t>(std::min<std::int64_t>((t - kIntroScrollStart) / 2, maxScrollY()));
+        world.cameraY = static_cast<std::int32_t>(std::min<std::int64_t>((t - kIntroScrollStart) / 2, maxScrollY()));
     if (t == kIntroDogTick) playSound(SoundId::Dog, 6);
     if (t == kIntroWitchTick) playSound(SoundId::Witch, 6);
     if (t > kIntroTicks || anyKeyOrButton(input)) setState(GameState::Title);
 }
 
 void GameEngine::tickTitle(const Input& input) {
-    if (backdrop && cameraY < maxScrollY()) cameraY = std::min(cameraY + kTitleScrollPerTick, maxScrollY());
+    if (backdrop && world.cameraY < maxScrollY())
+        world.cameraY = std::min(world.cameraY + kTitleScrollPerTick, maxScrollY());
     if (anyKeyOrButton(input)) {
         setState(GameState::TitleMenu);
         return;
@@ -94,15 +95,15 @@ void GameEngine::tickTitle(const Input& input) {
 }
 
 void GameEngine::tickChooseSkill(const Input& input) {
-    if (pressed(input, Action::Up)) {
+    if (input.isPressed(Action::Up)) {
         skillCursor = (skillCursor + 2) % 3;
         playSound(SoundId::Tick, 3);
     }
-    if (pressed(input, Action::Down)) {
+    if (input.isPressed(Action::Down)) {
         skillCursor = (skillCursor + 1) % 3;
         playSound(SoundId::Tick, 3);
     }
-    if (pressed(input, Action::Back)) {
+    if (input.isPressed(Action::Back)) {
         setState(GameState::TitleMenu);
     } else if (confirmJumpOrFire(input)) {
         playSound(SoundId::RokRoll, 7);
@@ -117,12 +118,12 @@ void GameEngine::tickLevelComplete(const Input& input) {
 
 void GameEngine::tickEpisodeEnd(const Input& input) {
     const auto lines = static_cast<std::int32_t>(std::min<std::size_t>(textLines.size(), INT32_MAX));
-    if (pressed(input, Action::Down)) {
+    if (input.isPressed(Action::Down)) {
         textScroll = std::min(textScroll + 1, std::max(0, lines - kEpisodeEndVisibleLines));
-    } else if (pressed(input, Action::Up)) {
+    } else if (input.isPressed(Action::Up)) {
         textScroll = std::max(textScroll - 1, 0);
     } else if (stateTicks > kEpisodeEndWaitTicks &&
-               (pressed(input, Action::Confirm) || pressed(input, Action::Back) || padStartPressed(input))) {
+               (input.isPressed(Action::Confirm) || input.isPressed(Action::Back) || padStartPressed(input))) {
         setState(GameState::GameOver);
     }
 }
@@ -141,8 +142,8 @@ void GameEngine::tickHighScores(const Input& input) {
 
 void GameEngine::computeLevelBonus() {
     const std::int32_t par = parSeconds(stats.levelIndex + 1);
-    beatPar = par > 0 && static_cast<std::int64_t>(stats.levelTicks / kTicksPerSecond) <= par;
-    levelBonus = (beatPar ? kParBonus : 0) + kPetBonus * stats.petsRescued;
+    beatPar = par > 0 && static_cast<std::int64_t>(world.level.levelTicks / kTicksPerSecond) <= par;
+    levelBonus = (beatPar ? kParBonus : 0) + kPetBonus * world.level.petsRescued;
     bool extraLife = false;
     stats.addScore(levelBonus, &extraLife);
     if (extraLife) playSound(SoundId::OneUp, 9);

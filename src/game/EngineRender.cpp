@@ -3,6 +3,7 @@
 
 #include "game/GameEngine.h"
 
+#include "game/WorldRender.h"
 #include "ui/Draw.h"
 
 #include <algorithm>
@@ -36,23 +37,23 @@ void GameEngine::drawBackdrop(FrameBuffer& frame) const {
     if (!backdrop) return;
     const Level& map = *backdrop;
     frame.setPalette(map.palette);
-    drawTileMap(frame, map, cameraX, cameraY, kViewHeight);
+    drawTileMap(frame, map, world.cameraX, world.cameraY, kViewHeight);
     const bool skillScreen = state == GameState::ChooseSkill;
     for (const ActorPlacement& p : map.placements) {
         if (skillScreen && (p.spriteName == kSkillCursorArm || p.spriteName == kSkillCursorCrosshair)) continue;
         const SpriteSet* set = map.findSprite(p.spriteName);
         if (!set || set->frames.empty()) continue;
         const std::size_t index = (stateTicks / kBackdropTicksPerFrame) % set->frames.size();
-        drawSprite(frame, set->frame(index), p.x - cameraX, p.y - cameraY, true, -1, kViewHeight);
+        drawSprite(frame, set->frame(index), p.x - world.cameraX, p.y - world.cameraY, true, -1, kViewHeight);
     }
 }
 
 void GameEngine::drawPlay(FrameBuffer& frame) const {
-    const Level& map = worldLevel.level;
+    const Level& map = world.level.level;
     frame.setPalette(map.palette);
-    drawTileMap(frame, map, cameraX, cameraY, kViewHeight);
-    actors.draw(frame, map, cameraX, cameraY);
-    player.draw(frame, map, cameraX, cameraY);
+    drawTileMap(frame, map, world.cameraX, world.cameraY, kViewHeight);
+    drawActors(frame, map, world.actors, world.cameraX, world.cameraY);
+    drawPlayer(frame, map, world.player, world.cameraX, world.cameraY);
     drawHud(frame);
 }
 

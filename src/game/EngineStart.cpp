@@ -1,4 +1,4 @@
-// Starting a game, a level and a demo, and the demo bytes.
+// Starting a game, a level and a demo.
 
 #include "game/GameEngine.h"
 
@@ -9,20 +9,6 @@
 #include <cstdlib>
 
 namespace romp {
-
-Controls decodeDemoByte(std::uint8_t byte, std::uint8_t previous) {
-    const auto rising = [&](unsigned bit) { return (byte & (1u << bit)) != 0 && (previous & (1u << bit)) == 0; };
-    Controls c;
-    c.left = (byte & 0x01) != 0;
-    c.right = (byte & 0x02) != 0;
-    c.up = (byte & 0x04) != 0;
-    c.down = (byte & 0x08) != 0;
-    c.jumpHeld = (byte & 0x10) != 0;
-    c.jumpPressed = rising(4);
-    c.firePressed = rising(5);
-    c.specialPressed = rising(6);
-    return c;
-}
 
 std::int32_t skillForCursor(std::int32_t cursor) {
     switch (cursor) {
@@ -51,19 +37,12 @@ bool GameEngine::startLevel(std::int32_t levelIndex) {
     stats.resetForLevel(index);
 
     // The world's share: the level, its pets and exits, the actors, the hero and the camera.
-    worldLevel.prepare(*loaded, info.number);
-    stats.petsTotal = static_cast<std::int32_t>(worldLevel.pets.size());
-    stats.petsRescued = 0;
-    stats.exitUnlocked = stats.petsTotal == 0;
-    if (stats.exitUnlocked) worldLevel.unlockExits();
-    actors.spawnFromPlacements(worldLevel, stats.skill);
-    player.reset(worldLevel, stats);
-    followCamera(true);
+    world.start(*loaded, info.number, stats.skill);
 
     state = GameState::Playing;
     overlay = Overlay::None;
     stateTicks = 0;
-    victoryTicks = 0;
+    world.victoryTicks = 0;
     message.ticks = 0;
 
     if (audio && !info.music.empty()) audio->playMusic(info.music, true);

@@ -78,8 +78,9 @@ void GameEngine::drawLevelCompleteScreen(FrameBuffer& frame) const {
     const std::int32_t number = stats.levelIndex + 1;
     drawPanel(frame, 30, 26, 260, 148, "{14}LEVEL " + std::to_string(number) + " COMPLETE!");
     const auto line = [&frame](int y, const std::string& text) { drawText(frame, 44, y, text, 15, -1); };
-    line(50, "{14}Pets Rescued:  {10}" + std::to_string(stats.petsRescued) + " / " + std::to_string(stats.petsTotal));
-    line(66, "{14}Your Time:     {15}" + timeText(static_cast<std::int32_t>(stats.levelTicks / 60)));
+    line(50, "{14}Pets Rescued:  {10}" + std::to_string(world.level.petsRescued) + " / " +
+                 std::to_string(world.level.petsTotal));
+    line(66, "{14}Your Time:     {15}" + timeText(static_cast<std::int32_t>(world.level.levelTicks / 60)));
     line(82, "{14}Par Time:      {15}" + timeText(parSeconds(number)));
     line(98, std::string("{14}Par Bonus:     {11}") + (beatPar ? "+2500 (BEAT PAR!)" : "0"));
     line(114, "{14}Total Bonus:   {14}+" + std::to_string(levelBonus));

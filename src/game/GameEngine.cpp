@@ -58,46 +58,46 @@ void GameEngine::setState(GameState s) {
     switch (s) {
     case GameState::Logo:
         loadBackdrop(episode.logoPicture);
-        cameraX = 0;
-        cameraY = 0;
+        world.cameraX = 0;
+        world.cameraY = 0;
         playMusic(episode.logoMusic, false);
         break;
     case GameState::Intro:
         loadBackdrop(episode.introPicture);
-        cameraX = 0;
-        cameraY = 0;
+        world.cameraX = 0;
+        world.cameraY = 0;
         playMusic(episode.titleMusic, true);
         break;
     case GameState::Title:
         loadBackdrop(episode.titlePicture);
-        cameraX = 0;
-        if (backdrop) cameraY = 0;
+        world.cameraX = 0;
+        if (backdrop) world.cameraY = 0;
         playMusic(episode.titleMusic, true);
         break;
     case GameState::TitleMenu:
         loadBackdrop(episode.titlePicture);
-        cameraX = 0;
-        if (backdrop) cameraY = maxScrollY();
+        world.cameraX = 0;
+        if (backdrop) world.cameraY = maxScrollY();
         playMusic(episode.titleMusic, true);
         break;
     case GameState::ChooseSkill:
         loadBackdrop(episode.skillPicture);
         skillCursor = 1;
-        cameraX = 0;
-        cameraY = 0;
+        world.cameraX = 0;
+        world.cameraY = 0;
         playMusic(episode.titleMusic, true);
         break;
     case GameState::LevelComplete:
         loadBackdrop(episode.statusPicture);
-        cameraX = 0;
-        cameraY = 0;
+        world.cameraX = 0;
+        world.cameraY = 0;
         computeLevelBonus();
         playMusic(episode.titleMusic, true);
         break;
     case GameState::EpisodeEnd:
         loadBackdrop(episode.titlePicture);
-        cameraX = 0;
-        cameraY = backdrop ? maxScrollY() : 0;
+        world.cameraX = 0;
+        world.cameraY = backdrop ? maxScrollY() : 0;
         playMusic(episode.goodbyeMusic, true);
         buildEndText();
         break;

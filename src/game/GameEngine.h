@@ -14,15 +14,18 @@
 #include "archive/DatArchive.h"
 #include "audio/SoundCatalogue.h"
 #include "display/FrameBuffer.h"
-#include "game/Controls.h"
-#include "game/GameStats.h"
 #include "game/HighScores.h"
-#include "game/MessageBox.h"
 #include "game/SaveSlots.h"
 #include "level/Level.h"
 #include "settings/Settings.h"
 #include "world/ActorSet.h"
+#include "world/Camera.h"
+#include "world/Controls.h"
+#include "world/DemoByte.h"
+#include "world/GameStats.h"
+#include "world/MessageBox.h"
 #include "world/Player.h"
+#include "world/World.h"
 #include "world/WorldLevel.h"
 
 #include <cstddef>
@@ -62,21 +65,12 @@ enum class Overlay : std::uint8_t {
     SlotDialog = 4, // save or restore
 };
 
-inline constexpr std::uint32_t kRandomSeed = 0x1993BA5E; // the world's random state at construction
-inline constexpr std::uint16_t kDemoEntryKind = 32;      // demo recordings are stored as kind 32
-inline constexpr std::uint16_t kTextEntryKind = 32;      // so are the text pages
-inline constexpr std::int32_t kVictoryTicks = 120;       // world steps from the boss's defeat to the episode end
-inline constexpr std::int32_t kScreenshotScancode = 69;  // F12
-inline constexpr std::int32_t kGodModeScancode = 63;     // F6, a cheat of play
-inline constexpr std::int32_t kNextLevelScancode = 64;   // F7, a cheat of play
-inline constexpr std::int32_t kNextWeaponScancode = 65;  // F8, a cheat of play
-inline constexpr int kViewWidth = kScreenWidth;          // the camera's view, 320 x 200
-inline constexpr int kViewHeight = kScreenHeight;
-
-// The controls of one demo byte. Bits 0..3: left, right, up, down held; bit 4: jump held. Jump,
-// fire and special (bits 4, 5, 6) count as pressed when set in `byte` and clear in `previous`
-// (0 before the first byte). Bit 7 is not used.
-Controls decodeDemoByte(std::uint8_t byte, std::uint8_t previous);
+inline constexpr std::uint16_t kDemoEntryKind = 32;     // demo recordings are stored as kind 32
+inline constexpr std::uint16_t kTextEntryKind = 32;     // so are the text pages
+inline constexpr std::int32_t kScreenshotScancode = 69; // F12
+inline constexpr std::int32_t kGodModeScancode = 63;    // F6, a cheat of play
+inline constexpr std::int32_t kNextLevelScancode = 64;  // F7, a cheat of play
+inline constexpr std::int32_t kNextWeaponScancode = 65; // F8, a cheat of play
 
 // The controls the play tick hands the world for this input: the four directions and jump held,
 // jump, fire and special pressed.
@@ -165,17 +159,14 @@ public:
     GameState returnState = GameState::TitleMenu; // where the text viewer returns
     Overlay overlay = Overlay::None;
     std::optional<Level> backdrop; // the map behind the front-end screens
-    WorldLevel worldLevel;
-    ActorSet actors;
-    Player player;
+    // The played world: level, actors, hero, random state (never reseeded: new games and demos
+    // continue it) and the camera, which also scrolls the front-end backdrop.
+    World world;
     GameStats stats;
-    std::uint32_t randomState = kRandomSeed; // never reseeded: new games and demos continue it
     std::vector<HighScoreEntry> highScores;
     std::vector<std::uint8_t> demoData;
     std::size_t demoPosition = 0;
     std::int32_t demoCounter = 0;
-    std::int32_t cameraX = 0; // top-left corner of the 320 x 200 view, map pixels
-    std::int32_t cameraY = 0;
     std::uint32_t stateTicks = 0;
     std::int32_t fade = 255;
     std::int32_t menuCursor = 0;  // title menu 0..7, pause menu 0..9
@@ -201,7 +192,6 @@ public:
     MessageBox message;
     bool quitRequested = false;
     bool settingsChanged = false;
-    std::int32_t victoryTicks = 0;
     std::int32_t levelBonus = 0;
     bool beatPar = false;
 

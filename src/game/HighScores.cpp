@@ -2,12 +2,10 @@
 
 #include "archive/FileRead.h"
 #include "archive/FileWrite.h"
+#include "settings/TextNumber.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
-#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -17,19 +15,6 @@ namespace {
 // The largest score file read: ten short lines need well under 1 KiB.
 constexpr std::uintmax_t kMaxHighScoreFileBytes = 64u << 10;
 
-// A decimal integer as the standard conversion reads it: leading white space and a sign allowed,
-// trailing characters ignored. Nothing when there are no digits or the value leaves 32 bits.
-std::optional<std::int32_t> readNumber(const std::string& text) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(begin, &end, 10);
-    if (end == begin || errno == ERANGE) return std::nullopt;
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(value);
-}
-
 std::optional<HighScoreEntry> parseLine(std::string line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::size_t bar = line.find(kScoreFileSeparator);
@@ -38,14 +23,14 @@ std::optional<HighScoreEntry> parseLine(std::string line) {
     entry.name = line.substr(0, bar);
     const std::size_t second = line.find(kScoreFileSeparator, bar + 1);
     if (second == std::string::npos) {
-        const auto score = readNumber(line.substr(bar + 1));
+        const auto score = parseInt32(line.substr(bar + 1));
         if (!score) return std::nullopt;
         entry.score = *score;
         entry.level = 1;
         return entry;
     }
-    const auto score = readNumber(line.substr(bar + 1, second - bar - 1));
-    const auto level = readNumber(line.substr(second + 1));
+    const auto score = parseInt32(line.substr(bar + 1, second - bar - 1));
+    const auto level = parseInt32(line.substr(second + 1));
     if (!score || !level) return std::nullopt;
     entry.score = *score;
     entry.level = *level;

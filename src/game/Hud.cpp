@@ -44,15 +44,15 @@ std::int32_t heroPixel(float v) {
 } // namespace
 
 std::optional<GameEngine::PetDirection> GameEngine::nearestPetDirection() const {
-    const std::int32_t px = heroPixel(player.x);
-    const std::int32_t py = heroPixel(player.y);
-    const std::optional<LevelPoint> pet = worldLevel.nearestPet(px, py);
+    const std::int32_t px = heroPixel(world.player.x);
+    const std::int32_t py = heroPixel(world.player.y);
+    const std::optional<LevelPoint> pet = world.level.nearestPet(px, py);
     if (!pet) return std::nullopt;
     return PetDirection{std::int64_t{pet->x} - px, std::int64_t{pet->y} - py};
 }
 
 void GameEngine::drawHud(FrameBuffer& frame) const {
-    const Level& map = worldLevel.level;
+    const Level& map = world.level.level;
 
     if (const SpriteSet* meter = map.findSprite(kMeterSprite)) {
         const std::size_t index = meterFrame(stats.skill, stats.health);
@@ -60,7 +60,7 @@ void GameEngine::drawHud(FrameBuffer& frame) const {
     }
 
     const bool pointerShown = stats.skill == kSkillEasy || (stats.skill == kSkillMedium && stats.levelIndex < 5);
-    if (pointerShown && stats.petsRescued < stats.petsTotal) {
+    if (pointerShown && world.level.petsRescued < world.level.petsTotal) {
         const std::optional<PetDirection> pet = nearestPetDirection();
         const SpriteSet* arrows = map.findSprite(kArrowSprite);
         if (pet && arrows && !arrows->frames.empty()) {
@@ -75,13 +75,14 @@ void GameEngine::drawHud(FrameBuffer& frame) const {
     }
 
     std::string line = "{14}" + std::to_string(stats.score) + " {7}L:" + std::to_string(stats.lives);
-    if (stats.petsTotal > 0) line += " {10}P:" + std::to_string(std::max(stats.petsTotal - stats.petsRescued, 0));
+    if (world.level.petsTotal > 0)
+        line += " {10}P:" + std::to_string(std::max(world.level.petsTotal - world.level.petsRescued, 0));
     if (stats.weapon != 0) line += std::string(" {11}") + weaponName(stats.weapon) + ":" + std::to_string(stats.ammo);
     fillRect(frame, 152, 2, 166, 11, 0);
     drawText(frame, 154, 4, line, 15, -1);
 
-    if (const Actor* boss = actors.boss();
-        boss && std::abs(static_cast<double>(boss->x) - (static_cast<double>(cameraX) + 160.0)) < kBossBarRange) {
+    if (const Actor* boss = world.actors.boss();
+        boss && std::abs(static_cast<double>(boss->x) - (static_cast<double>(world.cameraX) + 160.0)) < kBossBarRange) {
         fillRect(frame, 96, 16, 128, 10, 0);
         drawFrame(frame, 96, 16, 128, 10, 12);
         const std::int64_t w =

@@ -51,15 +51,15 @@ void GameEngine::drawStatusScreen(FrameBuffer& frame) const {
     const LevelInfo* level = currentLevel(episode, stats.levelIndex);
     const std::int32_t number = level ? level->number : stats.levelIndex + 1;
     drawPanel(frame, 24, 24, 272, 152, "{14}Level " + std::to_string(number) + " Status / " + skillName(stats.skill));
-    const std::int32_t unsaved = std::max(stats.petsTotal - stats.petsRescued, 0);
+    const std::int32_t unsaved = std::max(world.level.petsTotal - world.level.petsRescued, 0);
     const std::string direction = petDirectionText();
     const auto line = [&frame](int y, const std::string& text) { drawText(frame, 38, y, text, 15, -1); };
     line(44, "{14}Score:         {15}" + std::to_string(stats.score));
     line(58, "{14}Lives:         {15}" + std::to_string(stats.lives));
     line(72, "{14}Health:        {15}" + std::to_string(stats.health) + " / " + std::to_string(stats.maxHealth));
-    line(86, "{14}Time:          {15}" + timeText(static_cast<std::int32_t>(stats.levelTicks / 60)));
+    line(86, "{14}Time:          {15}" + timeText(static_cast<std::int32_t>(world.level.levelTicks / 60)));
     line(100, "{14}Par Time:      {15}" + timeText(parSeconds(number)));
-    line(114, "{14}Pets Unsaved:  {10}" + std::to_string(unsaved) + " / " + std::to_string(stats.petsTotal));
+    line(114, "{14}Pets Unsaved:  {10}" + std::to_string(unsaved) + " / " + std::to_string(world.level.petsTotal));
     line(128, "{14}Nearest Pet:   {11}" + direction);
     drawTextCentred(frame, 156, "{7}Press TAB / ESC / B to resume", 7, -1);
 }

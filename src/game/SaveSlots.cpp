@@ -8,6 +8,7 @@
 #include "game/GameEngine.h"
 #include "input/Input.h"
 #include "ui/Draw.h"
+#include "world/Weapons.h"
 
 #include <algorithm>
 #include <sstream>
@@ -22,7 +23,6 @@ constexpr std::size_t kSlotLabelLength = 31; // characters of a label shown at m
 constexpr std::int32_t kQuickSlot = 0;
 constexpr std::int32_t kQuickSaveScancode = 59;    // F2
 constexpr std::int32_t kQuickRestoreScancode = 60; // F3
-constexpr std::int32_t kMaxWeapon = 4;
 
 bool slotInRange(std::int32_t slot) { return slot >= 0 && slot < kSlotCount; }
 
@@ -63,7 +63,7 @@ SaveRecord parseSlotFile(const std::string& bytes) {
     r.score = n[3];
     r.lives = n[4];
     r.health = n[5];
-    r.weapon = static_cast<std::uint8_t>(std::clamp(n[6], 0, kMaxWeapon));
+    r.weapon = static_cast<std::uint8_t>(std::clamp(n[6], 0, kWeaponCount - 1));
     r.ammo = n[7];
     std::string rest;
     std::getline(in, rest); // the rest of line 1

@@ -2,14 +2,12 @@
 
 #include "archive/FileRead.h"
 #include "archive/FileWrite.h"
+#include "settings/TextNumber.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <optional>
 
 namespace romp {
@@ -39,19 +37,8 @@ std::string_view trim(std::string_view s) {
 
 bool parseBool(const std::string& value) { return value == "1" || value == "true" || value == "yes"; }
 
-// Reads a decimal integer as the standard string-to-int conversion does: leading white space and a
-// sign are accepted and trailing characters ignored; no digits or an int overflow give nothing.
-std::optional<std::int32_t> parseInt(const std::string& value) {
-    const char* begin = value.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long long n = std::strtoll(begin, &end, 10);
-    if (end == begin || errno == ERANGE || n < INT32_MIN || n > INT32_MAX) return std::nullopt;
-    return static_cast<std::int32_t>(n);
-}
-
 void setClamped(std::int32_t& field, const std::string& value, std::int32_t lo, std::int32_t hi) {
-    if (auto n = parseInt(value)) field = std::clamp(*n, lo, hi);
+    if (auto n = parseInt32(value)) field = std::clamp(*n, lo, hi);
 }
 
 void setKey(std::int32_t& field, const std::string& value) {

@@ -1,6 +1,6 @@
 #include "world/ActorCatalogue.h"
 
-#include "game/GameStats.h"
+#include "world/GameStats.h"
 
 #include <algorithm>
 #include <string>

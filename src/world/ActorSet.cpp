@@ -1,11 +1,9 @@
 #include "world/ActorSet.h"
 
-#include "game/GameStats.h"
-#include "ui/Draw.h"
 #include "world/ActorCatalogue.h"
+#include "world/GameStats.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace romp {
@@ -24,15 +22,6 @@ Actor catalogueActor(ActorKind kind, std::string name, double x, double y, std::
     Actor a = makeActor(kind, std::move(name), static_cast<float>(x), static_cast<float>(y));
     applyKindInfo(a, actorKindInfo(kind), skill);
     return a;
-}
-
-// Screen coordinate of a level position: round(v) - camera, halves away from zero, kept in int range.
-int screenCoordinate(float v, int camera) {
-    const double r = std::round(double(v));
-    if (std::isnan(r)) return -camera;
-    const double s =
-        std::clamp(r - static_cast<double>(camera), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX));
-    return static_cast<int>(s);
 }
 
 bool hasFrames(const SpriteSet* sprite) { return sprite != nullptr && !sprite->frames.empty(); }
@@ -120,27 +109,11 @@ const Actor* ActorSet::boss() const {
 
 Actor* ActorSet::boss() { return const_cast<Actor*>(static_cast<const ActorSet*>(this)->boss()); }
 
-void ActorSet::draw(FrameBuffer& fb, const Level& level, int cameraX, int cameraY) const {
-    for (const Actor& a : actors)
-        if (a.active) drawActor(fb, level, a, cameraX, cameraY);
-}
-
 const SpriteSet* actorSprite(const Level& level, const Actor& actor) {
     const std::string& preferred = (actor.dir >= 0 && !actor.nameRight.empty()) ? actor.nameRight : actor.name;
     const SpriteSet* sprite = level.findSprite(preferred);
     if (!hasFrames(sprite)) sprite = level.findSprite(actor.name);
     return hasFrames(sprite) ? sprite : nullptr;
-}
-
-void drawActor(FrameBuffer& fb, const Level& level, const Actor& actor, int cameraX, int cameraY) {
-    const SpriteSet* sprite = actorSprite(level, actor);
-    if (sprite == nullptr) return;
-    const auto count = static_cast<std::int64_t>(sprite->frames.size());
-    // A frame number below 0 never occurs in play; counted from the end rather than read out of range.
-    const std::int64_t index = ((std::int64_t{actor.frame} % count) + count) % count;
-    const bool flashing = actor.flashTicks > 0 && actor.flashTicks % 2 == 1;
-    drawSprite(fb, sprite->frame(static_cast<std::size_t>(index)), screenCoordinate(actor.x, cameraX),
-               screenCoordinate(actor.y, cameraY), true, flashing ? kFlashColour : -1, kActorClipBottom);
 }
 
 } // namespace romp

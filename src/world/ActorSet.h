@@ -1,11 +1,11 @@
 #pragma once
 // Every actor of the level being played: those made from the map's placements at level start and
 // those the game makes while it runs (effects, missiles, pop-ups, flags, freed pets, rising zombies,
-// the hero's shots), and their drawing.
+// the hero's shots).
 
-#include "display/FrameBuffer.h"
 #include "level/Level.h"
 #include "world/Actor.h"
+#include "world/GameStats.h"
 #include "world/WorldLevel.h"
 
 #include <cstdint>
@@ -18,16 +18,14 @@ class AudioSystem;
 struct ActorReport;
 struct HeroView;
 
-inline constexpr std::int32_t kEffectLife = 24;        // ticks an effect lives at most (it plays once)
-inline constexpr double kPopupRise = -0.7;             // score pop-up velocity, pixels per tick upward
-inline constexpr std::int32_t kPopupLife = 36;         // ticks a score pop-up is shown
-inline constexpr double kFlagRise = -0.8;              // checkpoint flag velocity while it rises
-inline constexpr double kFlagRiseHeight = 28.0;        // pixels the checkpoint flag rises
-inline constexpr double kFreedPetVx = -2.2;            // a freed pet leaps away up and to the left
-inline constexpr double kFreedPetVy = -3.6;            //
-inline constexpr std::int32_t kFreedPetLife = 150;     // ticks a freed pet stays on screen
-inline constexpr std::uint8_t kFlashColour = 15;       // white: the colour of an actor's hit flash
-inline constexpr int kActorClipBottom = kScreenHeight; // actors are drawn down to the last row
+inline constexpr std::int32_t kEffectLife = 24;    // ticks an effect lives at most (it plays once)
+inline constexpr double kPopupRise = -0.7;         // score pop-up velocity, pixels per tick upward
+inline constexpr std::int32_t kPopupLife = 36;     // ticks a score pop-up is shown
+inline constexpr double kFlagRise = -0.8;          // checkpoint flag velocity while it rises
+inline constexpr double kFlagRiseHeight = 28.0;    // pixels the checkpoint flag rises
+inline constexpr double kFreedPetVx = -2.2;        // a freed pet leaps away up and to the left
+inline constexpr double kFreedPetVy = -3.6;        //
+inline constexpr std::int32_t kFreedPetLife = 150; // ticks a freed pet stays on screen
 
 // The frame of the "score" sprite that shows `amount`.
 std::int32_t scorePopupFrame(std::int32_t amount);
@@ -71,17 +69,10 @@ struct ActorSet {
     // The first active boss of `actors`, or null.
     const Actor* boss() const;
     Actor* boss();
-
-    // Every active actor of `actors`, in order, at its rounded position seen from the camera.
-    void draw(FrameBuffer& fb, const Level& level, int cameraX, int cameraY) const;
 };
 
 // The sprite an actor shows: `nameRight` when it faces right (dir >= 0) and that name is not empty,
 // else `name`; when that sprite is missing or has no frames, `name`; null when that fails too.
 const SpriteSet* actorSprite(const Level& level, const Actor& actor);
-
-// One actor as `ActorSet::draw` draws it: the right-facing sprite when it faces right and has one,
-// else its default sprite; frame `frame` modulo the frame count, white throughout on odd flash ticks.
-void drawActor(FrameBuffer& fb, const Level& level, const Actor& actor, int cameraX, int cameraY);
 
 } // namespace romp

@@ -1,9 +1,8 @@
 #include "world/Player.h"
 
 #include "audio/SoundCatalogue.h"
-#include "game/Random.h"
-#include "ui/Draw.h"
 #include "world/ActorUpdate.h"
+#include "world/Random.h"
 #include "world/Weapons.h"
 #include "world/WorldArithmetic.h"
 
@@ -13,8 +12,6 @@
 #include <string>
 
 namespace romp {
-
-static_assert(kPlayerWidth == kHeroWidth && kPlayerHeight == kHeroHeight, "the actors see the hero's own box");
 
 namespace {
 
@@ -135,14 +132,14 @@ std::size_t wrapFrame(std::int64_t frame, std::size_t count) {
 
 } // namespace
 
-void Player::reset(const WorldLevel& world, const GameStats& stats) {
+void Player::reset(const WorldLevel& world) {
     *this = Player{};
     facing = 1;
     invulnerableTicks = kPlayerStartInvulnerable;
     alive = true;
-    if (stats.checkpointSaved) {
-        x = static_cast<float>(stats.checkpointX);
-        y = static_cast<float>(stats.checkpointY);
+    if (world.checkpointSaved) {
+        x = static_cast<float>(world.checkpointX);
+        y = static_cast<float>(world.checkpointY);
         return;
     }
     for (const ActorPlacement& p : world.level.placements) {
@@ -235,7 +232,7 @@ void Player::update(const Controls& controls, WorldLevel& world, ActorSet& actor
         }
         x = static_cast<float>(std::clamp(double(x), 0.0, maxBoxX(world)));
         y = static_cast<float>(std::clamp(double(y), 0.0, maxBoxY(world)));
-        world.touchSpecialTiles(truncToInt(x), truncToInt(y), kPlayerWidth, kPlayerHeight, stats, events);
+        world.touchSpecialTiles(truncToInt(x), truncToInt(y), kPlayerWidth, kPlayerHeight, events);
         return;
     }
 
@@ -434,7 +431,7 @@ void Player::update(const Controls& controls, WorldLevel& world, ActorSet& actor
     }
 
     // 17. Special tiles under the box.
-    world.touchSpecialTiles(roundToInt(x), roundToInt(y), kPlayerWidth, kPlayerHeight, stats, events);
+    world.touchSpecialTiles(roundToInt(x), roundToInt(y), kPlayerWidth, kPlayerHeight, events);
 }
 
 void Player::hurt(std::int32_t damage, std::int32_t direction, GameStats& stats, AudioSystem* audio,
@@ -510,17 +507,6 @@ bool Player::drawnFrame(const Level& level, const SpriteSet*& sprite, std::size_
     if (!hasFrames(sprite)) return false;
     frame = wrapFrame(index, sprite->frames.size());
     return true;
-}
-
-void Player::draw(FrameBuffer& fb, const Level& level, int cameraX, int cameraY) const {
-    const SpriteSet* sprite = nullptr;
-    std::size_t frame = 0;
-    if (!drawnFrame(level, sprite, frame)) return;
-    const auto screen = [](double v, int camera) {
-        return static_cast<int>(std::clamp(static_cast<std::int64_t>(roundToInt(v)) - camera,
-                                           static_cast<std::int64_t>(INT_MIN), static_cast<std::int64_t>(INT_MAX)));
-    };
-    drawSprite(fb, sprite->frame(frame), screen(x, cameraX), screen(y, cameraY), true, -1, kScreenHeight);
 }
 
 } // namespace romp

@@ -2,15 +2,14 @@
 // The hero: a 14 x 38 box moved once per tick by that tick's controls. Its reset at level start and
 // after a lost life, the tick (ladders, running with inertia, skids, crouching, looking up and down,
 // variable-height jumps, gravity, riding platforms, throwing, pixel-exact movement against the
-// tiles, falling out of the map), being hit, reaching the exit, and drawing.
+// tiles, falling out of the map), being hit, reaching the exit, and the pose it shows.
 //
 // All speeds are pixels per tick, accelerations pixels per tick per tick.
 
-#include "display/FrameBuffer.h"
-#include "game/Controls.h"
-#include "game/GameStats.h"
 #include "level/Level.h"
 #include "world/ActorSet.h"
+#include "world/Controls.h"
+#include "world/GameStats.h"
 #include "world/WorldEvent.h"
 #include "world/WorldLevel.h"
 
@@ -59,10 +58,10 @@ struct Player {
     bool exitDone = false;              // the exit animation has ended
     std::int32_t exitTicks = 0;         // ticks of the exit animation left
 
-    // Every field cleared, facing right, 40 ticks of protection, alive; placed at the saved
+    // Every field cleared, facing right, 40 ticks of protection, alive; placed at the level's saved
     // checkpoint, else at the map's first "main_r" or "main_l" placement (the latter facing left),
     // else at (64, 64).
-    void reset(const WorldLevel& world, const GameStats& stats);
+    void reset(const WorldLevel& world);
 
     // One tick. `audio` may be null (silence); events of touched tiles go to `events`.
     void update(const Controls& controls, WorldLevel& world, ActorSet& actors, GameStats& stats, AudioSystem* audio,
@@ -76,10 +75,8 @@ struct Player {
     // The hero has reached an unlocked exit: the exit animation starts (not while dying or exiting).
     void startExit(AudioSystem* audio);
 
-    // The hero's sprite frame at its rounded position seen from the camera.
-    void draw(FrameBuffer& fb, const Level& level, int cameraX, int cameraY) const;
-
-    // The sprite and frame `draw` shows; false when nothing is drawn this tick.
+    // The sprite and frame the hero shows this tick; false when nothing is drawn (it blinks, or the
+    // map lacks the sprite).
     bool drawnFrame(const Level& level, const SpriteSet*& sprite, std::size_t& frame) const;
 
 private:

@@ -1,5 +1,6 @@
 #include "world/Weapons.h"
 
+#include "world/ActorBehaviours.h"
 #include "world/ActorUpdate.h"
 #include "world/WorldArithmetic.h"
 
@@ -22,7 +23,6 @@ constexpr double kBombGravity = 0.22;
 constexpr double kBombMaxFall = 5.5;
 constexpr double kBoneGravity = 0.14; // thrown bones fall in an arc
 constexpr double kBoneMaxFall = 4.5;
-constexpr std::int32_t kPierceFrameTicks = 4; // a piercing rock switches between frames 5 and 6
 constexpr std::int32_t kPierceFrameA = 5;
 constexpr std::int32_t kPierceFrameB = 6;
 constexpr double kShotPointOffset = 4.0; // the point of a shot that meets tiles: its box's centre
@@ -109,20 +109,19 @@ void ActorSet::spawnPlayerShot(std::int32_t weapon, double x, double y, std::int
     }
 }
 
-void flyRock(Actor& shot, ActorSet& set, WorldLevel& world, GameStats& stats, AudioSystem* audio,
-             WorldEventList& events) {
+void flyRock(Actor& shot, ActorSet& set, WorldLevel& world, AudioSystem* audio, WorldEventList& events) {
     shot.x = static_cast<float>(double(shot.x) + shot.vx);
     shot.y = static_cast<float>(double(shot.y) + shot.vy);
     if (shot.pierce) {
         shot.animTicks += 1;
-        if (shot.animTicks >= kPierceFrameTicks) {
+        if (shot.animTicks >= kindMotion(ActorKind::PlayerShot).frameTicks) {
             shot.animTicks = 0;
             shot.frame = shot.frame == kPierceFrameA ? kPierceFrameB : kPierceFrameA;
         }
     }
     shot.life -= 1;
     // A rock whose life ran out falls apart in the air without touching the tiles.
-    if (shot.life <= 0 || world.shotHitsTile(shotPointX(shot), shotPointY(shot), shot.blast, stats, events)) {
+    if (shot.life <= 0 || world.shotHitsTile(shotPointX(shot), shotPointY(shot), shot.blast, events)) {
         shot.active = false;
         set.spawnEffect("smoke1", shot.x, shot.y, 2);
         playWorldSound(audio, SoundId::Bump, 2);
@@ -134,9 +133,9 @@ void flyBomb(Actor& bomb, ActorSet& set, WorldLevel& world, GameStats& stats, Au
     bomb.vy = static_cast<float>(std::min(double(bomb.vy) + kBombGravity, kBombMaxFall));
     bomb.x = static_cast<float>(double(bomb.x) + bomb.vx);
     bomb.y = static_cast<float>(double(bomb.y) + bomb.vy);
-    animateActor(bomb, world.level, 4);
+    animateActor(bomb, world.level, kindMotion(ActorKind::PlayerBomb).frameTicks);
     bomb.life -= 1;
-    if (bomb.life > 0 && !world.shotHitsTile(shotPointX(bomb), shotPointY(bomb), true, stats, events)) return;
+    if (bomb.life > 0 && !world.shotHitsTile(shotPointX(bomb), shotPointY(bomb), true, events)) return;
 
     burst(bomb, set, audio);
     const double bx = bomb.x;
@@ -155,7 +154,7 @@ void flyEnemyMissile(Actor& missile, const WorldLevel& world) {
     missile.y = static_cast<float>(double(missile.y) + missile.vy);
     if (std::string_view(missile.name).starts_with("bone"))
         missile.vy = static_cast<float>(std::min(double(missile.vy) + kBoneGravity, kBoneMaxFall));
-    animateActor(missile, world.level, 4);
+    animateActor(missile, world.level, kindMotion(ActorKind::EnemyMissile).frameTicks);
     missile.life -= 1;
     if (missile.life <= 0)
         missile.active = false;

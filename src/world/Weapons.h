@@ -20,6 +20,7 @@ inline constexpr std::int32_t kWeaponSpread = 1;
 inline constexpr std::int32_t kWeaponPower = 2;
 inline constexpr std::int32_t kWeaponBombs = 3;
 inline constexpr std::int32_t kWeaponMega = 4;
+inline constexpr std::int32_t kWeaponCount = 5; // weapon numbers are 0..4
 
 inline constexpr std::int32_t kWeaponAmmo = 25;           // charges a weapon pickup gives (rocks never run out)
 inline constexpr std::int32_t kShotLimit = 3;             // live hero shots at which a throw is refused
@@ -37,8 +38,7 @@ std::int32_t weaponShotLimit(std::int32_t weapon);
 
 // One tick of flight, each kind's behaviour in the actor update. The rock and the bomb may hit
 // tiles (breaking blocks, freeing pets); an exploding bomb hurts shootable actors around it.
-void flyRock(Actor& shot, ActorSet& set, WorldLevel& world, GameStats& stats, AudioSystem* audio,
-             WorldEventList& events);
+void flyRock(Actor& shot, ActorSet& set, WorldLevel& world, AudioSystem* audio, WorldEventList& events);
 void flyBomb(Actor& bomb, ActorSet& set, WorldLevel& world, GameStats& stats, AudioSystem* audio,
              std::uint32_t& randomState, WorldEventList& events, ActorReport& report);
 void flyEnemyMissile(Actor& missile, const WorldLevel& world);

@@ -266,7 +266,7 @@ bool WorldLevel::solidAt(std::int32_t px, std::int32_t py) const {
 
 // ---- special tiles ------------------------------------------------------------------------------
 
-void WorldLevel::touchSpecialTiles(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, GameStats& stats,
+void WorldLevel::touchSpecialTiles(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                                    WorldEventList& events) {
     bool touchedSign = false;
     const TileSpan rows = spanOf(y, h, level.heightTiles);
@@ -282,14 +282,12 @@ void WorldLevel::touchSpecialTiles(std::int32_t x, std::int32_t y, std::int32_t 
 
             if (v == 0 && n == kExitSignTile) {
                 touchedSign = true;
-                if (stats.petsRescued < stats.petsTotal) {
+                if (petsRescued < petsTotal) {
                     if (!exitSignLatch) {
                         exitSignLatch = true;
-                        events.push_back({WorldEventKind::ExitLocked, cx, ry, stats.petsTotal - stats.petsRescued});
+                        events.push_back({WorldEventKind::ExitLocked, cx, ry, petsTotal - petsRescued});
                     }
-                } else if (!stats.exitUnlocked) {
-                    stats.exitUnlocked = true;
-                    unlockExits();
+                } else if (openExitsOnce()) {
                     events.push_back({WorldEventKind::ExitUnlocked, cx, ry, 0});
                 }
             } else if ((v == kZombieSpotLeft || v == kZombieSpotRight) && (levelNumber == 1 || levelNumber == 2)) {
@@ -311,9 +309,9 @@ void WorldLevel::touchSpecialTiles(std::int32_t x, std::int32_t y, std::int32_t 
                 for (std::int32_t row = bottom;
                      row >= 0 && cell::isSpecial(cellAt(c, row)) && isCheckpointValue(foregroundAt(c, row)); --row)
                     setCell(c, row, static_cast<std::uint16_t>(cellAt(c, row) & ~cell::kSpecial));
-                stats.checkpointSaved = true;
-                stats.checkpointX = c * 16;
-                stats.checkpointY = std::max(0, bottom * 16 - 48);
+                checkpointSaved = true;
+                checkpointX = c * 16;
+                checkpointY = std::max(0, bottom * 16 - 48);
                 events.push_back({WorldEventKind::Checkpoint, c * 16 + 10, bottom * 16 - 8, kCheckpointPoints});
             } else {
                 for (const Pickup& p : kPickups) {
@@ -330,15 +328,15 @@ void WorldLevel::touchSpecialTiles(std::int32_t x, std::int32_t y, std::int32_t 
 
 // ---- shots, blocks and pets ---------------------------------------------------------------------
 
-bool WorldLevel::shotHitsTile(std::int32_t px, std::int32_t py, bool blast, GameStats& stats, WorldEventList& events) {
+bool WorldLevel::shotHitsTile(std::int32_t px, std::int32_t py, bool blast, WorldEventList& events) {
     if (px < 0 || py < 0 || px >= level.widthPixels || py >= level.heightPixels) return true;
     const std::int32_t tx = px >> 4;
     const std::int32_t ty = py >> 4;
-    if (freePetAt(tx, ty, stats, events) || breakTileAt(tx, ty, events)) return true;
+    if (freePetAt(tx, ty, events) || breakTileAt(tx, ty, events)) return true;
     if (blast) {
         for (std::int32_t r = ty - 1; r <= ty + 1; ++r) {
             for (std::int32_t c = tx - 1; c <= tx + 1; ++c) {
-                freePetAt(c, r, stats, events);
+                freePetAt(c, r, events);
                 breakTileAt(c, r, events);
             }
         }
@@ -356,7 +354,7 @@ bool WorldLevel::breakTileAt(std::int32_t tx, std::int32_t ty, WorldEventList& e
     return true;
 }
 
-bool WorldLevel::freePetAt(std::int32_t tx, std::int32_t ty, GameStats& stats, WorldEventList& events) {
+bool WorldLevel::freePetAt(std::int32_t tx, std::int32_t ty, WorldEventList& events) {
     PetCage* cage = nullptr;
     for (PetCage& p : pets) {
         if (p.freed) continue;
@@ -375,14 +373,11 @@ bool WorldLevel::freePetAt(std::int32_t tx, std::int32_t ty, GameStats& stats, W
     clearSpecial(X + 1, Y - 1);
     if (inside(X + 2, Y)) setCell(X + 2, Y, cell::withTileNumber(cellAt(X + 2, Y), kFreedSignTile));
 
-    stats.petsRescued =
+    petsRescued =
         static_cast<std::int32_t>(std::count_if(pets.begin(), pets.end(), [](const PetCage& p) { return p.freed; }));
     events.push_back({WorldEventKind::PetFreed, (X + 1) * 16, Y * 16 - 12, cage->dog ? 1 : 0});
-    if (stats.petsRescued >= stats.petsTotal && !stats.exitUnlocked) {
-        stats.exitUnlocked = true;
-        unlockExits();
+    if (petsRescued >= petsTotal && openExitsOnce())
         events.push_back({WorldEventKind::ExitUnlocked, X * 16, Y * 16, 0});
-    }
     return true;
 }
 
@@ -410,8 +405,15 @@ void WorldLevel::unlockExits() {
     }
 }
 
-bool WorldLevel::atExit(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, const GameStats& stats) const {
-    if (stats.petsRescued < stats.petsTotal) return false;
+bool WorldLevel::openExitsOnce() {
+    if (exitUnlocked) return false;
+    exitUnlocked = true;
+    unlockExits();
+    return true;
+}
+
+bool WorldLevel::atExit(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) const {
+    if (petsRescued < petsTotal) return false;
     const std::int64_t right = std::int64_t{x} + w;
     const std::int64_t middle = std::int64_t{y} + h / 2;
     for (const ExitSign& sign : exits) {
@@ -447,6 +449,14 @@ void WorldLevel::prepare(const Level& loaded, std::int32_t number) {
     exits.clear();
     levelNumber = number;
     exitSignLatch = false;
+    petsTotal = 0;
+    petsRescued = 0;
+    levelTicks = 0;
+    exitUnlocked = false;
+    allFreeAnnounced = false;
+    checkpointSaved = false;
+    checkpointX = 0;
+    checkpointY = 0;
 
     // On level 7 the cell (85, 11) is played as solid on every side, whatever its map says.
     if (levelNumber == 7 && level.widthTiles > 85 && level.heightTiles > 11)
@@ -463,6 +473,8 @@ void WorldLevel::prepare(const Level& loaded, std::int32_t number) {
             if (cell::tileNumber(word) == kExitSignTile && cell::isSpecial(word)) exits.push_back({c, r});
         }
     }
+    petsTotal = static_cast<std::int32_t>(pets.size());
+    if (petsTotal == 0) openExitsOnce();
 }
 
 } // namespace romp

@@ -7,7 +7,6 @@
 // coordinate is a pixel coordinate shifted right by 4 (arithmetically: negative pixels give
 // negative tiles). A box (x, y, w, h) covers columns x..x+w-1 and rows y..y+h-1.
 
-#include "game/GameStats.h"
 #include "level/Level.h"
 #include "world/WorldEvent.h"
 
@@ -47,7 +46,18 @@ struct WorldLevel {
     std::vector<ExitSign> exits;  // in scan order
     bool exitSignLatch = false;   // the hero still touches a sign after "exit locked" was raised
 
-    // The level start: copies `loaded` in and scans its cages and exit signs.
+    // The level's own state, begun afresh by `prepare`; the game's tally (GameStats) carries over.
+    std::int32_t petsTotal = 0;    // cages found at the level start
+    std::int32_t petsRescued = 0;  // cages opened
+    std::uint32_t levelTicks = 0;  // world steps spent in the level
+    bool exitUnlocked = false;     // the exit doors are open
+    bool allFreeAnnounced = false; // the hint that every pet is free has been shown
+    bool checkpointSaved = false;  // a checkpoint post was touched: the hero respawns there
+    std::int32_t checkpointX = 0;
+    std::int32_t checkpointY = 0;
+
+    // The level start: copies `loaded` in, scans its cages and exit signs and begins the level's
+    // state; a level without pets starts with its exits unlocked.
     void prepare(const Level& loaded, std::int32_t number);
 
     // Cells. Outside the map the background reads 0x1E00 (all four solid bits) and the foreground 0.
@@ -80,15 +90,16 @@ struct WorldLevel {
 
     // A shot at (px, py): frees a pet, breaks a block or stops; `blast` also works the eight
     // neighbouring cells.
-    bool shotHitsTile(std::int32_t px, std::int32_t py, bool blast, GameStats& stats, WorldEventList& events);
+    bool shotHitsTile(std::int32_t px, std::int32_t py, bool blast, WorldEventList& events);
     // The hero's box touching special cells: pickups, hazards, zombie spots, checkpoints, exit signs.
-    void touchSpecialTiles(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, GameStats& stats,
-                           WorldEventList& events);
-    bool freePetAt(std::int32_t tx, std::int32_t ty, GameStats& stats, WorldEventList& events);
+    void touchSpecialTiles(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, WorldEventList& events);
+    bool freePetAt(std::int32_t tx, std::int32_t ty, WorldEventList& events);
     bool breakTileAt(std::int32_t tx, std::int32_t ty, WorldEventList& events);
     // Opens the door column beside every exit sign.
     void unlockExits();
-    bool atExit(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, const GameStats& stats) const;
+    // Unlocks the exits unless they are open already; true when this opened them.
+    bool openExitsOnce();
+    bool atExit(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) const;
     // The pointer target of the nearest caged pet; nothing when all are free.
     std::optional<LevelPoint> nearestPet(std::int32_t px, std::int32_t py) const;
 };

@@ -75,8 +75,8 @@ void freePet(const WorldEvent& e, const WorldRulesContext& world) {
     play(world, kCageSound);
     play(world, dog ? kDogSound : kCatSound);
     if (extraLife) play(world, kExtraLifeSound);
-    if (world.stats.petsRescued >= world.stats.petsTotal && !world.stats.allFreeAnnounced) {
-        world.stats.allFreeAnnounced = true;
+    if (world.level.petsRescued >= world.level.petsTotal && !world.level.allFreeAnnounced) {
+        world.level.allFreeAnnounced = true;
         world.message.show(kAllPetsFreeTitle, kAllPetsFreeText, kAllPetsFreeMessageTicks);
     }
 }

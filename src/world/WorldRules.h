@@ -3,9 +3,9 @@
 // weapon pickups, checkpoints, freed pets, broken blocks, rising zombies, harmful cells and the exit.
 // Each event changes the tally, spawns its actors, starts its sound and may show a message.
 
-#include "game/GameStats.h"
-#include "game/MessageBox.h"
 #include "world/ActorSet.h"
+#include "world/GameStats.h"
+#include "world/MessageBox.h"
 #include "world/Player.h"
 #include "world/WorldEvent.h"
 
@@ -51,6 +51,7 @@ std::string exitLockedMessageText(std::int32_t petsRemaining);
 
 // The parts of the running game the rules act on. `audio` may be null (silence).
 struct WorldRulesContext {
+    WorldLevel& level;
     Player& player;
     ActorSet& actors;
     GameStats& stats;

@@ -121,17 +121,17 @@ struct RecorderFixture : ::testing::Test {
     }
 
     void expectSameWorld(const romp::GameEngine& a, const romp::GameEngine& b) const {
-        EXPECT_EQ(a.player.x, b.player.x);
-        EXPECT_EQ(a.player.y, b.player.y);
-        EXPECT_EQ(a.player.vx, b.player.vx);
-        EXPECT_EQ(a.player.vy, b.player.vy);
-        EXPECT_EQ(a.stats.levelTicks, b.stats.levelTicks);
+        EXPECT_EQ(a.world.player.x, b.world.player.x);
+        EXPECT_EQ(a.world.player.y, b.world.player.y);
+        EXPECT_EQ(a.world.player.vx, b.world.player.vx);
+        EXPECT_EQ(a.world.player.vy, b.world.player.vy);
+        EXPECT_EQ(a.world.level.levelTicks, b.world.level.levelTicks);
         EXPECT_EQ(a.stats.score, b.stats.score);
         EXPECT_EQ(a.stats.health, b.stats.health);
-        EXPECT_EQ(a.randomState, b.randomState);
-        EXPECT_EQ(a.actors.actors.size(), b.actors.actors.size());
-        EXPECT_EQ(a.cameraX, b.cameraX);
-        EXPECT_EQ(a.cameraY, b.cameraY);
+        EXPECT_EQ(a.world.randomState, b.world.randomState);
+        EXPECT_EQ(a.world.actors.actors.size(), b.world.actors.actors.size());
+        EXPECT_EQ(a.world.cameraX, b.world.cameraX);
+        EXPECT_EQ(a.world.cameraY, b.world.cameraY);
     }
 };
 
@@ -139,7 +139,7 @@ struct RecorderFixture : ::testing::Test {
 
 TEST_F(RecorderFixture, NewGameLevelIsRecordedStepForStepUntilItEnds) {
     engine->setState(GameState::ChooseSkill);
-    engine->randomState = 12345; // as after a demo: the recording starts from the fresh state
+    engine->world.randomState = 12345; // as after a demo: the recording starts from the fresh state
     ticks(1);
     // Hard, confirmed with Jump, which stays held into the level.
     hold(romp::Action::Down, true);
@@ -165,7 +165,7 @@ TEST_F(RecorderFixture, NewGameLevelIsRecordedStepForStepUntilItEnds) {
     hold(romp::Action::Fire, false);
     ticks(40);
     EXPECT_EQ(recorder.bytes.size(), 105u);
-    EXPECT_GT(engine->player.x, 100.0f); // the hero ran from its start at x 40
+    EXPECT_GT(engine->world.player.x, 100.0f); // the hero ran from its start at x 40
     expectSameWorld(*engine, *replay());
 
     // An open overlay stands the world still: no bytes.
@@ -228,7 +228,7 @@ TEST_F(RecorderFixture, SameLevelStartedOverOnItsFirstTickEndsTheRecording) {
     engine->stats.score = 5000; // the restored tally
     ASSERT_TRUE(engine->startLevel(0));
     engine->worldStep(Controls{});
-    ASSERT_EQ(engine->stats.levelTicks, 1u);
+    ASSERT_EQ(engine->world.level.levelTicks, 1u);
     EXPECT_TRUE(recorder.afterTick(*engine));
     EXPECT_EQ(recorder.phase, PlayRecorder::Phase::Finished);
     EXPECT_TRUE(recorder.bytes.empty());

@@ -61,12 +61,12 @@ PlayResult replay(GameEngine& engine, const std::vector<std::uint8_t>& bytes) {
         previous = b;
         engine.worldStep(c);
         ++run.ticks;
-        run.heroDied = run.heroDied || engine.player.dying;
+        run.heroDied = run.heroDied || engine.world.player.dying;
         if (engine.state != GameState::Playing) break;
     }
     run.state = engine.state;
     run.livesLost = lives - engine.stats.lives;
-    run.bossLeft = engine.actors.boss() != nullptr;
+    run.bossLeft = engine.world.actors.boss() != nullptr;
     return run;
 }
 

@@ -199,12 +199,12 @@ TEST_F(EngineMenusTest, OverlaysOverPlayStopTheWorld) {
     both.press(Action::Status).press(Action::Pause);
     engine.tick(both.input);
     EXPECT_EQ(engine.overlay, Overlay::StatusScreen); // the status screen wins
-    const float x = engine.player.x;
+    const float x = engine.world.player.x;
     TickInput walk;
     walk.hold(Action::Right);
     for (int i = 0; i < 10; ++i) engine.tick(walk.input);
-    EXPECT_EQ(engine.player.x, x);
-    EXPECT_EQ(engine.stats.levelTicks, 0u);
+    EXPECT_EQ(engine.world.player.x, x);
+    EXPECT_EQ(engine.world.level.levelTicks, 0u);
     tickPressed(engine, Action::Confirm);
     EXPECT_EQ(engine.overlay, Overlay::None);
 
@@ -218,8 +218,8 @@ TEST_F(EngineMenusTest, OverlaysOverPlayStopTheWorld) {
     EXPECT_EQ(engine.overlay, Overlay::None);
 
     for (int i = 0; i < 10; ++i) engine.tick(walk.input);
-    EXPECT_GT(engine.player.x, x);
-    EXPECT_EQ(engine.stats.levelTicks, 10u);
+    EXPECT_GT(engine.world.player.x, x);
+    EXPECT_EQ(engine.world.level.levelTicks, 10u);
 }
 
 TEST_F(EngineMenusTest, FrontEndSounds) {
@@ -286,7 +286,7 @@ TEST_F(EngineMenusTest, BackdropIsDrawnWithAnimatedPlacements) {
     EXPECT_EQ(frame.pixels[50 * 320 + 200], 1); // the cursor, drawn outside the skill screen
 
     tickIdle(engine, 7); // frame (t / 7) mod 3; the logo has scrolled down to its bottom, 8 pixels
-    ASSERT_EQ(engine.cameraY, 8);
+    ASSERT_EQ(engine.world.cameraY, 8);
     engine.render(frame);
     EXPECT_EQ(frame.pixels[42 * 320 + 100], 12);
 
@@ -316,13 +316,13 @@ TEST_F(EngineMenusTest, PlayDrawsTheLevelThroughTheCamera) {
     archive.addMap(level);
     start({levelInfo(1, "lev1")});
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
-    engine.cameraX = 16;
-    engine.cameraY = 0;
+    engine.world.cameraX = 16;
+    engine.world.cameraY = 0;
     romp::FrameBuffer frame;
     engine.render(frame);
     romp::FrameBuffer expected;
     expected.clear(0);
-    romp::drawTileMap(expected, engine.worldLevel.level, 16, 0, 200);
+    romp::drawTileMap(expected, engine.world.level.level, 16, 0, 200);
     // No sprites for the hero, no actors, no meter: the tiles and the HUD's status line.
     romp::fillRect(expected, 152, 2, 166, 11, 0);
     romp::drawText(expected, 154, 4, "{14}0 {7}L:3", 15, -1);

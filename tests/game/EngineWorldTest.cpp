@@ -72,11 +72,11 @@ TEST_F(EngineWorldTest, LevelStartPreparesTheWorldAndSnapsTheCamera) {
     engine.message.ticks = 30;
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
     EXPECT_EQ(engine.state, GameState::Playing);
-    EXPECT_EQ(engine.worldLevel.levelNumber, 7);
-    EXPECT_TRUE(engine.stats.exitUnlocked); // no pets
-    EXPECT_EQ(engine.player.x, 800.0f);
-    EXPECT_EQ(engine.cameraX, 800 - 153);
-    EXPECT_EQ(engine.cameraY, 300 - 81);
+    EXPECT_EQ(engine.world.level.levelNumber, 7);
+    EXPECT_TRUE(engine.world.level.exitUnlocked); // no pets
+    EXPECT_EQ(engine.world.player.x, 800.0f);
+    EXPECT_EQ(engine.world.cameraX, 800 - 153);
+    EXPECT_EQ(engine.world.cameraY, 300 - 81);
     EXPECT_EQ(engine.message.ticks, 0);
     EXPECT_EQ(engine.stateTicks, 0u);
 }
@@ -96,26 +96,26 @@ TEST_F(EngineWorldTest, WorldStepActsOnlyInPlayAndDemo) {
     engine.worldStep({});
     engine.worldStep({});
     EXPECT_EQ(engine.stateTicks, 3u);
-    EXPECT_EQ(engine.stats.levelTicks, 3u);
+    EXPECT_EQ(engine.world.level.levelTicks, 3u);
     EXPECT_EQ(engine.message.ticks, 0);
 }
 
 TEST_F(EngineWorldTest, CameraStepsTowardTheHero) {
     start({});
-    engine.worldLevel.prepare(namedLevel("big", 100, 50), 1);
-    engine.player.x = 400.0f;
-    engine.player.y = 300.0f;
+    engine.world.level.prepare(namedLevel("big", 100, 50), 1);
+    engine.world.player.x = 400.0f;
+    engine.world.player.y = 300.0f;
     engine.followCamera(true);
-    ASSERT_EQ(engine.cameraX, 247);
-    ASSERT_EQ(engine.cameraY, 219);
+    ASSERT_EQ(engine.world.cameraX, 247);
+    ASSERT_EQ(engine.world.cameraY, 219);
 
     // 100 pixels to the right: 6 a step while 24 or more away, a quarter from 13 to 23, then 1.
-    engine.player.x += 100.0f;
+    engine.world.player.x += 100.0f;
     std::vector<int> steps;
     for (int i = 0; i < 30; ++i) {
-        const int before = engine.cameraX;
+        const int before = engine.world.cameraX;
         engine.followCamera(false);
-        steps.push_back(engine.cameraX - before);
+        steps.push_back(engine.world.cameraX - before);
     }
     std::vector<int> expected(13, 6);
     expected.insert(expected.end(), {5, 4, 3});
@@ -124,12 +124,12 @@ TEST_F(EngineWorldTest, CameraStepsTowardTheHero) {
     EXPECT_EQ(steps, expected);
 
     // Vertically the threshold is 10: 30 pixels up closes by 6, 6, 4, 3, 2, then 1 a step for 9.
-    engine.player.y -= 30.0f;
+    engine.world.player.y -= 30.0f;
     steps.clear();
     for (int i = 0; i < 16; ++i) {
-        const int before = engine.cameraY;
+        const int before = engine.world.cameraY;
         engine.followCamera(false);
-        steps.push_back(engine.cameraY - before);
+        steps.push_back(engine.world.cameraY - before);
     }
     expected = {-6, -6, -4, -3, -2, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0};
     EXPECT_EQ(steps, expected);
@@ -137,18 +137,18 @@ TEST_F(EngineWorldTest, CameraStepsTowardTheHero) {
 
 TEST_F(EngineWorldTest, CameraTargetRoundsHalvesAwayAndFollowsTheLookOffset) {
     start({});
-    engine.worldLevel.prepare(namedLevel("big", 100, 50), 1);
-    engine.player.x = 200.5f;
-    engine.player.y = 100.5f;
+    engine.world.level.prepare(namedLevel("big", 100, 50), 1);
+    engine.world.player.x = 200.5f;
+    engine.world.player.y = 100.5f;
     engine.followCamera(true);
-    EXPECT_EQ(engine.cameraX, 201 - 153);
-    EXPECT_EQ(engine.cameraY, 101 - 81);
-    engine.player.x = 200.49f;
-    engine.player.lookOffset = -44;
-    engine.player.y = 200.0f;
+    EXPECT_EQ(engine.world.cameraX, 201 - 153);
+    EXPECT_EQ(engine.world.cameraY, 101 - 81);
+    engine.world.player.x = 200.49f;
+    engine.world.player.lookOffset = -44;
+    engine.world.player.y = 200.0f;
     engine.followCamera(true);
-    EXPECT_EQ(engine.cameraX, 200 - 153);
-    EXPECT_EQ(engine.cameraY, 200 - 44 - 81);
+    EXPECT_EQ(engine.world.cameraX, 200 - 153);
+    EXPECT_EQ(engine.world.cameraY, 200 - 44 - 81);
 }
 
 TEST_F(EngineWorldTest, CameraIsClampedToTheMap) {
@@ -165,17 +165,17 @@ TEST_F(EngineWorldTest, CameraIsClampedToTheMap) {
         {100, 50, 5000.0f, 5000.0f, 1280, 600}, // beyond the right and bottom edges
     };
     for (const Case& c : cases) {
-        engine.worldLevel.prepare(namedLevel("m", c.w, c.h), 1);
-        engine.player.x = c.x;
-        engine.player.y = c.y;
+        engine.world.level.prepare(namedLevel("m", c.w, c.h), 1);
+        engine.world.player.x = c.x;
+        engine.world.player.y = c.y;
         engine.followCamera(true);
-        EXPECT_EQ(engine.cameraX, c.cameraX);
-        EXPECT_EQ(engine.cameraY, c.cameraY);
-        engine.cameraX = 700;
-        engine.cameraY = 700;
+        EXPECT_EQ(engine.world.cameraX, c.cameraX);
+        EXPECT_EQ(engine.world.cameraY, c.cameraY);
+        engine.world.cameraX = 700;
+        engine.world.cameraY = 700;
         engine.followCamera(false);
-        EXPECT_LE(engine.cameraX, c.w * 16 > 320 ? c.w * 16 - 320 : 0);
-        EXPECT_LE(engine.cameraY, c.h * 16 > 200 ? c.h * 16 - 200 : 0);
+        EXPECT_LE(engine.world.cameraX, c.w * 16 > 320 ? c.w * 16 - 320 : 0);
+        EXPECT_LE(engine.world.cameraY, c.h * 16 > 200 ? c.h * 16 - 200 : 0);
     }
 }
 
@@ -201,11 +201,11 @@ TEST_F(EngineWorldTest, ExitAnimationRunsItsFullLengthBeforeTheTally) {
     start({levelInfo(1, "lev1"), levelInfo(2, "lev2")});
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
     int walked = 0;
-    while (!engine.player.exiting && walked < 500) {
+    while (!engine.world.player.exiting && walked < 500) {
         engine.worldStep(rightHeld());
         ++walked;
     }
-    ASSERT_TRUE(engine.player.exiting);
+    ASSERT_TRUE(engine.world.player.exiting);
     EXPECT_EQ(stepsUntilLeft(GameState::Playing, {}), romp::kPlayerExitTicks);
 }
 
@@ -218,14 +218,14 @@ TEST_F(EngineWorldTest, EnemiesCannotTouchTheHeroDuringTheExit) {
 
     // Without the exit, the unprotected hero is hurt at once.
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
-    engine.player.invulnerableTicks = 0;
+    engine.world.player.invulnerableTicks = 0;
     engine.worldStep({});
     EXPECT_LT(engine.stats.health, 6);
 
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
-    engine.player.invulnerableTicks = 0;
-    engine.player.startExit(nullptr);
-    ASSERT_TRUE(engine.player.exiting);
+    engine.world.player.invulnerableTicks = 0;
+    engine.world.player.startExit(nullptr);
+    ASSERT_TRUE(engine.world.player.exiting);
     EXPECT_EQ(stepsUntilLeft(GameState::Playing, {}), romp::kPlayerExitTicks);
     EXPECT_EQ(engine.state, GameState::LevelComplete);
     EXPECT_EQ(engine.stats.health, 6);
@@ -239,23 +239,23 @@ TEST_F(EngineWorldTest, DeathWithTwoLivesRespawnsAtTheStartWithRocksAndFullHealt
     engine.stats.weapon = 3;
     engine.stats.ammo = 12;
     int steps = 0;
-    while (!engine.player.dying && steps < 500) {
+    while (!engine.world.player.dying && steps < 500) {
         engine.worldStep({});
         ++steps;
     }
-    ASSERT_TRUE(engine.player.dying);
+    ASSERT_TRUE(engine.world.player.dying);
     for (int i = 0; i < romp::kPlayerDyingTicks; ++i) engine.worldStep({});
     EXPECT_EQ(engine.state, GameState::Playing);
     EXPECT_EQ(engine.stats.lives, 1);
     EXPECT_EQ(engine.stats.health, engine.stats.maxHealth);
     EXPECT_EQ(engine.stats.weapon, 0);
     EXPECT_EQ(engine.stats.ammo, 0);
-    EXPECT_TRUE(engine.player.alive);
-    EXPECT_FALSE(engine.player.dying);
-    EXPECT_EQ(engine.player.x, 40.0f);
-    EXPECT_EQ(engine.player.y, 40.0f);
-    EXPECT_EQ(engine.cameraX, 0); // snapped back
-    EXPECT_EQ(engine.cameraY, 0);
+    EXPECT_TRUE(engine.world.player.alive);
+    EXPECT_FALSE(engine.world.player.dying);
+    EXPECT_EQ(engine.world.player.x, 40.0f);
+    EXPECT_EQ(engine.world.player.y, 40.0f);
+    EXPECT_EQ(engine.world.cameraX, 0); // snapped back
+    EXPECT_EQ(engine.world.cameraY, 0);
 }
 
 TEST_F(EngineWorldTest, DeathWithOneLifeIsGameOver) {
@@ -267,8 +267,8 @@ TEST_F(EngineWorldTest, DeathWithOneLifeIsGameOver) {
     EXPECT_EQ(engine.state, GameState::GameOver);
     EXPECT_EQ(engine.stats.lives, 0);
     // The play camera stays, at the bottom of the 208-pixel map the hero fell out of.
-    EXPECT_EQ(engine.cameraX, 0);
-    EXPECT_EQ(engine.cameraY, 8);
+    EXPECT_EQ(engine.world.cameraX, 0);
+    EXPECT_EQ(engine.world.cameraY, 8);
     ASSERT_TRUE(engine.backdrop);
     EXPECT_EQ(engine.backdrop->mapName, "ortaq"); // nothing loaded since the logo
     EXPECT_FALSE(engine.nameEntryActive);         // no score
@@ -278,18 +278,18 @@ TEST_F(EngineWorldTest, RespawnAtTheSavedCheckpoint) {
     archive.addMap(pitLevel("lev1"));
     start({levelInfo(1, "lev1")});
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
-    engine.stats.checkpointSaved = true;
-    engine.stats.checkpointX = 380;
-    engine.stats.checkpointY = 122;
+    engine.world.level.checkpointSaved = true;
+    engine.world.level.checkpointX = 380;
+    engine.world.level.checkpointY = 122;
     int steps = 0;
-    while (!engine.player.deathDone && engine.stats.lives == 3 && steps < 500) {
+    while (!engine.world.player.deathDone && engine.stats.lives == 3 && steps < 500) {
         engine.worldStep({});
         ++steps;
     }
     EXPECT_EQ(engine.stats.lives, 2);
-    EXPECT_EQ(engine.player.x, 380.0f);
-    EXPECT_EQ(engine.player.y, 122.0f);
-    EXPECT_EQ(engine.cameraX, 160); // snapped, held at the map's right edge (480 - 320)
+    EXPECT_EQ(engine.world.player.x, 380.0f);
+    EXPECT_EQ(engine.world.player.y, 122.0f);
+    EXPECT_EQ(engine.world.cameraX, 160); // snapped, held at the map's right edge (480 - 320)
     // On the floor there, the hero stays alive.
     for (int i = 0; i < 200; ++i) engine.worldStep({});
     EXPECT_EQ(engine.state, GameState::Playing);
@@ -305,18 +305,18 @@ TEST_F(EngineWorldTest, BossDefeatShowsVictoryAndEndsTheEpisode120StepsLater) {
     archive.addMap(exitLevel("lev11"));
     start({levelInfo(10, "lev10"), levelInfo(11, "lev11")});
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
-    ASSERT_NE(engine.actors.boss(), nullptr);
-    engine.actors.boss()->hp = 1;
+    ASSERT_NE(engine.world.actors.boss(), nullptr);
+    engine.world.actors.boss()->hp = 1;
     engine.stats.godMode = true;
 
     Controls fire;
     fire.firePressed = true;
     int steps = 0;
-    while (engine.victoryTicks == 0 && steps < 200) {
+    while (engine.world.victoryTicks == 0 && steps < 200) {
         engine.worldStep(steps % 2 == 0 ? fire : Controls{});
         ++steps;
     }
-    ASSERT_EQ(engine.victoryTicks, romp::kVictoryTicks);
+    ASSERT_EQ(engine.world.victoryTicks, romp::kVictoryTicks);
     EXPECT_EQ(engine.message.title, "VICTORY!");
     EXPECT_EQ(engine.message.text, "You defeated the Cyclops!");
     EXPECT_EQ(engine.message.ticks, 120);
@@ -337,17 +337,17 @@ TEST_F(EngineWorldTest, ActorsSeeTheCameraOfBeforeTheStep) {
     archive.addMap(level);
     start({levelInfo(1, "lev1")});
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
-    ASSERT_EQ(engine.cameraX, 247);
-    ASSERT_EQ(engine.actors.actors.size(), 1u);
+    ASSERT_EQ(engine.world.cameraX, 247);
+    ASSERT_EQ(engine.world.actors.actors.size(), 1u);
     // 200 + 320 + 96 = 616 < 619: out of reach before the step; 206 + 416 = 622 after it.
-    engine.cameraX = 200;
-    const romp::Actor before = engine.actors.actors[0];
+    engine.world.cameraX = 200;
+    const romp::Actor before = engine.world.actors.actors[0];
     engine.worldStep({});
-    EXPECT_EQ(engine.cameraX, 206);
-    EXPECT_EQ(engine.actors.actors[0].x, before.x);
-    EXPECT_EQ(engine.actors.actors[0].y, before.y);
+    EXPECT_EQ(engine.world.cameraX, 206);
+    EXPECT_EQ(engine.world.actors.actors[0].x, before.x);
+    EXPECT_EQ(engine.world.actors.actors[0].y, before.y);
     engine.worldStep({});
-    EXPECT_NE(engine.actors.actors[0].x, before.x);
+    EXPECT_NE(engine.world.actors.actors[0].x, before.x);
 }
 
 // An enemy's hit lands before the tick's pickups are applied: hit at full health and touching a
@@ -361,13 +361,13 @@ TEST_F(EngineWorldTest, HitLandsBeforeThePickupsOfTheStep) {
     archive.addMap(level);
     start({levelInfo(1, "lev1")});
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
-    engine.player.invulnerableTicks = 0;
+    engine.world.player.invulnerableTicks = 0;
     ASSERT_EQ(engine.stats.health, 6);
     engine.worldStep({});
-    EXPECT_EQ(engine.player.invulnerableTicks, romp::kPlayerHurtInvulnerable); // it was hit
+    EXPECT_EQ(engine.world.player.invulnerableTicks, romp::kPlayerHurtInvulnerable); // it was hit
     EXPECT_EQ(engine.stats.health, 6);
     EXPECT_EQ(engine.stats.score, 0);
-    EXPECT_EQ(engine.worldLevel.foregroundAt(2, 8), 0); // collected
+    EXPECT_EQ(engine.world.level.foregroundAt(2, 8), 0); // collected
 }
 
 // The step in which the victory count-down ends the episode goes no further: a hero standing at an
@@ -379,15 +379,15 @@ TEST_F(EngineWorldTest, VictoryEndEndsTheStepBeforeTheExit) {
     archive.addMap(level);
     start({levelInfo(1, "lev1"), levelInfo(2, "lev1")});
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
-    ASSERT_TRUE(engine.stats.exitUnlocked); // no pets
+    ASSERT_TRUE(engine.world.level.exitUnlocked); // no pets
     engine.worldStep({});
-    ASSERT_TRUE(engine.player.exiting); // the exit is reached at once
+    ASSERT_TRUE(engine.world.player.exiting); // the exit is reached at once
 
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
-    engine.victoryTicks = 1;
+    engine.world.victoryTicks = 1;
     engine.worldStep({});
     EXPECT_EQ(engine.state, GameState::EpisodeEnd);
-    EXPECT_FALSE(engine.player.exiting);
+    EXPECT_FALSE(engine.world.player.exiting);
 }
 
 TEST_F(EngineWorldTest, DemoEndsAtTheTitleOnExitOrDeath) {
@@ -451,16 +451,16 @@ TEST(EngineAudio, TheGameDoesNotDependOnWhetherSoundIsOn) {
         c.left = !c.right;
         c.firePressed = step > 250 && step % 9 == 0; // walked into the enemies first, then throwing
         const std::int32_t health = silent.stats.health;
-        const std::uint32_t random = silent.randomState;
+        const std::uint32_t random = silent.world.randomState;
         silent.worldStep(c);
         audible.worldStep(c);
         if (silent.stats.health < health) ++hurts;
-        if (silent.randomState != random) ++drawsSeen;
-        ASSERT_EQ(silent.randomState, audible.randomState) << "step " << step;
+        if (silent.world.randomState != random) ++drawsSeen;
+        ASSERT_EQ(silent.world.randomState, audible.world.randomState) << "step " << step;
         ASSERT_EQ(silent.stats, audible.stats) << "step " << step;
-        ASSERT_EQ(silent.player.x, audible.player.x) << "step " << step;
-        ASSERT_EQ(silent.player.y, audible.player.y) << "step " << step;
-        ASSERT_EQ(silent.actors.actors.size(), audible.actors.actors.size()) << "step " << step;
+        ASSERT_EQ(silent.world.player.x, audible.world.player.x) << "step " << step;
+        ASSERT_EQ(silent.world.player.y, audible.world.player.y) << "step " << step;
+        ASSERT_EQ(silent.world.actors.actors.size(), audible.world.actors.actors.size()) << "step " << step;
         if (step % 25 == 0) {
             // What is drawn does not depend on it either.
             silent.render(silentFrame);

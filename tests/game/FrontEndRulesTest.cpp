@@ -286,8 +286,8 @@ TEST_F(FrontEndRulesTest, TallyExtraLifeSound) {
         ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
         engine.stats.score = c.score;
         engine.stats.lives = c.lives;
-        engine.stats.petsRescued = c.pets;
-        engine.stats.levelTicks = c.ticks;
+        engine.world.level.petsRescued = c.pets;
+        engine.world.level.levelTicks = c.ticks;
         quiet();
         engine.setState(GameState::LevelComplete);
         EXPECT_EQ(engine.stats.score, c.wantScore);
@@ -407,7 +407,7 @@ TEST_F(FrontEndRulesTest, CheatKeyEffects) {
         engine.stats.score = 4321;
         engine.stats.lives = 6;
         engine.stats.health = 2;
-        engine.stats.levelTicks = 100;
+        engine.world.level.levelTicks = 100;
         engine.showMessage("NOTE", "earlier", 10);
         key(c.key);
         EXPECT_EQ(engine.state, GameState::Playing);
@@ -419,7 +419,7 @@ TEST_F(FrontEndRulesTest, CheatKeyEffects) {
         EXPECT_EQ(engine.message.text, c.text);
         EXPECT_EQ(engine.message.ticks, c.messageTicks);
         // A new level starts afresh and does not step; otherwise the world took one step.
-        EXPECT_EQ(engine.stats.levelTicks, c.key == kF7 ? 0u : 101u);
+        EXPECT_EQ(engine.world.level.levelTicks, c.key == kF7 ? 0u : 101u);
         EXPECT_EQ(engine.stateTicks, c.stepped ? 2u : 0u);
         // Score, lives and health carry over (the health of a new level too).
         EXPECT_EQ(engine.stats.score, 4321);
@@ -433,12 +433,12 @@ TEST_F(FrontEndRulesTest, NextLevelCheatOnAMissingMap) {
     start();
     engine.episode.levels.push_back(levelInfo(3, "nosuch"));
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 1));
-    engine.stats.levelTicks = 40;
+    engine.world.level.levelTicks = 40;
     engine.showMessage("NOTE", "earlier", 10);
     key(kF7);
     EXPECT_EQ(engine.state, GameState::Playing);
     EXPECT_EQ(engine.stats.levelIndex, 1);
-    EXPECT_EQ(engine.stats.levelTicks, 40u);
+    EXPECT_EQ(engine.world.level.levelTicks, 40u);
     EXPECT_EQ(engine.message.ticks, 10);
     EXPECT_EQ(engine.stateTicks, 1u); // the tick's own count, no world step
 }

@@ -7,6 +7,7 @@
 #include "authoring/Graphics.h"
 #include "display/Bmp.h"
 #include "display/Png.h"
+#include "game/WorldRender.h"
 #include "settings/Settings.h"
 #include "ui/Draw.h"
 #include "world/Actor.h"
@@ -151,9 +152,9 @@ protected:
     }
     // The hero placed so that the nearest pet lies (dx, dy) away (the hero's fractions truncated).
     void petAt(std::int64_t dx, std::int64_t dy) {
-        engine.worldLevel.pets = {romp::PetCage{10, 5, false, false}}; // its pet at (184, 80)
-        engine.player.x = static_cast<float>(184 - dx) + 0.75f;
-        engine.player.y = static_cast<float>(80 - dy) + 0.25f;
+        engine.world.level.pets = {romp::PetCage{10, 5, false, false}}; // its pet at (184, 80)
+        engine.world.player.x = static_cast<float>(184 - dx) + 0.75f;
+        engine.world.player.y = static_cast<float>(80 - dy) + 0.25f;
     }
 };
 
@@ -238,9 +239,9 @@ TEST_F(FrontEndTest, PauseMenuTakesTheFirstMatchOnly) {
     pausedAt(0);
     tickPressed(engine, Action::Fire); // Fire chooses nothing here
     EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
-    const std::uint32_t ticks = engine.stats.levelTicks;
+    const std::uint32_t ticks = engine.world.level.levelTicks;
     tickIdle(engine, 5);
-    EXPECT_EQ(engine.stats.levelTicks, ticks); // the world stands still
+    EXPECT_EQ(engine.world.level.levelTicks, ticks); // the world stands still
     tickPressed(engine, Action::Pause);
     EXPECT_EQ(engine.overlay, Overlay::None);
 }
@@ -332,7 +333,7 @@ TEST_F(FrontEndTest, CheatKeys) {
     EXPECT_TRUE(engine.stats.godMode);
     EXPECT_EQ(engine.message.title, "CHEAT");
     EXPECT_EQ(engine.message.text, "God Mode ON");
-    EXPECT_EQ(engine.stats.levelTicks, 1u); // the world stepped, counting the message down too
+    EXPECT_EQ(engine.world.level.levelTicks, 1u); // the world stepped, counting the message down too
     EXPECT_EQ(engine.message.ticks, 89);
     key(kF6);
     EXPECT_FALSE(engine.stats.godMode);
@@ -433,8 +434,8 @@ TEST_F(FrontEndTest, LevelBonusByParAndPets) {
         SCOPED_TRACE(c.levelIndex);
         play();
         engine.stats.levelIndex = c.levelIndex;
-        engine.stats.levelTicks = c.ticks;
-        engine.stats.petsRescued = c.pets;
+        engine.world.level.levelTicks = c.ticks;
+        engine.world.level.petsRescued = c.pets;
         engine.setState(GameState::LevelComplete);
         EXPECT_EQ(engine.beatPar, c.beat);
         EXPECT_EQ(engine.levelBonus, c.bonus);
@@ -442,8 +443,8 @@ TEST_F(FrontEndTest, LevelBonusByParAndPets) {
     }
     play();
     engine.stats.score = 19000;
-    engine.stats.petsRescued = 2;
-    engine.stats.levelTicks = 999 * 60;
+    engine.world.level.petsRescued = 2;
+    engine.world.level.levelTicks = 999 * 60;
     engine.setState(GameState::LevelComplete);
     EXPECT_EQ(engine.stats.score, 20000);
     EXPECT_EQ(engine.stats.lives, 4); // the bonus crossed the extra-life step
@@ -459,7 +460,7 @@ TEST(TimeText, MinutesAndTwoDigitSeconds) {
 TEST_F(FrontEndTest, NearestPetDirection) {
     start();
     play();
-    engine.worldLevel.pets.clear();
+    engine.world.level.pets.clear();
     EXPECT_EQ(engine.petDirectionText(), "ALL FREE - HEAD TO EXIT!");
     struct Case {
         std::int64_t dx, dy;
@@ -473,9 +474,9 @@ TEST_F(FrontEndTest, NearestPetDirection) {
         petAt(c.dx, c.dy);
         EXPECT_EQ(engine.petDirectionText(), c.text) << c.dx << "," << c.dy;
     }
-    engine.worldLevel.pets.push_back(romp::PetCage{0, 0, false, true}); // a freed cage is never the nearest
+    engine.world.level.pets.push_back(romp::PetCage{0, 0, false, true}); // a freed cage is never the nearest
     petAt(0, 0);
-    engine.worldLevel.pets.push_back(romp::PetCage{0, 0, false, true});
+    engine.world.level.pets.push_back(romp::PetCage{0, 0, false, true});
     EXPECT_EQ(engine.petDirectionText(), "NEARBY!");
 }
 
@@ -518,14 +519,14 @@ TEST_F(FrontEndTest, PetPointerBySkillLevelAndDirection) {
     }
     play(romp::kSkillEasy);
     petAt(50, 0);
-    engine.stats.petsRescued = engine.stats.petsTotal; // every pet counted free: no pointer
+    engine.world.level.petsRescued = engine.world.level.petsTotal; // every pet counted free: no pointer
     EXPECT_EQ(arrowShown(frame()), -1);
 }
 
 TEST_F(FrontEndTest, BossBarWidthAndRange) {
     start();
     play();
-    engine.cameraX = 0;
+    engine.world.cameraX = 0;
     struct Case {
         float x;
         std::int32_t hp, maxHp;
@@ -540,7 +541,7 @@ TEST_F(FrontEndTest, BossBarWidthAndRange) {
         boss.boss = true;
         boss.hp = c.hp;
         boss.maxHp = c.maxHp;
-        engine.actors.actors = {boss};
+        engine.world.actors.actors = {boss};
         const romp::FrameBuffer f = frame();
         SCOPED_TRACE(c.x);
         EXPECT_EQ(f.pixels[16 * 320 + 96] == 12, c.width >= 0);
@@ -548,7 +549,7 @@ TEST_F(FrontEndTest, BossBarWidthAndRange) {
         while (w < 130 && f.pixels[static_cast<std::size_t>(20 * 320 + 98 + w)] == 4) ++w;
         EXPECT_EQ(w, std::max(c.width, 0));
     }
-    engine.actors.actors.front().active = false;
+    engine.world.actors.actors.front().active = false;
     EXPECT_NE(frame().pixels[16 * 320 + 96], 12);
 }
 
@@ -696,13 +697,13 @@ TEST_F(FrontEndTest, ScreensMatchTheGoldenImages) {
              boss.boss = true;
              boss.hp = 7;
              boss.maxHp = 20;
-             e.actors.actors.push_back(boss);
+             e.world.actors.actors.push_back(boss);
          }},
         {"level_complete",
          [](romp::GameEngine& e) {
              e.startNewGame(romp::kSkillMedium, 0);
-             e.stats.petsRescued = 1;
-             e.stats.levelTicks = 125 * 60 + 30;
+             e.world.level.petsRescued = 1;
+             e.world.level.levelTicks = 125 * 60 + 30;
              e.setState(GameState::LevelComplete);
          }},
         {"episode_end",
@@ -732,7 +733,7 @@ TEST_F(FrontEndTest, ScreensMatchTheGoldenImages) {
         {"status_screen",
          [](romp::GameEngine& e) {
              e.startNewGame(romp::kSkillEasy, 0);
-             e.stats.levelTicks = 65 * 60;
+             e.world.level.levelTicks = 65 * 60;
              e.overlay = Overlay::StatusScreen;
          }},
     };
@@ -774,20 +775,20 @@ romp::FrameBuffer base(const romp::GameEngine& e) {
     romp::FrameBuffer f;
     f.clear(0);
     if (e.state == GameState::Playing || e.state == GameState::Demo) {
-        romp::drawTileMap(f, e.worldLevel.level, e.cameraX, e.cameraY, 200);
-        e.actors.draw(f, e.worldLevel.level, e.cameraX, e.cameraY);
-        e.player.draw(f, e.worldLevel.level, e.cameraX, e.cameraY);
+        romp::drawTileMap(f, e.world.level.level, e.world.cameraX, e.world.cameraY, 200);
+        drawActors(f, e.world.level.level, e.world.actors, e.world.cameraX, e.world.cameraY);
+        drawPlayer(f, e.world.level.level, e.world.player, e.world.cameraX, e.world.cameraY);
         return f;
     }
     if (!e.backdrop) return f;
-    romp::drawTileMap(f, *e.backdrop, e.cameraX, e.cameraY, 200);
+    romp::drawTileMap(f, *e.backdrop, e.world.cameraX, e.world.cameraY, 200);
     for (const romp::ActorPlacement& p : e.backdrop->placements) {
         if (e.state == GameState::ChooseSkill && (p.spriteName == "cursor_arm" || p.spriteName == "cursor_xhair"))
             continue;
         const romp::SpriteSet* s = e.backdrop->findSprite(p.spriteName);
         if (!s || s->frames.empty()) continue;
-        romp::drawSprite(f, s->frame((e.stateTicks / 7) % s->frames.size()), p.x - e.cameraX, p.y - e.cameraY, true, -1,
-                         200);
+        romp::drawSprite(f, s->frame((e.stateTicks / 7) % s->frames.size()), p.x - e.world.cameraX,
+                         p.y - e.world.cameraY, true, -1, 200);
     }
     return f;
 }
@@ -842,9 +843,10 @@ void screen(romp::FrameBuffer& f, const romp::GameEngine& e) {
     case GameState::LevelComplete: {
         const std::int32_t n = s.levelIndex + 1;
         romp::drawPanel(f, 30, 26, 260, 148, "{14}LEVEL " + std::to_string(n) + " COMPLETE!");
-        const std::string lines[] = {"{14}Pets Rescued:  {10}" + std::to_string(s.petsRescued) + " / " +
-                                         std::to_string(s.petsTotal),
-                                     "{14}Your Time:     {15}" + mmss(static_cast<std::int32_t>(s.levelTicks / 60)),
+        const std::string lines[] = {"{14}Pets Rescued:  {10}" + std::to_string(e.world.level.petsRescued) + " / " +
+                                         std::to_string(e.world.level.petsTotal),
+                                     "{14}Your Time:     {15}" +
+                                         mmss(static_cast<std::int32_t>(e.world.level.levelTicks / 60)),
                                      "{14}Par Time:      {15}" + mmss(par(n)),
                                      std::string("{14}Par Bonus:     {11}") + (e.beatPar ? "+2500 (BEAT PAR!)" : "0"),
                                      "{14}Total Bonus:   {14}+" + std::to_string(e.levelBonus),
@@ -881,7 +883,7 @@ void screen(romp::FrameBuffer& f, const romp::GameEngine& e) {
 
 void hud(romp::FrameBuffer& f, const romp::GameEngine& e) {
     const romp::GameStats& s = e.stats;
-    const romp::Level& map = e.worldLevel.level;
+    const romp::Level& map = e.world.level.level;
     if (const romp::SpriteSet* meter = map.findSprite("main_meter")) {
         int frameIndex = 0;
         if (s.skill == 0)
@@ -893,10 +895,10 @@ void hud(romp::FrameBuffer& f, const romp::GameEngine& e) {
         if (static_cast<std::size_t>(frameIndex) < meter->frames.size())
             romp::drawSprite(f, meter->frame(static_cast<std::size_t>(frameIndex)), 3, 5, false, -1, 200);
     }
-    if ((s.skill == 2 || (s.skill == 1 && s.levelIndex < 5)) && s.petsRescued < s.petsTotal) {
-        const int px = static_cast<int>(e.player.x);
-        const int py = static_cast<int>(e.player.y);
-        const auto pet = e.worldLevel.nearestPet(px, py);
+    if ((s.skill == 2 || (s.skill == 1 && s.levelIndex < 5)) && e.world.level.petsRescued < e.world.level.petsTotal) {
+        const int px = static_cast<int>(e.world.player.x);
+        const int py = static_cast<int>(e.world.player.y);
+        const auto pet = e.world.level.nearestPet(px, py);
         const romp::SpriteSet* arrows = map.findSprite("arrows");
         if (pet && arrows && !arrows->frames.empty()) {
             const int dx = pet->x - px;
@@ -907,14 +909,15 @@ void hud(romp::FrameBuffer& f, const romp::GameEngine& e) {
         }
     }
     std::string line = "{14}" + std::to_string(s.score) + " {7}L:" + std::to_string(s.lives);
-    if (s.petsTotal > 0) line += " {10}P:" + std::to_string(std::max(0, s.petsTotal - s.petsRescued));
+    if (e.world.level.petsTotal > 0)
+        line += " {10}P:" + std::to_string(std::max(0, e.world.level.petsTotal - e.world.level.petsRescued));
     if (s.weapon != 0) line += std::string(" {11}") + kWeapons[s.weapon] + ":" + std::to_string(s.ammo);
     romp::fillRect(f, 152, 2, 166, 11, 0);
     romp::drawText(f, 154, 4, line, 15, -1);
     const romp::Actor* boss = nullptr;
-    for (const romp::Actor& a : e.actors.actors)
+    for (const romp::Actor& a : e.world.actors.actors)
         if (a.active && a.boss && !boss) boss = &a;
-    if (boss && std::abs(boss->x - static_cast<float>(e.cameraX + 160)) < 480.0f) {
+    if (boss && std::abs(boss->x - static_cast<float>(e.world.cameraX + 160)) < 480.0f) {
         romp::fillRect(f, 96, 16, 128, 10, 0);
         romp::drawFrame(f, 96, 16, 128, 10, 12);
         const int w = boss->maxHp <= 0 ? 0 : std::clamp(boss->hp * 124 / boss->maxHp, 0, 124);
@@ -935,9 +938,9 @@ void statusScreen(romp::FrameBuffer& f, const romp::GameEngine& e) {
     const char* skill = s.skill == 0 ? "Hard" : s.skill == 2 ? "Easy" : "Medium";
     romp::drawPanel(f, 24, 24, 272, 152, "{14}Level " + std::to_string(n) + " Status / " + skill);
     std::string dir = "ALL FREE - HEAD TO EXIT!";
-    const int px = static_cast<int>(e.player.x);
-    const int py = static_cast<int>(e.player.y);
-    if (const auto pet = e.worldLevel.nearestPet(px, py)) {
+    const int px = static_cast<int>(e.world.player.x);
+    const int py = static_cast<int>(e.world.player.y);
+    if (const auto pet = e.world.level.nearestPet(px, py)) {
         dir.clear();
         const int dx = pet->x - px;
         const int dy = pet->y - py;
@@ -951,14 +954,14 @@ void statusScreen(romp::FrameBuffer& f, const romp::GameEngine& e) {
             dir += "RIGHT";
         if (dir.empty()) dir = "NEARBY!";
     }
-    const std::int32_t unsaved = std::max(0, s.petsTotal - s.petsRescued);
+    const std::int32_t unsaved = std::max(0, e.world.level.petsTotal - e.world.level.petsRescued);
     const std::string lines[] = {
         "{14}Score:         {15}" + std::to_string(s.score),
         "{14}Lives:         {15}" + std::to_string(s.lives),
         "{14}Health:        {15}" + std::to_string(s.health) + " / " + std::to_string(s.maxHealth),
-        "{14}Time:          {15}" + mmss(static_cast<std::int32_t>(s.levelTicks / 60)),
+        "{14}Time:          {15}" + mmss(static_cast<std::int32_t>(e.world.level.levelTicks / 60)),
         "{14}Par Time:      {15}" + mmss(par(n)),
-        "{14}Pets Unsaved:  {10}" + std::to_string(unsaved) + " / " + std::to_string(s.petsTotal),
+        "{14}Pets Unsaved:  {10}" + std::to_string(unsaved) + " / " + std::to_string(e.world.level.petsTotal),
         "{14}Nearest Pet:   {11}" + dir};
     for (int i = 0; i < 7; ++i) romp::drawText(f, 38, 44 + 14 * i, lines[i], 15, -1);
     romp::drawTextCentred(f, 156, "{7}Press TAB / ESC / B to resume", 7, -1);
@@ -1045,9 +1048,9 @@ TEST_F(FrontEndTest, ScreensMatchAModelDrawnFromTheirRules) {
     for (const Tally& c : {Tally{0, 2, 700, 100 * 60}, Tally{1, 0, 0, 151 * 60}, Tally{1, 0, 19900, 3}}) {
         play();
         engine.stats.levelIndex = c.level;
-        engine.stats.petsRescued = c.pets;
+        engine.world.level.petsRescued = c.pets;
         engine.stats.score = c.score;
-        engine.stats.levelTicks = c.ticks;
+        engine.world.level.levelTicks = c.ticks;
         engine.setState(GameState::LevelComplete);
         check("tally " + std::to_string(c.level) + " " + std::to_string(c.ticks));
     }
@@ -1076,12 +1079,12 @@ TEST_F(FrontEndTest, ScreensMatchAModelDrawnFromTheirRules) {
             check("hud " + std::to_string(skill) + " " + std::to_string(health));
         }
         play(skill, 1);
-        engine.stats.petsRescued = 3; // more than the level's one pet
+        engine.world.level.petsRescued = 3; // more than the level's one pet
         romp::Actor boss = romp::makeActor(romp::ActorKind::Cyclops, "cyclops", 300.0f, 0.0f);
         boss.boss = true;
         boss.hp = 9;
         boss.maxHp = 31;
-        engine.actors.actors.push_back(boss);
+        engine.world.actors.actors.push_back(boss);
         engine.showMessage("CHEAT", "God Mode ON\nsecond line", 5);
         check("hud with boss " + std::to_string(skill));
         engine.overlay = Overlay::StatusScreen;
@@ -1094,7 +1097,7 @@ TEST_F(FrontEndTest, ScreensMatchAModelDrawnFromTheirRules) {
         check("demo " + std::to_string(t));
     }
     play();
-    engine.stats.levelTicks = 3 * 60 + 59;
+    engine.world.level.levelTicks = 3 * 60 + 59;
     for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{30, -30}, std::pair{-25, 2}}) {
         petAt(dx, dy);
         engine.overlay = Overlay::StatusScreen;

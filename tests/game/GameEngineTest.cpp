@@ -60,7 +60,7 @@ TEST_F(EngineTest, InitialiseEntersLogoWithItsPictureAndTheDefaultScores) {
     EXPECT_EQ(engine.backdrop->mapName, "ortaq");
     EXPECT_EQ(engine.maxScrollY(), 120);
     EXPECT_EQ(engine.highScores, romp::defaultHighScores());
-    EXPECT_EQ(engine.randomState, romp::kRandomSeed);
+    EXPECT_EQ(engine.world.randomState, romp::kRandomSeed);
 }
 
 TEST_F(EngineTest, LogoFadesScrollsAndLeavesAtTick301) {
@@ -81,13 +81,13 @@ TEST_F(EngineTest, LogoFadesScrollsAndLeavesAtTick301) {
         SCOPED_TRACE(row.t);
         ASSERT_EQ(engine.state, GameState::Logo);
         EXPECT_EQ(engine.fade, row.fade);
-        EXPECT_EQ(engine.cameraY, row.cameraY);
+        EXPECT_EQ(engine.world.cameraY, row.cameraY);
     }
     tickIdle(engine);
     EXPECT_EQ(engine.state, GameState::Intro);
     EXPECT_EQ(engine.backdrop->mapName, "intro");
     EXPECT_EQ(engine.fade, 255);
-    EXPECT_EQ(engine.cameraY, 0);
+    EXPECT_EQ(engine.world.cameraY, 0);
 }
 
 TEST_F(EngineTest, AnyPressLeavesLogoIntroAndTitle) {
@@ -98,7 +98,7 @@ TEST_F(EngineTest, AnyPressLeavesLogoIntroAndTitle) {
     EXPECT_EQ(engine.state, GameState::Title);
     tickPressed(engine, Action::Left);
     EXPECT_EQ(engine.state, GameState::TitleMenu);
-    EXPECT_EQ(engine.cameraY, 120); // the menu shows the bottom of the title picture
+    EXPECT_EQ(engine.world.cameraY, 120); // the menu shows the bottom of the title picture
     EXPECT_EQ(engine.menuCursor, 0);
 }
 
@@ -106,11 +106,11 @@ TEST_F(EngineTest, IntroScrollsFromTick41AndLeavesAtTick381) {
     start({});
     engine.setState(GameState::Intro);
     tickIdle(engine, 41);
-    EXPECT_EQ(engine.cameraY, 0);
+    EXPECT_EQ(engine.world.cameraY, 0);
     tickIdle(engine);
-    EXPECT_EQ(engine.cameraY, 1); // (42 - 40) / 2
+    EXPECT_EQ(engine.world.cameraY, 1); // (42 - 40) / 2
     tickIdle(engine, 200);
-    EXPECT_EQ(engine.cameraY, 56); // held at the intro's bottom
+    EXPECT_EQ(engine.world.cameraY, 56); // held at the intro's bottom
     EXPECT_EQ(ticksUntilLeft(GameState::Intro), 381 - 242);
     EXPECT_EQ(engine.state, GameState::Title);
     ASSERT_TRUE(engine.backdrop);
@@ -121,11 +121,11 @@ TEST_F(EngineTest, TitleScrollsDownThreePixelsATick) {
     start({});
     engine.setState(GameState::Title);
     tickIdle(engine, 2);
-    EXPECT_EQ(engine.cameraY, 6);
+    EXPECT_EQ(engine.world.cameraY, 6);
     tickIdle(engine, 38);
-    EXPECT_EQ(engine.cameraY, 120);
+    EXPECT_EQ(engine.world.cameraY, 120);
     tickIdle(engine);
-    EXPECT_EQ(engine.cameraY, 120);
+    EXPECT_EQ(engine.world.cameraY, 120);
 }
 
 TEST_F(EngineTest, TitleWithoutDemosStaysIdle) {
@@ -252,15 +252,15 @@ TEST_F(EngineTest, LevelStartThatFailsLeavesTheStateAsItWas) {
     EXPECT_EQ(engine.state, GameState::ChooseSkill);
 
     engine.stats.score = 1234;
-    engine.stats.petsTotal = 5;
-    engine.cameraX = 7;
-    engine.cameraY = 9;
+    engine.world.level.petsTotal = 5;
+    engine.world.cameraX = 7;
+    engine.world.cameraY = 9;
     const romp::GameStats before = engine.stats;
     EXPECT_FALSE(engine.startLevel(0));
     EXPECT_EQ(engine.state, GameState::ChooseSkill);
     EXPECT_EQ(engine.stats, before);
-    EXPECT_EQ(engine.cameraX, 7);
-    EXPECT_EQ(engine.cameraY, 9);
+    EXPECT_EQ(engine.world.cameraX, 7);
+    EXPECT_EQ(engine.world.cameraY, 9);
 }
 
 TEST_F(EngineTest, EmptyLevelListNeverStartsALevelOrADemo) {
@@ -281,7 +281,7 @@ TEST_F(EngineTest, LevelIndexIsClampedToTheList) {
     start({levelInfo(1, "lev1"), levelInfo(2, "lev2")});
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 99));
     EXPECT_EQ(engine.stats.levelIndex, 1);
-    EXPECT_EQ(engine.worldLevel.levelNumber, 2);
+    EXPECT_EQ(engine.world.level.levelNumber, 2);
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, -3));
     EXPECT_EQ(engine.stats.levelIndex, 0);
     EXPECT_EQ(engine.state, GameState::Playing);
@@ -292,8 +292,8 @@ TEST_F(EngineTest, LevelCompleteLoadsTheStatusPictureAndAwardsTheBonus) {
     addLevel("lev2");
     start({levelInfo(1, "lev1"), levelInfo(2, "lev2")});
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
-    engine.stats.petsRescued = 3;
-    engine.stats.levelTicks = 270 * 60 + 59; // 4:30 exactly in whole seconds: par beaten
+    engine.world.level.petsRescued = 3;
+    engine.world.level.levelTicks = 270 * 60 + 59; // 4:30 exactly in whole seconds: par beaten
     engine.setState(GameState::LevelComplete);
     ASSERT_TRUE(engine.backdrop);
     EXPECT_EQ(engine.backdrop->mapName, "stat");
@@ -314,12 +314,12 @@ TEST_F(EngineTest, GameOverKeepsTheLastPictureAndCamera) {
     start({});
     engine.setState(GameState::Title);
     tickIdle(engine, 5);
-    ASSERT_EQ(engine.cameraY, 15);
+    ASSERT_EQ(engine.world.cameraY, 15);
     engine.stats.score = 5001;
     engine.setState(GameState::GameOver);
     ASSERT_TRUE(engine.backdrop);
     EXPECT_EQ(engine.backdrop->mapName, "title");
-    EXPECT_EQ(engine.cameraY, 15);
+    EXPECT_EQ(engine.world.cameraY, 15);
     EXPECT_TRUE(engine.nameEntryActive); // 5001 beats the default table's last 5000
     engine.stats.score = 5000;
     engine.setState(GameState::GameOver);
@@ -337,7 +337,7 @@ TEST_F(EngineTest, EpisodeEndWithoutEndTextsShowsTheThreeDefaultLines) {
     engine.setState(GameState::EpisodeEnd);
     ASSERT_TRUE(engine.backdrop);
     EXPECT_EQ(engine.backdrop->mapName, "title");
-    EXPECT_EQ(engine.cameraY, 120);
+    EXPECT_EQ(engine.world.cameraY, 120);
     EXPECT_EQ(engine.textLines,
               (std::vector<std::string>{"CONGRATULATIONS!", "Robbie Quill defeated the Cyclops", "and rescued Pip!"}));
 }

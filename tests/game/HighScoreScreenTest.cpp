@@ -112,7 +112,7 @@ TEST_F(HighScoreScreenTest, TableScreenLinesAndGameOverCursor) {
     engine.render(frame);
     romp::FrameBuffer expected;
     expected.setPalette(frame.palette);
-    romp::drawTileMap(expected, *engine.backdrop, engine.cameraX, engine.cameraY, 200);
+    romp::drawTileMap(expected, *engine.backdrop, engine.world.cameraX, engine.world.cameraY, 200);
     romp::drawPanel(expected, 28, 16, 264, 168, "{14}TOP ROMPERS");
     romp::drawText(expected, 38, 34, " 1. Ann                 300", 14, -1);
     romp::drawText(expected, 38, 47, " 2. A name of twenty chars       7", 15, -1);
@@ -163,7 +163,7 @@ TEST_F(HighScoreScreenTest, TableLinesKeepTheirColumnsForEveryWidth) {
     engine.render(frame);
     romp::FrameBuffer expected;
     expected.setPalette(frame.palette);
-    romp::drawTileMap(expected, *engine.backdrop, engine.cameraX, engine.cameraY, 200);
+    romp::drawTileMap(expected, *engine.backdrop, engine.world.cameraX, engine.world.cameraY, 200);
     romp::drawPanel(expected, 28, 16, 264, 168, "{14}TOP ROMPERS");
     for (int j = 0; j < 5; ++j) romp::drawText(expected, 38, 34 + 13 * j, lines[j], j == 0 ? 14 : 15, -1);
     romp::drawTextCentred(expected, 168, "{7}Press any key / button to return", 7, -1);
@@ -182,7 +182,7 @@ TEST_F(HighScoreScreenTest, TextViewerPageShowsFourteenLinesFromTheScroll) {
     engine.render(frame);
     romp::FrameBuffer expected;
     expected.setPalette(frame.palette);
-    romp::drawTileMap(expected, *engine.backdrop, engine.cameraX, engine.cameraY, 200);
+    romp::drawTileMap(expected, *engine.backdrop, engine.world.cameraX, engine.world.cameraY, 200);
     romp::drawPanel(expected, 12, 12, 296, 176, "{14}THE STORY");
     for (int i = 0; i < 14; ++i) romp::drawText(expected, 22, 28 + 10 * i, "Line " + std::to_string(3 + i), 15, -1);
     romp::drawTextCentred(expected, 174, "{7}Up/Down: Scroll   Esc/Enter: Exit", 7, -1);

@@ -161,7 +161,7 @@ TEST_F(OverlayRulesTest, PauseMenuInputTakesTheFirstMatchingRule) {
         EXPECT_EQ(played(), c.ticks ? tick : actortest::Sounds());
         EXPECT_EQ(settings, before); // no toggle was chosen
         EXPECT_FALSE(engine->settingsChanged);
-        EXPECT_EQ(engine->stats.levelTicks, 0u); // the world did not step
+        EXPECT_EQ(engine->world.level.levelTicks, 0u); // the world did not step
     }
 }
 
@@ -170,12 +170,12 @@ TEST_F(OverlayRulesTest, StatusScreenClosesOnStatusBackConfirmOrPauseOnly) {
         SCOPED_TRACE(kActionNames[romp::actionIndex(a)]);
         play();
         engine->overlay = Overlay::StatusScreen;
-        const float x = engine->player.x;
+        const float x = engine->world.player.x;
         tickPressing({a});
         const bool closes = a == Action::Status || a == Action::Back || a == Action::Confirm || a == Action::Pause;
         EXPECT_EQ(engine->overlay, closes ? Overlay::None : Overlay::StatusScreen);
-        EXPECT_EQ(engine->player.x, x);
-        EXPECT_EQ(engine->stats.levelTicks, 0u);
+        EXPECT_EQ(engine->world.player.x, x);
+        EXPECT_EQ(engine->world.level.levelTicks, 0u);
     }
     // A tick holding nothing keeps it open; Back with Up closes it (there is no cursor to move).
     play();
@@ -218,8 +218,8 @@ TEST_F(OverlayRulesTest, HintsOpenedFromThePauseMenuReturnToPlay) {
         SCOPED_TRACE(level);
         play(false, true, level);
         for (int i = 0; i < 7; ++i) engine->tick(romp::Input{});
-        const float x = engine->player.x;
-        const std::uint32_t levelTicks = engine->stats.levelTicks;
+        const float x = engine->world.player.x;
+        const std::uint32_t levelTicks = engine->world.level.levelTicks;
         const std::string backdrop = engine->backdrop->mapName;
         engine->showMessage("NOTE", "held", 9);
         tickPressing({Action::Back});
@@ -238,7 +238,7 @@ TEST_F(OverlayRulesTest, HintsOpenedFromThePauseMenuReturnToPlay) {
 
         romp::FrameBuffer expected;
         expected.setPalette(engine->backdrop->palette);
-        romp::drawTileMap(expected, *engine->backdrop, engine->cameraX, engine->cameraY, 200);
+        romp::drawTileMap(expected, *engine->backdrop, engine->world.cameraX, engine->world.cameraY, 200);
         romp::drawPanel(expected, 12, 12, 296, 176, "{14}HINTS & TRICKS");
         for (std::size_t i = 0; i < engine->textLines.size(); ++i)
             romp::drawText(expected, 22, 28 + 10 * static_cast<int>(i), engine->textLines[i], 15, -1);
@@ -250,11 +250,11 @@ TEST_F(OverlayRulesTest, HintsOpenedFromThePauseMenuReturnToPlay) {
         EXPECT_EQ(engine->state, GameState::Playing);
         EXPECT_EQ(engine->overlay, Overlay::None);
         EXPECT_EQ(engine->stateTicks, 0u);
-        EXPECT_EQ(engine->player.x, x);
-        EXPECT_EQ(engine->stats.levelTicks, levelTicks);
+        EXPECT_EQ(engine->world.player.x, x);
+        EXPECT_EQ(engine->world.level.levelTicks, levelTicks);
         EXPECT_EQ(engine->message.ticks, 9);
         engine->tick(romp::Input{});
-        EXPECT_EQ(engine->stats.levelTicks, levelTicks + 1);
+        EXPECT_EQ(engine->world.level.levelTicks, levelTicks + 1);
     }
 }
 
@@ -275,9 +275,9 @@ TEST_F(OverlayRulesTest, PetDirectionFromTheTruncatedHeroPosition) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         play();
-        engine->worldLevel.pets = {romp::PetCage{0, 0, false, false}}; // its pet at (24, 0)
-        engine->player.x = c.x;
-        engine->player.y = c.y;
+        engine->world.level.pets = {romp::PetCage{0, 0, false, false}}; // its pet at (24, 0)
+        engine->world.player.x = c.x;
+        engine->world.player.y = c.y;
         EXPECT_EQ(engine->petDirectionText(), c.text);
         EXPECT_EQ(frame().pixels[6 * 320 + 100], 5 + c.arrow);
     }
@@ -286,7 +286,7 @@ TEST_F(OverlayRulesTest, PetDirectionFromTheTruncatedHeroPosition) {
 // The boss bar measures the boss from the centre of the view, wherever the camera is.
 TEST_F(OverlayRulesTest, BossBarRangeFollowsTheCamera) {
     play();
-    engine->cameraX = 1000; // the view's centre is at 1160
+    engine->world.cameraX = 1000; // the view's centre is at 1160
     struct Case {
         float x;
         bool shown;
@@ -297,7 +297,7 @@ TEST_F(OverlayRulesTest, BossBarRangeFollowsTheCamera) {
         boss.boss = true;
         boss.hp = 3;
         boss.maxHp = 4;
-        engine->actors.actors = {boss};
+        engine->world.actors.actors = {boss};
         const romp::FrameBuffer f = frame();
         EXPECT_EQ(f.pixels[16 * 320 + 96] == 12, c.shown) << c.x;
         EXPECT_EQ(f.pixels[20 * 320 + 98 + 92] == 4, c.shown) << c.x; // 3 * 124 / 4 = 93 pixels
@@ -442,7 +442,7 @@ TEST_F(OverlayRulesTest, ControlsOverlayInputTakesTheFirstMatchingRule) {
         }
         EXPECT_TRUE(played().empty()); // the overlay plays no sounds
         EXPECT_EQ(settings, romp::defaultSettings());
-        EXPECT_EQ(engine->stats.levelTicks, 0u);
+        EXPECT_EQ(engine->world.level.levelTicks, 0u);
     }
 }
 
@@ -745,7 +745,7 @@ TEST_F(OverlayRulesTest, TextViewerPagesMatchAModel) {
         ASSERT_EQ(engine->textScroll, scroll);
         romp::FrameBuffer want;
         want.setPalette(engine->backdrop->palette);
-        romp::drawTileMap(want, *engine->backdrop, engine->cameraX, engine->cameraY, 200);
+        romp::drawTileMap(want, *engine->backdrop, engine->world.cameraX, engine->world.cameraY, 200);
         romp::drawPanel(want, 12, 12, 296, 176, "{14}THE STORY");
         for (std::size_t i = 0; i < 14 && static_cast<std::size_t>(scroll) + i < lines.size(); ++i)
             romp::drawText(want, 22, 28 + 10 * static_cast<int>(i), lines[static_cast<std::size_t>(scroll) + i], 15,

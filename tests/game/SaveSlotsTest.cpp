@@ -244,13 +244,13 @@ TEST_F(SlotDialogTest, AFailedSaveSaysSo) {
 TEST_F(SlotDialogTest, QuickSaveThenQuickRestore) {
     playSecondLevel();
     key(60); // no slot 0 yet: nothing happens, the world steps
-    EXPECT_EQ(engine.stats.levelTicks, 1u);
+    EXPECT_EQ(engine.world.level.levelTicks, 1u);
     EXPECT_EQ(engine.message.ticks, 0);
 
     key(59);
     EXPECT_EQ(engine.message.title, "QUICK SAVE");
     EXPECT_EQ(engine.message.text, "Your current game has been saved\nat SAVE POSITION 0.");
-    EXPECT_EQ(engine.stats.levelTicks, 2u); // the world stepped in the same tick
+    EXPECT_EQ(engine.world.level.levelTicks, 2u); // the world stepped in the same tick
     EXPECT_EQ(engine.message.ticks, 119);
     EXPECT_EQ(romp::readSlot(dir.path(), 1, 0).name, "Quick Save - Level 2");
 
@@ -266,7 +266,7 @@ TEST_F(SlotDialogTest, QuickSaveThenQuickRestore) {
     EXPECT_EQ(engine.stats.score, 1250);
     EXPECT_EQ(engine.stats.lives, 5);
     EXPECT_EQ(engine.stats.ammo, 17);
-    EXPECT_EQ(engine.stats.levelTicks, 1u); // the level restarted, then stepped once
+    EXPECT_EQ(engine.world.level.levelTicks, 1u); // the level restarted, then stepped once
 }
 
 } // namespace
@@ -301,8 +301,8 @@ TEST_F(SlotDialogTest, SaveQuitRestartRestore) {
     EXPECT_EQ(restarted.stats.health, 4);
     EXPECT_EQ(restarted.stats.weapon, 3);
     EXPECT_EQ(restarted.stats.ammo, 17);
-    EXPECT_EQ(restarted.stats.levelTicks, 0u);
-    EXPECT_EQ(restarted.player.x, engine.player.x); // the hero back at the level's start
+    EXPECT_EQ(restarted.world.level.levelTicks, 0u);
+    EXPECT_EQ(restarted.world.player.x, engine.world.player.x); // the hero back at the level's start
 }
 
 } // namespace
@@ -364,7 +364,7 @@ TEST_F(SlotDialogTest, RestoringAppliesTheRecordThenRestartsItsLevel) {
         ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
         engine.stats.nextLifeScore = 60000;
         engine.stats.godMode = true;
-        engine.stats.checkpointSaved = true;
+        engine.world.level.checkpointSaved = true;
         engine.openSlotDialog(false);
         engine.slotCursor = 3;
         tickPressed(engine, Action::Confirm);
@@ -380,7 +380,7 @@ TEST_F(SlotDialogTest, RestoringAppliesTheRecordThenRestartsItsLevel) {
         EXPECT_EQ(engine.stats.ammo, 9) << c.line;
         EXPECT_EQ(engine.stats.nextLifeScore, 60000) << c.line;
         EXPECT_TRUE(engine.stats.godMode) << c.line;
-        EXPECT_FALSE(engine.stats.checkpointSaved) << c.line;
+        EXPECT_FALSE(engine.world.level.checkpointSaved) << c.line;
         EXPECT_EQ(engine.message.ticks, 0) << c.line; // the dialog's restore shows no message
     }
 }
@@ -409,7 +409,7 @@ TEST_F(SlotDialogTest, RestoringALevelThatCannotLoadTakesOnlyTheTally) {
     EXPECT_EQ(engine.stats.score, 321);
     EXPECT_EQ(engine.stats.lives, 7);
     EXPECT_EQ(engine.message.ticks, 0);
-    EXPECT_EQ(engine.stats.levelTicks, 6u); // the world stepped on
+    EXPECT_EQ(engine.world.level.levelTicks, 6u); // the world stepped on
 }
 
 // The slot files carry the episode number: episode 2's engine writes and reads only its own.

@@ -4,9 +4,9 @@
 // tiny levels with known answers, and romp-dat check run as a real process with a route.
 
 #include "authoring/LevelWriter.h"
-#include "authoring/MapMeasures.h"
-#include "authoring/Reachability.h"
 #include "game/EngineFixture.h"
+#include "mapcheck/MapMeasures.h"
+#include "mapcheck/Reachability.h"
 #include "support/TestSupport.h"
 #include "world/CellBits.h"
 
@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace au = romp::authoring;
+namespace mc = romp::mapcheck;
 namespace cell = romp::cell;
 using enginetest::bg;
 using enginetest::fg;
@@ -74,15 +75,15 @@ void highLedge(romp::Level& level) {
     coin(level, 28, 3);
 }
 
-au::ReachReport reach(const romp::Level& level, std::int32_t number = 1) {
-    au::ReachOptions options;
+mc::ReachReport reach(const romp::Level& level, std::int32_t number = 1) {
+    mc::ReachOptions options;
     options.maxSeconds = 0; // the state limit alone, so the answer does not hang on the machine's speed
     options.maxStates = 2000000;
-    return au::checkReachability(level, number, romp::kSkillMedium, options);
+    return mc::checkReachability(level, number, romp::kSkillMedium, options);
 }
 
-const au::ReachTarget& firstOf(const au::ReachReport& r, au::ReachTargetKind kind) {
-    for (const au::ReachTarget& t : r.targets)
+const mc::ReachTarget& firstOf(const mc::ReachReport& r, mc::ReachTargetKind kind) {
+    for (const mc::ReachTarget& t : r.targets)
         if (t.kind == kind) return t;
     ADD_FAILURE() << "no target of that kind";
     return r.targets.front();
@@ -95,12 +96,12 @@ TEST(MapReach, ACageBehindAWallIsReachedOverAJumpableWallOnly) {
         solidColumn(level, 15, kFloorRow - wallTiles, kFloorRow - 1);
         cage(level, 25, kFloorRow - 1);
         coin(level, 30, kFloorRow - 1);
-        const au::ReachReport r = reach(level);
+        const mc::ReachReport r = reach(level);
         EXPECT_FALSE(r.cutOff);
-        EXPECT_EQ(r.count(au::ReachTargetKind::Pet), 1u);
+        EXPECT_EQ(r.count(mc::ReachTargetKind::Pet), 1u);
         const bool expected = wallTiles == 2;
-        EXPECT_EQ(firstOf(r, au::ReachTargetKind::Pet).reached, expected) << wallTiles << " tiles";
-        EXPECT_EQ(firstOf(r, au::ReachTargetKind::Pickup).reached, expected) << wallTiles << " tiles";
+        EXPECT_EQ(firstOf(r, mc::ReachTargetKind::Pet).reached, expected) << wallTiles << " tiles";
+        EXPECT_EQ(firstOf(r, mc::ReachTargetKind::Pickup).reached, expected) << wallTiles << " tiles";
         EXPECT_EQ(r.allReachable(), expected);
         EXPECT_EQ(r.startX, 40);
         EXPECT_EQ(r.startY, kFloorRow * 16 - 38);
@@ -119,15 +120,15 @@ TEST(MapReach, ACageOnAHighLedgeIsReachedByItsLadderOnly) {
             for (int r = 3; r < kFloorRow; ++r) bg(level, 20, r) |= cell::kClimbable;
             bg(level, 20, 4) |= cell::kSolidTop;
         }
-        const au::ReachReport r = reach(level);
+        const mc::ReachReport r = reach(level);
         EXPECT_FALSE(r.cutOff);
-        EXPECT_EQ(firstOf(r, au::ReachTargetKind::Pet).reached, withLadder);
-        ASSERT_EQ(r.count(au::ReachTargetKind::Pickup), 2u);
+        EXPECT_EQ(firstOf(r, mc::ReachTargetKind::Pet).reached, withLadder);
+        ASSERT_EQ(r.count(mc::ReachTargetKind::Pickup), 2u);
         // Pickups are listed row by row: the ledge's coin first.
         EXPECT_EQ(r.targets[1].tileX, 28);
         EXPECT_EQ(r.targets[1].reached, withLadder);
         EXPECT_TRUE(r.targets[2].reached);
-        EXPECT_EQ(r.reachedCount(au::ReachTargetKind::Pickup), withLadder ? 2u : 1u);
+        EXPECT_EQ(r.reachedCount(mc::ReachTargetKind::Pickup), withLadder ? 2u : 1u);
     }
 }
 
@@ -142,10 +143,10 @@ TEST(MapReach, AMovingPlatformCarriesTheHeroOverAPit) {
         solidColumn(level, 24, kFloorRow - 2, kFloorRow - 1);
         cage(level, 30, kFloorRow - 1);
         if (withPlatform) level.placements.push_back(au::makePlacement("platform", 224, kFloorRow * 16));
-        const au::ReachReport r = reach(level);
+        const mc::ReachReport r = reach(level);
         EXPECT_FALSE(r.cutOff);
         EXPECT_EQ(r.platforms, withPlatform ? 1 : 0);
-        EXPECT_EQ(firstOf(r, au::ReachTargetKind::Pet).reached, withPlatform);
+        EXPECT_EQ(firstOf(r, mc::ReachTargetKind::Pet).reached, withPlatform);
     }
 }
 
@@ -157,9 +158,9 @@ TEST(MapReach, AVerticalPlatformLiftsTheHeroToAHighLedge) {
         ledge(level, 4, 11, 19);
         cage(level, 15, 3);
         if (withLift) level.placements.push_back(au::makePlacement("platform_v", 128, 136));
-        const au::ReachReport r = reach(level);
+        const mc::ReachReport r = reach(level);
         EXPECT_FALSE(r.cutOff);
-        EXPECT_EQ(firstOf(r, au::ReachTargetKind::Pet).reached, withLift);
+        EXPECT_EQ(firstOf(r, mc::ReachTargetKind::Pet).reached, withLift);
     }
 }
 
@@ -170,11 +171,11 @@ TEST(MapReach, BlocksBrokenByRocksOpenTheWay) {
         bg(level, 15, r) |= cell::kAllSolid;
     }
     coin(level, 30, kFloorRow - 1);
-    const au::ReachReport r = reach(level);
+    const mc::ReachReport r = reach(level);
     EXPECT_EQ(r.breakableBlocks, kFloorRow);
     EXPECT_GE(r.blocksBroken, 3); // the hero's height at least
     EXPECT_GE(r.runs, 2);
-    EXPECT_TRUE(firstOf(r, au::ReachTargetKind::Pickup).reached);
+    EXPECT_TRUE(firstOf(r, mc::ReachTargetKind::Pickup).reached);
 }
 
 // An exit sign at column 35 with its door column 36 locked while a pet is caged.
@@ -191,7 +192,7 @@ TEST(MapReach, TheExitCountsOnceEveryPetCanBeFreed) {
             highLedge(level);
         else
             cage(level, 12, kFloorRow - 1);
-        const au::ReachReport r = reach(level);
+        const mc::ReachReport r = reach(level);
         EXPECT_TRUE(r.hasExit);
         EXPECT_EQ(r.exitReached, !petOnLedge);
         // With the pet out of reach the doors stay shut; opened, the exit would be reached.
@@ -209,21 +210,21 @@ TEST(MapReach, HarmfulCellsAreWalkedThroughUnlessToBeAvoided) {
     }
     coin(level, 25, kFloorRow - 1);
     for (const bool avoid : {false, true}) {
-        au::ReachOptions options;
+        mc::ReachOptions options;
         options.maxSeconds = 0;
         options.avoidHarm = avoid;
-        const au::ReachReport r = au::checkReachability(level, 1, romp::kSkillMedium, options);
-        EXPECT_EQ(firstOf(r, au::ReachTargetKind::Pickup).reached, !avoid);
+        const mc::ReachReport r = mc::checkReachability(level, 1, romp::kSkillMedium, options);
+        EXPECT_EQ(firstOf(r, mc::ReachTargetKind::Pickup).reached, !avoid);
     }
 }
 
 TEST(MapReach, TheStateLimitCutsTheSearchAndSaysSo) {
     romp::Level level = floorMap();
     coin(level, 38, kFloorRow - 1);
-    au::ReachOptions options;
+    mc::ReachOptions options;
     options.maxSeconds = 0;
     options.maxStates = 50;
-    const au::ReachReport r = au::checkReachability(level, 1, romp::kSkillMedium, options);
+    const mc::ReachReport r = mc::checkReachability(level, 1, romp::kSkillMedium, options);
     EXPECT_TRUE(r.cutOff);
     EXPECT_FALSE(r.allReachable());
 }
@@ -248,7 +249,7 @@ TEST(MapWindows, TwoLevelsWithAKnownAnswer) {
     const romp::Level twice = tiledLevel(32, 8, pattern);
     const romp::Level once = tiledLevel(16, 8, pattern);
     const romp::Level* levels[] = {&twice, &once};
-    const auto counts = au::measureRepeatedWindows(levels);
+    const auto counts = mc::measureRepeatedWindows(levels);
     ASSERT_EQ(counts.size(), 2u);
     EXPECT_EQ(counts[0].counted, 17u);
     EXPECT_EQ(counts[0].repeated, 2u);
@@ -258,7 +259,7 @@ TEST(MapWindows, TwoLevelsWithAKnownAnswer) {
 
     // Alone, the second level repeats nothing; the first still repeats itself.
     const romp::Level* single[] = {&once};
-    EXPECT_EQ(au::measureRepeatedWindows(single)[0].repeated, 0u);
+    EXPECT_EQ(mc::measureRepeatedWindows(single)[0].repeated, 0u);
 }
 
 TEST(MapWindows, WhatCountsAndWhatRepeats) {
@@ -288,7 +289,7 @@ TEST(MapWindows, WhatCountsAndWhatRepeats) {
     };
     for (const Case& c : cases) {
         const romp::Level* levels[] = {&c.level};
-        const auto counts = au::measureRepeatedWindows(levels);
+        const auto counts = mc::measureRepeatedWindows(levels);
         EXPECT_EQ(counts[0].counted, c.counted) << c.what;
         EXPECT_EQ(counts[0].repeated, c.repeated) << c.what;
     }
@@ -299,7 +300,7 @@ TEST(MapWindows, ForegroundValuesTellCellsApart) {
     romp::Level level = tiledLevel(32, 8, pattern);
     fg(level, 20, 3) = kCoin;
     const romp::Level* levels[] = {&level};
-    EXPECT_EQ(au::measureRepeatedWindows(levels)[0].repeated, 0u);
+    EXPECT_EQ(mc::measureRepeatedWindows(levels)[0].repeated, 0u);
 }
 
 // ---- romp-dat check as a process -----------------------------------------------------------------

@@ -3,7 +3,7 @@
 
 #include "world/ActorUpdate.h"
 #include "ActorWorldFixture.h"
-#include "game/Random.h"
+#include "world/Random.h"
 
 #include <gtest/gtest.h>
 

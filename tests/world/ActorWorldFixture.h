@@ -70,8 +70,6 @@ struct ActorWorld {
 
     explicit ActorWorld(const romp::Level& level, std::int32_t number = 5) {
         world.prepare(level, number);
-        stats.petsTotal = static_cast<std::int32_t>(world.pets.size());
-        stats.exitUnlocked = world.pets.empty();
         // By default the hero stands far away, out of every enemy's reach, and cannot be touched.
         hero.x = -1000.0f;
         hero.y = -1000.0f;

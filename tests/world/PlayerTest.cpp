@@ -4,7 +4,7 @@
 
 #include "world/Player.h"
 #include "ActorWorldFixture.h"
-#include "game/Random.h"
+#include "world/Random.h"
 #include "world/Weapons.h"
 
 #include <gtest/gtest.h>
@@ -70,9 +70,7 @@ struct HeroWorld {
 
     explicit HeroWorld(const romp::Level& level, std::int32_t number = 5) {
         world.prepare(level, number);
-        stats.petsTotal = static_cast<std::int32_t>(world.pets.size());
-        stats.exitUnlocked = world.pets.empty();
-        hero.reset(world, stats);
+        hero.reset(world);
         hero.invulnerableTicks = 0;
     }
 
@@ -135,7 +133,7 @@ TEST(PlayerReset, CheckpointThenFirstStartPlacementThenDefault) {
     p.deathDone = true;
     p.lookOffset = 30;
     p.walkFrame = 4;
-    p.reset(world, stats);
+    p.reset(world);
     EXPECT_FLOAT_EQ(p.x, 40.0f);
     EXPECT_FLOAT_EQ(p.y, 50.0f);
     EXPECT_EQ(p.facing, -1) << "the start placement faces left";
@@ -148,18 +146,18 @@ TEST(PlayerReset, CheckpointThenFirstStartPlacementThenDefault) {
     EXPECT_EQ(p.walkFrame, 0);
     EXPECT_FALSE(p.onGround);
 
-    stats.checkpointSaved = true;
-    stats.checkpointX = 300;
-    stats.checkpointY = 12;
-    p.reset(world, stats);
+    world.checkpointSaved = true;
+    world.checkpointX = 300;
+    world.checkpointY = 12;
+    p.reset(world);
     EXPECT_FLOAT_EQ(p.x, 300.0f);
     EXPECT_FLOAT_EQ(p.y, 12.0f);
     EXPECT_EQ(p.facing, 1) << "a checkpoint restart faces right";
 
     level.placements = {placement("main_rx", 1, 2)};
     world.prepare(level, 5);
-    stats.checkpointSaved = false;
-    p.reset(world, stats);
+    world.checkpointSaved = false;
+    p.reset(world);
     EXPECT_FLOAT_EQ(p.x, 64.0f);
     EXPECT_FLOAT_EQ(p.y, 64.0f);
     EXPECT_EQ(p.facing, 1);
@@ -1055,37 +1053,6 @@ TEST(PlayerDraw, ThePoseFrameByState) {
     tiny.sprites["main_r"].frames.clear();
     p.dying = false;
     EXPECT_FALSE(p.drawnFrame(tiny, sprite, frame)) << "an empty sprite";
-}
-
-TEST(PlayerDraw, AtTheRoundedPositionWithTheHotspot) {
-    romp::Level level = emptyLevel(4, 4);
-    addPoseSprite(level, "main_r", 19);
-    Player p;
-    p.onGround = true;
-    p.x = 120.5f; // rounds to 121
-    p.y = 60.4f;  // rounds to 60
-    p.walkFrame = 2;
-    romp::FrameBuffer fb;
-    fb.pixels.fill(0);
-    p.draw(fb, level, 100, 40);
-    // Sprite at (121 - 100 - 3, 60 - 40 + 2) = (18, 22), 8 x 8, colour 3.
-    auto at = [&](int x, int y) { return fb.pixels[static_cast<std::size_t>(y * romp::kScreenWidth + x)]; };
-    EXPECT_EQ(at(18, 22), 3);
-    EXPECT_EQ(at(25, 29), 3);
-    EXPECT_EQ(at(17, 22), 0);
-    EXPECT_EQ(at(18, 21), 0);
-    EXPECT_EQ(at(26, 29), 0);
-    EXPECT_EQ(at(25, 30), 0);
-
-    fb.pixels.fill(0);
-    p.y = 60.0f + 176.0f; // the sprite's top row at 198: rows from 200 on are clipped
-    p.draw(fb, level, 100, 40);
-    EXPECT_EQ(at(18, 198), 3);
-    EXPECT_EQ(at(18, 199), 3);
-    p.invulnerableTicks = 4;
-    fb.pixels.fill(0);
-    p.draw(fb, level, 100, 40);
-    EXPECT_EQ(at(18, 198), 0) << "blinking";
 }
 
 } // namespace

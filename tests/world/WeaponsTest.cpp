@@ -207,7 +207,7 @@ TEST(RockFlight, ABlastShotAtAWallBesideACageFreesThePet) {
         EXPECT_TRUE(w.set.actors.empty()) << weapon;
         const bool blast = weapon == romp::kWeaponPower;
         EXPECT_EQ(w.world.pets[0].freed, blast) << weapon;
-        EXPECT_EQ(w.stats.petsRescued, blast ? 1 : 0);
+        EXPECT_EQ(w.world.petsRescued, blast ? 1 : 0);
         if (blast) {
             ASSERT_GE(events.size(), 1u);
             EXPECT_EQ(events[0], (WorldEvent{WorldEventKind::PetFreed, 160, 100, 0}));

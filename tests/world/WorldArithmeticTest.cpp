@@ -3,8 +3,8 @@
 // during a tick start to act, and random draws that do not depend on whether there is sound.
 
 #include "ActorWorldFixture.h"
-#include "game/Random.h"
 #include "world/Player.h"
+#include "world/Random.h"
 #include "world/Weapons.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +33,8 @@ struct StepWorld {
 
     explicit StepWorld(const romp::Level& level) {
         world.prepare(level, 5);
-        stats.exitUnlocked = true;
-        hero.reset(world, stats);
+        world.exitUnlocked = true;
+        hero.reset(world);
         hero.invulnerableTicks = 0;
     }
 
@@ -42,7 +42,7 @@ struct StepWorld {
         events.clear();
         report = {};
         hero.update(c, world, set, stats, nullptr, randomState, events);
-        const romp::HeroView view{hero.x, hero.y, romp::kHeroWidth, romp::kHeroHeight, true};
+        const romp::HeroView view{hero.x, hero.y, romp::kPlayerWidth, romp::kPlayerHeight, true};
         set.update(world, stats, view, 0, 0, nullptr, randomState, events, report);
     }
 };

@@ -34,16 +34,6 @@ WorldLevel prepared(const romp::Level& level, int number = 5) {
     return world;
 }
 
-// The tally a level start makes from the prepared world.
-romp::GameStats levelStart(WorldLevel& world) {
-    romp::GameStats stats;
-    stats.petsTotal = static_cast<std::int32_t>(world.pets.size());
-    stats.petsRescued = 0;
-    stats.exitUnlocked = world.pets.empty();
-    if (stats.exitUnlocked) world.unlockExits();
-    return stats;
-}
-
 // ---- cells ----------------------------------------------------------------------------------------
 
 TEST(WorldLevelCells, OutsideReadsAsSolidEmptyAndIgnoresWrites) {
@@ -368,14 +358,13 @@ TEST(WorldLevelShots, FloorOnlyPassesCagePartsStopAndOutsideHits) {
     fg(level, 1, 0) = 124;
     bg(level, 2, 0) = cell::kSolidBottom;
     WorldLevel world = prepared(level);
-    romp::GameStats stats;
     WorldEventList events;
-    EXPECT_FALSE(world.shotHitsTile(8, 8, false, stats, events));
-    EXPECT_TRUE(world.shotHitsTile(24, 8, false, stats, events));
-    EXPECT_TRUE(world.shotHitsTile(40, 8, false, stats, events));
-    EXPECT_FALSE(world.shotHitsTile(56, 8, true, stats, events));
-    EXPECT_TRUE(world.shotHitsTile(-1, 8, true, stats, events));
-    EXPECT_TRUE(world.shotHitsTile(8, 32, true, stats, events));
+    EXPECT_FALSE(world.shotHitsTile(8, 8, false, events));
+    EXPECT_TRUE(world.shotHitsTile(24, 8, false, events));
+    EXPECT_TRUE(world.shotHitsTile(40, 8, false, events));
+    EXPECT_FALSE(world.shotHitsTile(56, 8, true, events));
+    EXPECT_TRUE(world.shotHitsTile(-1, 8, true, events));
+    EXPECT_TRUE(world.shotHitsTile(8, 32, true, events));
     EXPECT_TRUE(events.empty());
 }
 
@@ -386,9 +375,8 @@ TEST(WorldLevelShots, BreakableBlocksLoseSolidityAndKeepTheRest) {
         bg(level, 1, 1) = 0xFFFF;
         fg(level, 1, 1) = v;
         WorldLevel world = prepared(level);
-        romp::GameStats stats;
         WorldEventList events;
-        EXPECT_TRUE(world.shotHitsTile(20, 30, false, stats, events)) << int(v);
+        EXPECT_TRUE(world.shotHitsTile(20, 30, false, events)) << int(v);
         EXPECT_EQ(world.cellAt(1, 1), cell::kSlope | cell::kClimbable | 0x01FF) << int(v);
         EXPECT_EQ(world.foregroundAt(1, 1), 0);
         EXPECT_EQ(events, (WorldEventList{{WorldEventKind::TileBroken, 24, 24, v}})) << int(v);
@@ -416,9 +404,8 @@ TEST(WorldLevelShots, BlastWorksTheNineCellsRowByRow) {
     bg(level, 2, 2) = cell::kSolidLeft;
     fg(level, 0, 0) = 1; // outside the 3 x 3: stays
     WorldLevel world = prepared(level);
-    romp::GameStats stats;
     WorldEventList events;
-    EXPECT_TRUE(world.shotHitsTile(40, 40, true, stats, events));
+    EXPECT_TRUE(world.shotHitsTile(40, 40, true, events));
     const WorldEventList expected = {
         {WorldEventKind::TileBroken, 24, 24, 40}, {WorldEventKind::TileBroken, 40, 24, 40},
         {WorldEventKind::TileBroken, 56, 24, 40}, {WorldEventKind::TileBroken, 24, 40, 41},
@@ -431,7 +418,7 @@ TEST(WorldLevelShots, BlastWorksTheNineCellsRowByRow) {
     // Without the blast only the wall answers.
     WorldLevel plain = prepared(level);
     events.clear();
-    EXPECT_TRUE(plain.shotHitsTile(40, 40, false, stats, events));
+    EXPECT_TRUE(plain.shotHitsTile(40, 40, false, events));
     EXPECT_TRUE(events.empty());
 }
 
@@ -440,9 +427,8 @@ TEST(WorldLevelShots, ABreakableBlockHitDirectlyEndsTheShotBeforeTheBlast) {
     fg(level, 1, 1) = 60;
     fg(level, 2, 1) = 61;
     WorldLevel world = prepared(level);
-    romp::GameStats stats;
     WorldEventList events;
-    EXPECT_TRUE(world.shotHitsTile(16, 16, true, stats, events));
+    EXPECT_TRUE(world.shotHitsTile(16, 16, true, events));
     EXPECT_EQ(events, (WorldEventList{{WorldEventKind::TileBroken, 24, 24, 60}}));
     EXPECT_EQ(world.foregroundAt(2, 1), 61);
 }
@@ -476,45 +462,42 @@ TEST(WorldLevelPets, TheCageCoversItsAnchorTheCellRightAndTheOneAboveThat) {
                                {1, 3, false}, {3, 4, false}, {4, 3, false}, {3, 1, false}};
     for (const CoverCase& c : cases) {
         WorldLevel world = prepared(petLevel());
-        romp::GameStats stats = levelStart(world);
         WorldEventList events;
-        EXPECT_EQ(world.freePetAt(c.tx, c.ty, stats, events), c.frees) << c.tx << "," << c.ty;
+        EXPECT_EQ(world.freePetAt(c.tx, c.ty, events), c.frees) << c.tx << "," << c.ty;
         EXPECT_EQ(world.pets[0].freed, c.frees);
-        EXPECT_EQ(stats.petsRescued, c.frees ? 1 : 0);
+        EXPECT_EQ(world.petsRescued, c.frees ? 1 : 0);
     }
 }
 
 TEST(WorldLevelPets, FreeingOnePetChangesTheCageAndTheSign) {
     WorldLevel world = prepared(petLevel());
-    romp::GameStats stats = levelStart(world);
-    ASSERT_EQ(stats.petsTotal, 2);
-    EXPECT_FALSE(stats.exitUnlocked);
+    ASSERT_EQ(world.petsTotal, 2);
+    EXPECT_FALSE(world.exitUnlocked);
     WorldEventList events;
-    EXPECT_TRUE(world.freePetAt(3, 2, stats, events));
+    EXPECT_TRUE(world.freePetAt(3, 2, events));
     EXPECT_EQ(events, (WorldEventList{{WorldEventKind::PetFreed, 48, 36, 1}}));
     for (auto [c, r] : std::vector<std::pair<int, int>>{{2, 3}, {3, 3}, {3, 2}}) {
         EXPECT_EQ(world.foregroundAt(c, r), 0);
         EXPECT_FALSE(cell::isSpecial(world.cellAt(c, r)));
     }
     EXPECT_EQ(world.cellAt(4, 3), cell::kSolidTop | 509);
-    EXPECT_FALSE(world.freePetAt(2, 3, stats, events)); // already free
-    EXPECT_EQ(stats.petsRescued, 1);
-    EXPECT_FALSE(stats.exitUnlocked);
+    EXPECT_FALSE(world.freePetAt(2, 3, events)); // already free
+    EXPECT_EQ(world.petsRescued, 1);
+    EXPECT_FALSE(world.exitUnlocked);
     EXPECT_TRUE(cell::hasSolidLeft(world.cellAt(9, 3)));
 }
 
 TEST(WorldLevelPets, TheLastPetFreedByAShotUnlocksTheExitsFromAfar) {
     WorldLevel world = prepared(petLevel());
-    romp::GameStats stats = levelStart(world);
     WorldEventList events;
-    EXPECT_TRUE(world.shotHitsTile(40, 56, false, stats, events)); // (2, 3)
+    EXPECT_TRUE(world.shotHitsTile(40, 56, false, events)); // (2, 3)
     events.clear();
     // The cat's cage: the shot hits the cell right of the anchor, which is empty and open.
-    EXPECT_TRUE(world.shotHitsTile(7 * 16 + 3, 3 * 16 + 5, false, stats, events));
+    EXPECT_TRUE(world.shotHitsTile(7 * 16 + 3, 3 * 16 + 5, false, events));
     const WorldEventList expected = {{WorldEventKind::PetFreed, 112, 36, 0}, {WorldEventKind::ExitUnlocked, 96, 48, 0}};
     EXPECT_EQ(events, expected);
-    EXPECT_EQ(stats.petsRescued, 2);
-    EXPECT_TRUE(stats.exitUnlocked);
+    EXPECT_EQ(world.petsRescued, 2);
+    EXPECT_TRUE(world.exitUnlocked);
     EXPECT_EQ(world.cellAt(8, 3), 509); // the sign beside the cat's cage
     for (int r = 2; r <= 4; ++r) EXPECT_EQ(world.cellAt(9, r), 33) << r;
     EXPECT_EQ(world.nearestPet(0, 0), std::nullopt);
@@ -524,17 +507,15 @@ TEST(WorldLevelPets, ABlastNextToACageFreesThePetThoughTheShotHitAWall) {
     romp::Level level = petLevel();
     bg(level, 1, 4) = cell::kAllSolid;
     WorldLevel world = prepared(level);
-    romp::GameStats stats = levelStart(world);
     WorldEventList events;
-    EXPECT_TRUE(world.shotHitsTile(20, 70, true, stats, events)); // in the wall at (1, 4)
+    EXPECT_TRUE(world.shotHitsTile(20, 70, true, events)); // in the wall at (1, 4)
     EXPECT_EQ(events, (WorldEventList{{WorldEventKind::PetFreed, 48, 36, 1}}));
     EXPECT_TRUE(world.pets[0].freed);
 
     // The same shot without the blast leaves the pet caged.
     WorldLevel plain = prepared(level);
-    stats = levelStart(plain);
     events.clear();
-    EXPECT_TRUE(plain.shotHitsTile(20, 70, false, stats, events));
+    EXPECT_TRUE(plain.shotHitsTile(20, 70, false, events));
     EXPECT_TRUE(events.empty());
 }
 
@@ -544,9 +525,8 @@ TEST(WorldLevelPets, TheSignBesideACageAtTheRightEdgeIsLeftAlone) {
     WorldLevel world = prepared(level);
     ASSERT_EQ(world.pets.size(), 1u);
     EXPECT_FALSE(world.pets[0].dog);
-    romp::GameStats stats = levelStart(world);
     WorldEventList events;
-    EXPECT_TRUE(world.freePetAt(2, 0, stats, events));
+    EXPECT_TRUE(world.freePetAt(2, 0, events));
     EXPECT_EQ(world.level.backgroundCells, level.backgroundCells);
     // No exit sign in the level: the exits unlock with nothing to open.
     EXPECT_EQ(events.back(), (WorldEvent{WorldEventKind::ExitUnlocked, 16, 16, 0}));
@@ -616,10 +596,9 @@ TEST(WorldLevelExits, ALevelWithoutCagesStartsUnlocked) {
     bg(level, 2, 2) = cell::kSolidLeft;
     bg(level, 2, 1) = cell::kSolidLeft;
     WorldLevel world = prepared(level);
-    const romp::GameStats stats = levelStart(world);
-    EXPECT_TRUE(stats.exitUnlocked);
+    EXPECT_TRUE(world.exitUnlocked);
     EXPECT_FALSE(world.blockedRight(2, 32, 14, 16));
-    EXPECT_TRUE(world.atExit(30, 20, 14, 38, stats));
+    EXPECT_TRUE(world.atExit(30, 20, 14, 38));
 }
 
 TEST(WorldLevelExits, AtExitBoundaries) {
@@ -627,9 +606,8 @@ TEST(WorldLevelExits, AtExitBoundaries) {
     romp::Level level = emptyLevel(20, 12);
     bg(level, 10, 5) = kExitSign;
     WorldLevel world = prepared(level);
-    romp::GameStats stats;
-    stats.petsTotal = 2;
-    stats.petsRescued = 2;
+    world.petsTotal = 2;
+    world.petsRescued = 2;
     struct ExitCase {
         int x, y, w, h;
         bool at;
@@ -643,15 +621,15 @@ TEST(WorldLevelExits, AtExitBoundaries) {
     };
     // clang-format on
     for (const ExitCase& c : cases)
-        EXPECT_EQ(world.atExit(c.x, c.y, c.w, c.h, stats), c.at) << c.x << "," << c.y << "," << c.h;
+        EXPECT_EQ(world.atExit(c.x, c.y, c.w, c.h), c.at) << c.x << "," << c.y << "," << c.h;
 
-    stats.petsRescued = 1;
-    EXPECT_FALSE(world.atExit(200, 60, 14, 38, stats));
-    EXPECT_FALSE(world.atExit(300, 180, 14, 38, stats));
+    world.petsRescued = 1;
+    EXPECT_FALSE(world.atExit(200, 60, 14, 38));
+    EXPECT_FALSE(world.atExit(300, 180, 14, 38));
 
     // Without an exit sign the right edge is no exit.
     WorldLevel noSign = prepared(emptyLevel(20, 12));
-    EXPECT_FALSE(noSign.atExit(300, 180, 14, 38, romp::GameStats{}));
+    EXPECT_FALSE(noSign.atExit(300, 180, 14, 38));
 }
 
 // ---- special tiles ------------------------------------------------------------------------------
@@ -663,26 +641,25 @@ TEST(WorldLevelSpecials, ExitLockedComesOncePerApproach) {
     bg(level, 6, 1) = 500; // without Special: no sign
     fg(level, 0, 3) = 126;
     WorldLevel world = prepared(level);
-    romp::GameStats stats = levelStart(world);
     WorldEventList events;
-    world.touchSpecialTiles(34, 10, 20, 20, stats, events); // both sign cells
+    world.touchSpecialTiles(34, 10, 20, 20, events); // both sign cells
     EXPECT_EQ(events, (WorldEventList{{WorldEventKind::ExitLocked, 40, 16, 1}}));
     EXPECT_TRUE(world.exitSignLatch);
-    world.touchSpecialTiles(50, 10, 14, 20, stats, events); // still on a sign
+    world.touchSpecialTiles(50, 10, 14, 20, events); // still on a sign
     EXPECT_EQ(events.size(), 1u);
-    world.touchSpecialTiles(96, 10, 14, 20, stats, events); // off every sign cell
+    world.touchSpecialTiles(96, 10, 14, 20, events); // off every sign cell
     EXPECT_FALSE(world.exitSignLatch);
-    world.touchSpecialTiles(50, 10, 14, 20, stats, events);
+    world.touchSpecialTiles(50, 10, 14, 20, events);
     EXPECT_EQ(events.size(), 2u);
     EXPECT_EQ(events.back(), (WorldEvent{WorldEventKind::ExitLocked, 56, 16, 1}));
 
     // With every pet free, the first touch unlocks the exits once.
-    stats.petsRescued = 1;
+    world.petsRescued = 1;
     events.clear();
-    world.touchSpecialTiles(34, 10, 20, 20, stats, events);
+    world.touchSpecialTiles(34, 10, 20, 20, events);
     EXPECT_EQ(events, (WorldEventList{{WorldEventKind::ExitUnlocked, 40, 16, 0}}));
-    EXPECT_TRUE(stats.exitUnlocked);
-    world.touchSpecialTiles(34, 10, 20, 20, stats, events);
+    EXPECT_TRUE(world.exitUnlocked);
+    world.touchSpecialTiles(34, 10, 20, 20, events);
     EXPECT_EQ(events.size(), 1u);
 }
 
@@ -697,9 +674,8 @@ TEST(WorldLevelSpecials, PickupsAreTakenOnceInVisitOrder) {
     bg(level, 0, 2) = cell::kSpecial;
     fg(level, 1, 2) = 254; // a pickup value without Special
     WorldLevel world = prepared(level);
-    romp::GameStats stats;
     WorldEventList events;
-    world.touchSpecialTiles(0, 0, 64, 48, stats, events);
+    world.touchSpecialTiles(0, 0, 64, 48, events);
     const WorldEventList expected = {
         {WorldEventKind::Points, 8, 0, 100},  {WorldEventKind::Points, 24, 0, 250},
         {WorldEventKind::Points, 40, 0, 500}, {WorldEventKind::Health, 56, 0, 1000},
@@ -714,7 +690,7 @@ TEST(WorldLevelSpecials, PickupsAreTakenOnceInVisitOrder) {
     EXPECT_EQ(world.foregroundAt(0, 2), 200);
     EXPECT_EQ(world.foregroundAt(1, 2), 254);
     events.clear();
-    world.touchSpecialTiles(0, 0, 64, 48, stats, events);
+    world.touchSpecialTiles(0, 0, 64, 48, events);
     EXPECT_TRUE(events.empty());
 }
 
@@ -726,9 +702,8 @@ TEST(WorldLevelSpecials, ZombieSpotsRiseOnceOnTheFirstTwoLevels) {
         bg(level, 3, 3) = cell::kSpecial | 41;
         fg(level, 3, 3) = 8;
         WorldLevel world = prepared(level, number);
-        romp::GameStats stats;
         WorldEventList events;
-        world.touchSpecialTiles(50, 20, 14, 38, stats, events); // only the right half (3, 3)
+        world.touchSpecialTiles(50, 20, 14, 38, events); // only the right half (3, 3)
         if (number == 3) {
             EXPECT_TRUE(events.empty());
             EXPECT_EQ(world.foregroundAt(2, 3), 7);
@@ -740,7 +715,7 @@ TEST(WorldLevelSpecials, ZombieSpotsRiseOnceOnTheFirstTwoLevels) {
         EXPECT_EQ(world.cellAt(2, 3), 40);
         EXPECT_EQ(world.cellAt(3, 3), 41);
         events.clear();
-        world.touchSpecialTiles(32, 20, 32, 38, stats, events);
+        world.touchSpecialTiles(32, 20, 32, 38, events);
         EXPECT_TRUE(events.empty());
     }
 }
@@ -752,9 +727,8 @@ TEST(WorldLevelSpecials, ZombieHalvesAtTheMapEdgesWriteOnlyInside) {
     bg(level, 1, 0) = cell::kSpecial;
     fg(level, 1, 0) = 7; // a left half in the last column
     WorldLevel world = prepared(level, 1);
-    romp::GameStats stats;
     WorldEventList events;
-    world.touchSpecialTiles(0, 0, 32, 32, stats, events);
+    world.touchSpecialTiles(0, 0, 32, 32, events);
     const WorldEventList expected = {{WorldEventKind::ZombieRises, 24, -24, 0},
                                      {WorldEventKind::ZombieRises, -8, -8, 0}};
     EXPECT_EQ(events, expected);
@@ -784,10 +758,9 @@ TEST(WorldLevelSpecials, HarmfulCellsByLevel) {
         bg(level, 1, 2) = cell::kSpecial | c.tile;
         fg(level, 1, 2) = c.v;
         WorldLevel world = prepared(level, c.level);
-        romp::GameStats stats;
         WorldEventList events;
-        world.touchSpecialTiles(16, 0, 14, 38, stats, events);
-        world.touchSpecialTiles(16, 0, 14, 38, stats, events); // harm stays
+        world.touchSpecialTiles(16, 0, 14, 38, events);
+        world.touchSpecialTiles(16, 0, 14, 38, events); // harm stays
         const WorldEventList expected = c.damage ? WorldEventList{{WorldEventKind::Hurt, 24, 32, c.damage},
                                                                   {WorldEventKind::Hurt, 24, 32, c.damage}}
                                                  : WorldEventList{};
@@ -807,20 +780,19 @@ TEST(WorldLevelSpecials, CheckpointPostIsSavedOnceFromItsBottom) {
     bg(level, 2, 5) = cell::kSpecial;
     fg(level, 2, 5) = 122;
     WorldLevel world = prepared(level);
-    romp::GameStats stats;
     WorldEventList events;
-    world.touchSpecialTiles(36, 40, 6, 10, stats, events); // touches rows 2 and 3 only
+    world.touchSpecialTiles(36, 40, 6, 10, events); // touches rows 2 and 3 only
     EXPECT_EQ(events, (WorldEventList{{WorldEventKind::Checkpoint, 42, 56, 500}}));
-    EXPECT_TRUE(stats.checkpointSaved);
-    EXPECT_EQ(stats.checkpointX, 32);
-    EXPECT_EQ(stats.checkpointY, 16);
+    EXPECT_TRUE(world.checkpointSaved);
+    EXPECT_EQ(world.checkpointX, 32);
+    EXPECT_EQ(world.checkpointY, 16);
     for (int r = 1; r <= 4; ++r) {
         EXPECT_EQ(world.cellAt(2, r), cell::kSolidTop) << r; // the whole post, also above the touch
         EXPECT_EQ(world.foregroundAt(2, r), r % 2 ? 120 : 121);
     }
     EXPECT_TRUE(cell::isSpecial(world.cellAt(2, 5)));
     events.clear();
-    world.touchSpecialTiles(32, 0, 16, 80, stats, events);
+    world.touchSpecialTiles(32, 0, 16, 80, events);
     EXPECT_TRUE(events.empty());
 }
 
@@ -831,12 +803,11 @@ TEST(WorldLevelSpecials, CheckpointNearTheTopClampsTheRestartHeight) {
     bg(level, 1, 1) = cell::kSpecial;
     fg(level, 1, 1) = 120;
     WorldLevel world = prepared(level);
-    romp::GameStats stats;
     WorldEventList events;
-    world.touchSpecialTiles(16, 0, 4, 4, stats, events);
+    world.touchSpecialTiles(16, 0, 4, 4, events);
     EXPECT_EQ(events, (WorldEventList{{WorldEventKind::Checkpoint, 26, 8, 500}}));
-    EXPECT_EQ(stats.checkpointX, 16);
-    EXPECT_EQ(stats.checkpointY, 0);
+    EXPECT_EQ(world.checkpointX, 16);
+    EXPECT_EQ(world.checkpointY, 0);
     EXPECT_FALSE(cell::isSpecial(world.cellAt(1, 0)));
     EXPECT_FALSE(cell::isSpecial(world.cellAt(1, 1)));
 }
@@ -848,13 +819,12 @@ TEST(WorldLevelSpecials, BoxesPartlyOutsideTheMapVisitOnlyInsideCells) {
     bg(level, 2, 2) = cell::kSpecial;
     fg(level, 2, 2) = 250;
     WorldLevel world = prepared(level);
-    romp::GameStats stats;
     WorldEventList events;
-    world.touchSpecialTiles(-100, -100, 200, 200, stats, events);
+    world.touchSpecialTiles(-100, -100, 200, 200, events);
     const WorldEventList expected = {{WorldEventKind::Points, 8, 0, 100}, {WorldEventKind::Points, 40, 32, 250}};
     EXPECT_EQ(events, expected);
     events.clear();
-    world.touchSpecialTiles(1000, -1000, 14, 38, stats, events);
+    world.touchSpecialTiles(1000, -1000, 14, 38, events);
     EXPECT_TRUE(events.empty());
 }
 
@@ -875,9 +845,8 @@ TEST(WorldLevelPrepare, ScansCagesAndSignsAndCopiesTheMap) {
     EXPECT_FALSE(world.exitSignLatch);
 
     // The world's cells are its own.
-    romp::GameStats stats = levelStart(world);
     WorldEventList events;
-    world.freePetAt(2, 3, stats, events);
+    world.freePetAt(2, 3, events);
     EXPECT_EQ(fg(level, 2, 3), 126);
     EXPECT_EQ(bg(level, 4, 3), cell::kSolidTop | 491);
 }
@@ -915,15 +884,29 @@ TEST(WorldLevelPrepare, LevelSevenClosesCell85By11) {
 
 TEST(WorldLevelPrepare, ASecondPrepareForgetsEverythingOfThePlayedLevel) {
     WorldLevel world = prepared(petLevel());
-    romp::GameStats stats = levelStart(world);
     WorldEventList events;
-    world.freePetAt(2, 3, stats, events);
+    world.freePetAt(2, 3, events);
+    ASSERT_EQ(world.petsRescued, 1);
     world.exitSignLatch = true;
+    world.levelTicks = 600;
+    world.exitUnlocked = world.allFreeAnnounced = world.checkpointSaved = true;
+    world.checkpointX = 16;
+    world.checkpointY = 32;
     world.prepare(petLevel(), 5);
     EXPECT_EQ(world.pets.size(), 2u);
     EXPECT_FALSE(world.pets[0].freed);
     EXPECT_EQ(world.foregroundAt(2, 3), 126);
     EXPECT_EQ(world.exits.size(), 1u);
+    // The level's own state begins again: two cages to open, the exit locked, no time, no checkpoint.
+    EXPECT_EQ(world.petsTotal, 2);
+    EXPECT_EQ(world.petsRescued, 0);
+    EXPECT_FALSE(world.exitSignLatch);
+    EXPECT_EQ(world.levelTicks, 0u);
+    EXPECT_FALSE(world.exitUnlocked);
+    EXPECT_FALSE(world.allFreeAnnounced);
+    EXPECT_FALSE(world.checkpointSaved);
+    EXPECT_EQ(world.checkpointX, 0);
+    EXPECT_EQ(world.checkpointY, 0);
 }
 
 TEST(WorldLevelPrepare, AMapLoadedFromAnArchivePlaysThroughToTheExit) {
@@ -946,15 +929,14 @@ TEST(WorldLevelPrepare, AMapLoadedFromAnArchivePlaysThroughToTheExit) {
     world.prepare(*loaded, 1);
     EXPECT_EQ(world.pets.size(), 2u);
     EXPECT_EQ(world.exits, (std::vector<romp::ExitSign>{{8, 4}}));
-    romp::GameStats stats = levelStart(world);
     WorldEventList events;
     EXPECT_TRUE(world.blockedRight(130, 40, 14, 38)); // the locked door at column 9
-    EXPECT_FALSE(world.atExit(130, 40, 14, 38, stats));
-    world.shotHitsTile(2 * 16, 3 * 16, true, stats, events);
-    world.shotHitsTile(6 * 16, 3 * 16, false, stats, events);
-    EXPECT_TRUE(stats.exitUnlocked);
+    EXPECT_FALSE(world.atExit(130, 40, 14, 38));
+    world.shotHitsTile(2 * 16, 3 * 16, true, events);
+    world.shotHitsTile(6 * 16, 3 * 16, false, events);
+    EXPECT_TRUE(world.exitUnlocked);
     EXPECT_FALSE(world.blockedRight(130, 40, 14, 38));
-    EXPECT_TRUE(world.atExit(130, 40, 14, 38, stats));
+    EXPECT_TRUE(world.atExit(130, 40, 14, 38));
     EXPECT_EQ(loaded->foregroundCells, source.foregroundCells); // the loaded map keeps its cells
 }
 

@@ -35,13 +35,11 @@ struct RulesWorld {
     explicit RulesWorld(const romp::Level& level = floorLevel()) {
         world.prepare(level, 5);
         stats.resetForNewGame(romp::kSkillMedium);
-        stats.petsTotal = static_cast<std::int32_t>(world.pets.size());
-        stats.exitUnlocked = world.pets.empty();
-        hero.reset(world, stats);
+        hero.reset(world);
         hero.invulnerableTicks = 0;
     }
 
-    romp::WorldRulesContext context() { return {hero, set, stats, message, &sounds.audio, randomState}; }
+    romp::WorldRulesContext context() { return {world, hero, set, stats, message, &sounds.audio, randomState}; }
     void run(const WorldEventList& events) { romp::handleEvents(events, context()); }
     Sounds played() const { return sounds.played(); }
 };
@@ -218,11 +216,11 @@ TEST(WorldRules, CheckpointTouchedOnTheMapSavesTheRespawnPointAndShowsTheFlag) {
     }
     RulesWorld w(level);
     WorldEventList events;
-    w.world.touchSpecialTiles(90, 26, 14, 38, w.stats, events);
+    w.world.touchSpecialTiles(90, 26, 14, 38, events);
     w.run(events);
-    EXPECT_TRUE(w.stats.checkpointSaved);
-    EXPECT_EQ(w.stats.checkpointX, 96);
-    EXPECT_EQ(w.stats.checkpointY, 3 * 16 - 48);
+    EXPECT_TRUE(w.world.checkpointSaved);
+    EXPECT_EQ(w.world.checkpointX, 96);
+    EXPECT_EQ(w.world.checkpointY, 3 * 16 - 48);
     EXPECT_EQ(w.stats.score, 500);
     expectSpawns(w.set, {{ActorKind::CheckpointFlag, "flag", 106.0f, 40.0f, -1, -1}, popup(500, 106.0f, 30.0f)});
     EXPECT_EQ(w.message.text, "Respawn point saved!");
@@ -246,8 +244,8 @@ TEST(WorldRules, FreedPetSpawnsPetPopupAndGlassWithCageSounds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RulesWorld w;
-        w.stats.petsTotal = 2;
-        w.stats.petsRescued = 1; // one still caged: no announcement
+        w.world.petsTotal = 2;
+        w.world.petsRescued = 1; // one still caged: no announcement
         w.stats.score = c.score;
         w.run({{WorldEventKind::PetFreed, 112, 52, c.dog ? 1 : 0}});
         EXPECT_EQ(w.stats.score, c.score + 1000);
@@ -259,16 +257,16 @@ TEST(WorldRules, FreedPetSpawnsPetPopupAndGlassWithCageSounds) {
         EXPECT_EQ(w.set.pending[0].life, 150);
         EXPECT_EQ(w.played(), c.sounds);
         EXPECT_FALSE(w.message.shown());
-        EXPECT_FALSE(w.stats.allFreeAnnounced);
+        EXPECT_FALSE(w.world.allFreeAnnounced);
     }
 }
 
 TEST(WorldRules, LastPetFreedAnnouncesOnce) {
     RulesWorld w;
-    w.stats.petsTotal = 1;
-    w.stats.petsRescued = 1;
+    w.world.petsTotal = 1;
+    w.world.petsRescued = 1;
     w.run({{WorldEventKind::PetFreed, 112, 52, 1}});
-    EXPECT_TRUE(w.stats.allFreeAnnounced);
+    EXPECT_TRUE(w.world.allFreeAnnounced);
     EXPECT_EQ(w.message.title, "HINT BOX");
     EXPECT_EQ(w.message.text, "All of the pets are free on\nthis level. Robbie may now\nexit.");
     EXPECT_EQ(w.message.ticks, 200);
@@ -277,7 +275,7 @@ TEST(WorldRules, LastPetFreedAnnouncesOnce) {
     w.message = {};
     w.run({{WorldEventKind::PetFreed, 112, 52, 0}});
     EXPECT_FALSE(w.message.shown());
-    EXPECT_TRUE(w.stats.allFreeAnnounced);
+    EXPECT_TRUE(w.world.allFreeAnnounced);
 }
 
 // A map with two cages (a dog at anchor (3, 3), a cat at anchor (10, 3)), and an exit sign at
@@ -299,23 +297,23 @@ romp::Level petLevel() {
 TEST(WorldRules, ShootingTheLastPetFarFromTheExitUnlocksAndAnnounces) {
     RulesWorld w(petLevel());
     ASSERT_EQ(w.world.pets.size(), 2u);
-    ASSERT_EQ(w.stats.petsTotal, 2);
+    ASSERT_EQ(w.world.petsTotal, 2);
 
     WorldEventList events;
-    w.world.shotHitsTile(3 * 16 + 4, 3 * 16 + 4, false, w.stats, events);
+    w.world.shotHitsTile(3 * 16 + 4, 3 * 16 + 4, false, events);
     w.run(events);
-    EXPECT_EQ(w.stats.petsRescued, 1);
+    EXPECT_EQ(w.world.petsRescued, 1);
     EXPECT_EQ(w.stats.score, 1000);
     EXPECT_FALSE(w.message.shown());
-    EXPECT_FALSE(w.stats.exitUnlocked);
+    EXPECT_FALSE(w.world.exitUnlocked);
     EXPECT_EQ(w.played(), (Sounds{{SoundId::Clank, 6}, {SoundId::Dog, 8}}));
 
     events.clear();
-    w.world.shotHitsTile(11 * 16 + 4, 2 * 16 + 4, false, w.stats, events);
+    w.world.shotHitsTile(11 * 16 + 4, 2 * 16 + 4, false, events);
     w.run(events);
-    EXPECT_EQ(w.stats.petsRescued, 2);
+    EXPECT_EQ(w.world.petsRescued, 2);
     EXPECT_EQ(w.stats.score, 2000);
-    EXPECT_TRUE(w.stats.exitUnlocked);
+    EXPECT_TRUE(w.world.exitUnlocked);
     EXPECT_FALSE(cell::hasSolidLeft(w.world.cellAt(21, 2)));
     EXPECT_EQ(w.message.title, "HINT BOX");
     EXPECT_EQ(w.message.ticks, 200);
@@ -326,7 +324,7 @@ TEST(WorldRules, ShootingTheLastPetFarFromTheExitUnlocksAndAnnounces) {
     // Reaching the sign afterwards shows no locked-exit message and plays nothing more.
     w.message = {};
     events.clear();
-    w.world.touchSpecialTiles(20 * 16, 3 * 16 - 20, 14, 38, w.stats, events);
+    w.world.touchSpecialTiles(20 * 16, 3 * 16 - 20, 14, 38, events);
     w.run(events);
     EXPECT_FALSE(w.message.shown());
     EXPECT_EQ(w.played().size(), 5u);
@@ -336,7 +334,7 @@ TEST(WorldRules, SignWithPetsLeftShowsTheLockedMessageOncePerApproach) {
     RulesWorld w(petLevel());
     const auto touchSign = [&] {
         WorldEventList events;
-        w.world.touchSpecialTiles(20 * 16, 3 * 16 - 20, 14, 38, w.stats, events);
+        w.world.touchSpecialTiles(20 * 16, 3 * 16 - 20, 14, 38, events);
         w.run(events);
     };
     touchSign();
@@ -456,7 +454,7 @@ TEST(WorldRules, PickupsUnderTheHeroAreCollectedOnceTopToBottomLeftToRight) {
     put(3, 3, 251); // 500 points
     RulesWorld w(level);
     WorldEventList events;
-    w.world.touchSpecialTiles(40, 26, 14, 38, w.stats, events);
+    w.world.touchSpecialTiles(40, 26, 14, 38, events);
     w.run(events);
     EXPECT_EQ(w.stats.score, 100 + 1000 + 500);
     EXPECT_EQ(w.stats.weapon, 2);
@@ -467,7 +465,7 @@ TEST(WorldRules, PickupsUnderTheHeroAreCollectedOnceTopToBottomLeftToRight) {
     // Touching the same cells again collects nothing.
     w.set.pending.clear();
     events.clear();
-    w.world.touchSpecialTiles(40, 26, 14, 38, w.stats, events);
+    w.world.touchSpecialTiles(40, 26, 14, 38, events);
     w.run(events);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(w.stats.score, 1600);
@@ -475,9 +473,9 @@ TEST(WorldRules, PickupsUnderTheHeroAreCollectedOnceTopToBottomLeftToRight) {
 
 TEST(WorldRules, SilentWithoutAudio) {
     RulesWorld w;
-    w.stats.petsTotal = 1;
-    w.stats.petsRescued = 1;
-    romp::WorldRulesContext context{w.hero, w.set, w.stats, w.message, nullptr, w.randomState};
+    w.world.petsTotal = 1;
+    w.world.petsRescued = 1;
+    romp::WorldRulesContext context{w.world, w.hero, w.set, w.stats, w.message, nullptr, w.randomState};
     romp::handleEvents({{WorldEventKind::PetFreed, 10, 10, 1},
                         {WorldEventKind::ExitUnlocked, 0, 0, 0},
                         {WorldEventKind::Hurt, 0, 0, 1}},

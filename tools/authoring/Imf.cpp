@@ -25,8 +25,6 @@ int fnumForFrequency(double hz, int block) {
     return static_cast<int>(std::lround(hz * std::ldexp(1.0, 20 - block) / kChipRate));
 }
 
-double frequencyOf(int fnum, int block) { return kChipRate / std::ldexp(1.0, 20 - block) * fnum; }
-
 ImfBuilder& ImfBuilder::write(std::uint8_t reg, std::uint8_t value) {
     commands_.push_back(ImfCommand{reg, value, 0});
     return *this;

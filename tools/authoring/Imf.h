@@ -35,9 +35,6 @@ inline constexpr std::uint8_t kChannelModulatorSlot[9] = {0x00, 0x01, 0x02, 0x08
 // too low for the note).
 int fnumForFrequency(double hz, int block);
 
-// The frequency in Hz that fnum and block sound with multiplier 1.
-double frequencyOf(int fnum, int block);
-
 class ImfBuilder {
 public:
     // A register write with no wait after it.

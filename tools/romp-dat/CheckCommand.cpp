@@ -10,9 +10,9 @@
 #include "archive/DatArchive.h"
 #include "archive/FileRead.h"
 #include "authoring/ContentBuild.h"
-#include "authoring/MapMeasures.h"
-#include "authoring/Reachability.h"
 #include "level/LevelLoader.h"
+#include "mapcheck/MapMeasures.h"
+#include "mapcheck/Reachability.h"
 
 #include <algorithm>
 #include <array>
@@ -27,7 +27,7 @@ namespace rompdat {
 
 namespace {
 
-namespace au = romp::authoring;
+namespace au = romp::mapcheck;
 
 constexpr const char* kUsage = "romp-dat check ARCHIVE [MAP] [--route FILE] [--skill S] [--max-states N] "
                                "[--max-seconds S] [--ticks-per-move N] [--avoid-harm]";
@@ -151,7 +151,7 @@ std::optional<std::vector<std::uint8_t>> readRoute(const std::string& path, std:
         return b == '\t' || b == '\n' || b == '\r' || (b >= 0x20 && b < 0x7F);
     });
     if (!text) return bytes;
-    auto compiled = au::compileInput(std::string(bytes->begin(), bytes->end()), path, &error);
+    auto compiled = romp::authoring::compileInput(std::string(bytes->begin(), bytes->end()), path, &error);
     if (!compiled) message = error;
     return compiled;
 }

@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "app/StandardOutput.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,11 +15,6 @@
 #endif
 
 namespace rompdat {
-namespace {
-
-int stdoutErrno = 0; // the reason of the first failed write to standard output, 0 for none
-
-} // namespace
 
 bool wantsHelp(const Args& args) {
     for (const std::string& a : args)
@@ -100,18 +97,12 @@ bool writeStdout(const void* data, std::size_t size) {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    errno = 0;
-    const bool ok = (size == 0 || std::fwrite(data, 1, size, stdout) == size) && std::fflush(stdout) == 0;
-    if (!ok && stdoutErrno == 0) stdoutErrno = errno;
-    return ok;
+    return romp::writeStandardOutput(data, size);
 }
 
 int finishStdout(int exitCode) {
-    errno = 0;
-    const bool flushed = std::fflush(stdout) == 0;
-    const int code = stdoutErrno != 0 ? stdoutErrno : errno;
-    if ((flushed && !std::ferror(stdout)) || exitCode != kExitOk) return exitCode;
-    const std::string reason = code != 0 ? std::generic_category().message(code) : "a write failed";
+    std::string reason;
+    if (romp::flushStandardOutput(&reason) || exitCode != kExitOk) return exitCode;
     std::fprintf(stderr, "romp-dat: cannot write to standard output: %s\n", reason.c_str());
     return kExitData;
 }

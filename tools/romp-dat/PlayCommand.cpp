@@ -108,21 +108,21 @@ std::string digestLine(std::size_t tick, const romp::GameEngine& e) {
     // Built with to_string, not printf, so that every C runtime writes the same text.
     const long long fields[] = {static_cast<long long>(tick),
                                 static_cast<long long>(e.state),
-                                roundedPixel(e.player.x),
-                                roundedPixel(e.player.y),
-                                e.player.onGround ? 1 : 0,
-                                e.player.climbing ? 1 : 0,
+                                roundedPixel(e.world.player.x),
+                                roundedPixel(e.world.player.y),
+                                e.world.player.onGround ? 1 : 0,
+                                e.world.player.climbing ? 1 : 0,
                                 s.health,
                                 s.lives,
                                 s.score,
                                 s.weapon,
                                 s.ammo,
-                                s.petsRescued,
-                                s.petsTotal,
-                                s.exitUnlocked ? 1 : 0,
-                                static_cast<long long>(e.actors.actors.size()),
-                                e.cameraX,
-                                e.cameraY};
+                                e.world.level.petsRescued,
+                                e.world.level.petsTotal,
+                                e.world.level.exitUnlocked ? 1 : 0,
+                                static_cast<long long>(e.world.actors.actors.size()),
+                                e.world.cameraX,
+                                e.world.cameraY};
     std::string line;
     for (long long v : fields) {
         if (!line.empty()) line += ' ';

@@ -2,6 +2,8 @@
 
 #include "Commands.h"
 
+#include "app/StandardOutput.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -41,9 +43,7 @@ void printHelp(std::FILE* out) {
 int main(int argc, char** argv) {
     // A closed pipe on standard output and a write beyond the file-size limit are reported as
     // failed writes (with the unfinished output file removed) instead of ending the process.
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    romp::treatClosedPipeAsWriteError();
 #ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
 #endif

@@ -1,7 +1,7 @@
-#include "game/GameStats.h"
-#include "game/Controls.h"
-#include "game/MessageBox.h"
-#include "game/Random.h"
+#include "world/GameStats.h"
+#include "world/Controls.h"
+#include "world/MessageBox.h"
+#include "world/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +34,6 @@ TEST(GameStats, NewGameAppliesTheSkillTable) {
         s.weapon = 3;
         s.ammo = 12;
         s.godMode = true;
-        s.petsTotal = 4;
-        s.petsRescued = 2;
-        s.levelTicks = 999;
-        s.allFreeAnnounced = s.exitUnlocked = s.checkpointSaved = true;
-        s.checkpointX = 100;
-        s.checkpointY = 50;
         s.resetForNewGame(c.skill);
         GameStats expected;
         expected.skill = c.skill;
@@ -52,7 +46,7 @@ TEST(GameStats, NewGameAppliesTheSkillTable) {
     EXPECT_STREQ(romp::skillName(-1), "Medium");
 }
 
-TEST(GameStats, LevelStartKeepsTheGameAndClearsTheLevel) {
+TEST(GameStats, LevelStartKeepsTheGameAndRefillsOnlySpentHealth) {
     GameStats s;
     s.resetForNewGame(romp::kSkillMedium);
     s.health = 2;
@@ -62,12 +56,6 @@ TEST(GameStats, LevelStartKeepsTheGameAndClearsTheLevel) {
     s.weapon = 2;
     s.ammo = 7;
     s.godMode = true;
-    s.petsTotal = 3;
-    s.petsRescued = 3;
-    s.levelTicks = 600;
-    s.allFreeAnnounced = s.exitUnlocked = s.checkpointSaved = true;
-    s.checkpointX = 16;
-    s.checkpointY = 32;
     s.resetForLevel(1);
 
     GameStats expected;

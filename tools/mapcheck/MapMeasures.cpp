@@ -1,7 +1,7 @@
-#include "authoring/MapMeasures.h"
+#include "mapcheck/MapMeasures.h"
 
-#include "authoring/Reachability.h"
 #include "level/LevelLoader.h"
+#include "mapcheck/Reachability.h"
 #include "settings/Settings.h"
 #include "world/CellBits.h"
 #include "world/Player.h"
@@ -16,7 +16,7 @@
 #include <system_error>
 #include <unordered_map>
 
-namespace romp::authoring {
+namespace romp::mapcheck {
 
 namespace {
 
@@ -189,13 +189,13 @@ std::optional<RouteReport> replayRoute(const Episode& episode, std::int32_t leve
     r.inputTicks = input.size();
     r.livesAtStart = engine.stats.lives;
     r.maxHealth = engine.stats.maxHealth;
-    r.petsTotal = engine.stats.petsTotal;
-    const std::vector<ReachTarget> pickups = pickupCells(engine.worldLevel, engine.stats);
+    r.petsTotal = engine.world.level.petsTotal;
+    const std::vector<ReachTarget> pickups = pickupCells(engine.world.level);
     r.pickupsTotal = pickups.size();
     const auto extraLives = [&engine] {
         std::size_t n = 0;
-        for (const Actor& a : engine.actors.actors) n += a.kind == ActorKind::ExtraLife && a.active ? 1 : 0;
-        for (const Actor& a : engine.actors.pending) n += a.kind == ActorKind::ExtraLife && a.active ? 1 : 0;
+        for (const Actor& a : engine.world.actors.actors) n += a.kind == ActorKind::ExtraLife && a.active ? 1 : 0;
+        for (const Actor& a : engine.world.actors.pending) n += a.kind == ActorKind::ExtraLife && a.active ? 1 : 0;
         return n;
     };
     r.extraLivesTotal = extraLives();
@@ -212,11 +212,11 @@ std::optional<RouteReport> replayRoute(const Episode& episode, std::int32_t leve
         r.ticks = n + 1;
         if (engine.stats.health < health) r.hits += 1;
         health = engine.stats.health;
-        if (engine.player.dying && !dying) r.deaths += 1;
-        dying = engine.player.dying;
-        if (engine.state == GameState::Playing && engine.player.onGround && !engine.player.dying &&
-            !engine.player.exiting) {
-            const auto y = static_cast<std::int32_t>(std::lround(double(engine.player.y)));
+        if (engine.world.player.dying && !dying) r.deaths += 1;
+        dying = engine.world.player.dying;
+        if (engine.state == GameState::Playing && engine.world.player.onGround && !engine.world.player.dying &&
+            !engine.world.player.exiting) {
+            const auto y = static_cast<std::int32_t>(std::lround(double(engine.world.player.y)));
             heights.insert(y);
             rows.insert((y + kPlayerHeight - 1) >> 4);
         }
@@ -228,13 +228,13 @@ std::optional<RouteReport> replayRoute(const Episode& episode, std::int32_t leve
     r.standingRows.assign(rows.begin(), rows.end());
     r.healthAtEnd = engine.stats.health;
     r.livesAtEnd = engine.stats.lives;
-    r.petsFreed = engine.stats.petsRescued;
+    r.petsFreed = engine.world.level.petsRescued;
     r.score = engine.stats.score;
     for (const ReachTarget& p : pickups)
-        if (!cell::isSpecial(engine.worldLevel.cellAt(p.tileX, p.tileY))) r.pickupsCollected += 1;
+        if (!cell::isSpecial(engine.world.level.cellAt(p.tileX, p.tileY))) r.pickupsCollected += 1;
     const std::size_t left = extraLives();
     r.extraLivesCollected = r.extraLivesTotal > left ? r.extraLivesTotal - left : 0;
     return r;
 }
 
-} // namespace romp::authoring
+} // namespace romp::mapcheck

@@ -1,10 +1,10 @@
-#include "authoring/Reachability.h"
+#include "mapcheck/Reachability.h"
 
-#include "game/Controls.h"
-#include "game/GameStats.h"
 #include "world/ActorSet.h"
 #include "world/ActorUpdate.h"
 #include "world/CellBits.h"
+#include "world/Controls.h"
+#include "world/GameStats.h"
 #include "world/Player.h"
 #include "world/Weapons.h"
 #include "world/WorldArithmetic.h"
@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace romp::authoring {
+namespace romp::mapcheck {
 
 namespace {
 
@@ -141,6 +141,37 @@ struct Move {
     Controls rest;
 };
 
+// The level's own state (pets freed, doors, checkpoint, time), put back when a probe ends: every
+// probe starts from the level as it was at its start, as a throw-away tally did before.
+class KeepLevelState {
+public:
+    explicit KeepLevelState(WorldLevel& world)
+        : world_(world), petsRescued_(world.petsRescued), levelTicks_(world.levelTicks),
+          exitUnlocked_(world.exitUnlocked), allFreeAnnounced_(world.allFreeAnnounced),
+          checkpointSaved_(world.checkpointSaved), checkpointX_(world.checkpointX), checkpointY_(world.checkpointY) {}
+    KeepLevelState(const KeepLevelState&) = delete;
+    KeepLevelState& operator=(const KeepLevelState&) = delete;
+    ~KeepLevelState() {
+        world_.petsRescued = petsRescued_;
+        world_.levelTicks = levelTicks_;
+        world_.exitUnlocked = exitUnlocked_;
+        world_.allFreeAnnounced = allFreeAnnounced_;
+        world_.checkpointSaved = checkpointSaved_;
+        world_.checkpointX = checkpointX_;
+        world_.checkpointY = checkpointY_;
+    }
+
+private:
+    WorldLevel& world_;
+    std::int32_t petsRescued_;
+    std::uint32_t levelTicks_;
+    bool exitUnlocked_;
+    bool allFreeAnnounced_;
+    bool checkpointSaved_;
+    std::int32_t checkpointX_;
+    std::int32_t checkpointY_;
+};
+
 std::int64_t quantise(double v, double step) { return static_cast<std::int64_t>(std::floor(v / step)); }
 
 class Search {
@@ -149,15 +180,8 @@ public:
         : options_(options) {
         world_.prepare(level, levelNumber);
         baseStats_.resetForNewGame(skill);
-        baseStats_.petsTotal = static_cast<std::int32_t>(world_.pets.size());
-        baseStats_.petsRescued = 0;
-        baseStats_.exitUnlocked = world_.pets.empty();
-        if (world_.pets.empty()) world_.unlockExits();
-        freeStats_ = baseStats_;
-        freeStats_.petsRescued = freeStats_.petsTotal;
-        freeStats_.exitUnlocked = true;
         doorsOpen_ = world_.pets.empty();
-        start_.reset(world_, baseStats_);
+        start_.reset(world_);
         report_.startX = roundToInt(start_.x);
         report_.startY = roundToInt(start_.y);
         report_.hasExit = !world_.exits.empty();
@@ -237,7 +261,7 @@ private:
             target.value = cage.dog ? 1 : 0;
             report_.targets.push_back(target);
         }
-        for (const ReachTarget& target : pickupCells(world_, baseStats_)) {
+        for (const ReachTarget& target : pickupCells(world_)) {
             pickupAt_[cellIndex(target.tileX, target.tileY)] = report_.targets.size();
             report_.targets.push_back(target);
         }
@@ -318,6 +342,7 @@ private:
             seen[{platform.x, platform.y, platform.vx, platform.vy}] = 0;
             bool cycled = false;
             for (std::int32_t t = 1; t <= kPlatformCycleLimit && !solo.actors.empty(); ++t) {
+                const KeepLevelState keep(world_);
                 GameStats stats = baseStats_;
                 HeroView hero;
                 ActorReport actorReport;
@@ -400,8 +425,18 @@ private:
 
     // ---- one tick ---------------------------------------------------------------------------------
 
+    // The engine's exit test as it would answer with every pet free.
+    bool atExitWithEveryPetFree(std::int32_t x, std::int32_t y) {
+        const std::int32_t rescued = world_.petsRescued;
+        world_.petsRescued = world_.petsTotal;
+        const bool at = world_.atExit(x, y, kPlayerWidth, kPlayerHeight);
+        world_.petsRescued = rescued;
+        return at;
+    }
+
     // Steps the hero one tick; false when the path ends there (death). Marks what it reached.
     bool stepTick(SearchState& s, const Controls& controls) {
+        const KeepLevelState keep(world_);
         placePlatforms(s.t);
         GameStats stats = baseStats_;
         WorldEventList events;
@@ -435,8 +470,7 @@ private:
         if (changedCells) restoreColumns((bx >> 4) - 1, ((bx + kPlayerWidth - 1) >> 4) + 1);
         world_.exitSignLatch = false;
         if (!alive) return false;
-        if (!report_.exitReached &&
-            world_.atExit(truncToInt(s.hero.x), truncToInt(s.hero.y), kPlayerWidth, kPlayerHeight, freeStats_)) {
+        if (!report_.exitReached && atExitWithEveryPetFree(truncToInt(s.hero.x), truncToInt(s.hero.y))) {
             if (forcedDoors_)
                 report_.exitBehindDoors = true;
             else
@@ -457,6 +491,7 @@ private:
                 near = true;
         }
         if (!near) return;
+        const KeepLevelState keep(world_);
         ActorSet set;
         set.actors = lifeActors_;
         GameStats stats = baseStats_;
@@ -552,9 +587,10 @@ private:
         c.down = down;
         c.firePressed = true;
         placePlatforms(s.t);
+        const KeepLevelState keep(world_);
+        world_.exitUnlocked = true; // the last pet freed opens no door here
         GameStats stats = baseStats_;
         stats.weapon = static_cast<std::uint8_t>(kWeaponRocks);
-        stats.exitUnlocked = true; // the last pet freed opens no door here
         WorldEventList events;
         hero.update(c, world_, rideSet_, stats, nullptr, random_, events);
         ActorSet shots;
@@ -686,7 +722,6 @@ private:
     ReachOptions options_;
     WorldLevel world_;
     GameStats baseStats_;
-    GameStats freeStats_; // every pet free: the exit test
     Player start_;
     ReachReport report_;
     std::uint32_t random_ = 1;
@@ -714,15 +749,15 @@ private:
 
 } // namespace
 
-std::vector<ReachTarget> pickupCells(const WorldLevel& world, const GameStats& stats) {
+std::vector<ReachTarget> pickupCells(const WorldLevel& world) {
     std::vector<ReachTarget> out;
     WorldLevel probe = world;
     for (std::int32_t r = 0; r < world.level.heightTiles; ++r) {
         for (std::int32_t c = 0; c < world.level.widthTiles; ++c) {
             if (!cell::isSpecial(world.cellAt(c, r))) continue;
-            GameStats scratch = stats;
+            const KeepLevelState keep(probe);
             WorldEventList events;
-            probe.touchSpecialTiles(c * 16, r * 16, 1, 1, scratch, events);
+            probe.touchSpecialTiles(c * 16, r * 16, 1, 1, events);
             for (const WorldEvent& e : events) {
                 if (e.kind != WorldEventKind::Points && e.kind != WorldEventKind::Health &&
                     e.kind != WorldEventKind::Weapon)
@@ -781,4 +816,4 @@ std::string targetName(const ReachTarget& target) {
     }
 }
 
-} // namespace romp::authoring
+} // namespace romp::mapcheck

@@ -15,8 +15,8 @@
 //   so it does once every pet can be freed and the exit doors open;
 // - the exit counts when the hero reaches it with every pet free (the doors open).
 
-#include "game/GameStats.h"
 #include "level/Level.h"
+#include "world/GameStats.h"
 #include "world/WorldEvent.h"
 #include "world/WorldLevel.h"
 
@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace romp::authoring {
+namespace romp::mapcheck {
 
 struct ReachOptions {
     std::size_t maxStates = 3000000; // hero states kept per search run
@@ -74,7 +74,7 @@ struct ReachReport {
 
 // The pickup cells of a prepared map, row by row: each special cell touched alone, on a copy of the
 // map, by the world's own touch; those that raise a points, health or weapon event are pickups.
-std::vector<ReachTarget> pickupCells(const WorldLevel& world, const GameStats& stats);
+std::vector<ReachTarget> pickupCells(const WorldLevel& world);
 
 // The search on a loaded map played as level `levelNumber` at `skill` (the hit points and spawning
 // of the actors follow the skill).
@@ -84,4 +84,4 @@ ReachReport checkReachability(const Level& level, std::int32_t levelNumber, std:
 // "100 points", "health", "weapon Spread", "dog", "cat", "extra life".
 std::string targetName(const ReachTarget& target);
 
-} // namespace romp::authoring
+} // namespace romp::mapcheck

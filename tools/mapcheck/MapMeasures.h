@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace romp::authoring {
+namespace romp::mapcheck {
 
 // A window is 16 x 8 cells, each cell its background tile number and its foreground value.
 inline constexpr std::int32_t kWindowWidth = 16;
@@ -84,4 +84,4 @@ struct RouteReport {
 std::optional<RouteReport> replayRoute(const Episode& episode, std::int32_t levelIndex, std::int32_t skill,
                                        std::span<const std::uint8_t> input, std::string* error = nullptr);
 
-} // namespace romp::authoring
+} // namespace romp::mapcheck

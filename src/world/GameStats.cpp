@@ -1,4 +1,4 @@
-#include "game/GameStats.h"
+#include "world/GameStats.h"
 
 #include <algorithm>
 #include <limits>
@@ -51,28 +51,12 @@ void GameStats::resetForNewGame(std::int32_t newSkill) {
     weapon = 0;
     ammo = 0;
     godMode = false;
-    petsTotal = 0;
-    petsRescued = 0;
-    levelTicks = 0;
-    allFreeAnnounced = false;
-    exitUnlocked = false;
-    checkpointSaved = false;
-    checkpointX = 0;
-    checkpointY = 0;
 }
 
 void GameStats::resetForLevel(std::int32_t index) {
     levelIndex = index;
     maxHealth = skillMaxHealth(skill);
     if (health <= 0) health = maxHealth;
-    petsTotal = 0;
-    petsRescued = 0;
-    levelTicks = 0;
-    allFreeAnnounced = false;
-    exitUnlocked = false;
-    checkpointSaved = false;
-    checkpointX = 0;
-    checkpointY = 0;
 }
 
 void GameStats::addScore(std::int32_t points, bool* extraLife) {

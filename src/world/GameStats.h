@@ -1,7 +1,8 @@
 #pragma once
 // The running tally of one game: skill, level, score and extra lives, health, weapon and ammunition,
-// the pets of the level, the checkpoint and the god-mode cheat. The skill sets the starting lives,
-// the health pool and whether the pet pointer is shown.
+// and the god-mode cheat. The skill sets the starting lives, the health pool and whether the pet
+// pointer is shown. What belongs to the level being played (its pets, exit, checkpoint and time)
+// is the world level's own state (world/WorldLevel.h).
 
 #include <cstdint>
 
@@ -35,21 +36,13 @@ struct GameStats {
     std::int32_t maxHealth = 6;
     std::uint8_t weapon = 0; // 0..4
     std::int32_t ammo = 0;
-    std::int32_t petsTotal = 0;
-    std::int32_t petsRescued = 0;
-    std::uint32_t levelTicks = 0; // world steps spent in the level
-    bool allFreeAnnounced = false;
-    bool exitUnlocked = false;
-    bool checkpointSaved = false;
-    std::int32_t checkpointX = 0;
-    std::int32_t checkpointY = 0;
     bool godMode = false;
 
     // A new game at `skill`: everything back to its start, lives and health from the skill.
     void resetForNewGame(std::int32_t skill);
 
-    // The start of level `index`: the level's own tally is cleared; score, lives, weapon, ammunition
-    // and god mode carry over, and so does health unless it ran out.
+    // The start of level `index`: the health pool of the skill; score, lives, weapon, ammunition and
+    // god mode carry over, and so does health unless it ran out.
     void resetForLevel(std::int32_t index);
 
     // Adds points and gives a life for every threshold reached (at most 9 lives); `extraLife`, when

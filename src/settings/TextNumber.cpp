@@ -1,0 +1,20 @@
+#include "settings/TextNumber.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+namespace romp {
+
+std::optional<std::int32_t> parseInt32(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(begin, &end, 10);
+    if (end == begin || errno == ERANGE) return std::nullopt;
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+} // namespace romp

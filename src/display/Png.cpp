@@ -52,6 +52,36 @@ bool encodeInto(const std::array<png_color, kColours>& palette, std::vector<std:
     return true;
 }
 
+// An image of any size at 8 bits per pixel, with a tRNS chunk when the palette has a transparent
+// entry; the same long-jump rule as above.
+bool encodeImageInto(std::uint32_t width, std::uint32_t height, const png_color* palette, int colours,
+                     const png_byte* alpha, int alphaCount, const std::uint8_t* pixels, std::vector<png_bytep>& rows,
+                     std::vector<std::uint8_t>& out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    for (std::uint32_t y = 0; y < height; ++y)
+        rows[y] = const_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * width);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, appendBytes, flushNothing);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette, colours);
+    if (alphaCount > 0) png_set_tRNS(png, info, alpha, alphaCount, nullptr);
+    png_write_info(png, info);
+    png_write_rows(png, rows.data(), height);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 } // namespace
 #endif
 
@@ -93,6 +123,46 @@ std::optional<std::vector<std::uint8_t>> encodeIndexedPng(const FrameBuffer& fra
     return out;
 #else
     (void)frame;
+    if (error) *error = "this build cannot write PNG files";
+    return std::nullopt;
+#endif
+}
+
+std::optional<std::vector<std::uint8_t>> encodeIndexedPng(std::uint32_t width, std::uint32_t height,
+                                                          std::span<const std::uint8_t> pixels, const Palette& palette,
+                                                          std::string* error) {
+    if (width == 0 || height == 0 || width > 0x10000 || height > 0x10000 ||
+        pixels.size() != static_cast<std::size_t>(width) * height) {
+        if (error) *error = "the image size does not match its pixels";
+        return std::nullopt;
+    }
+#ifdef ROMP_HAVE_PNG
+    // Entries 0..15 are the palette's colours; entry 16 stands for every transparent pixel.
+    std::array<png_color, kColours + 1> colours{};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kColours); ++i) {
+        const std::uint32_t c = palette.colours[i];
+        colours[i] = {static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)};
+    }
+    std::vector<std::uint8_t> indices(pixels.size());
+    bool transparent = false;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if (pixels[i] == 255) transparent = true;
+        indices[i] =
+            pixels[i] == 255 ? static_cast<std::uint8_t>(kColours) : static_cast<std::uint8_t>(pixels[i] & 0x0Fu);
+    }
+    std::array<png_byte, kColours + 1> alpha{};
+    alpha.fill(255);
+    alpha[kColours] = 0;
+    std::vector<png_bytep> rows(height);
+    std::vector<std::uint8_t> out;
+    if (!encodeImageInto(width, height, colours.data(), transparent ? kColours + 1 : kColours, alpha.data(),
+                         transparent ? kColours + 1 : 0, indices.data(), rows, out)) {
+        if (error) *error = "the PNG encoder failed";
+        return std::nullopt;
+    }
+    return out;
+#else
+    (void)palette;
     if (error) *error = "this build cannot write PNG files";
     return std::nullopt;
 #endif

@@ -244,11 +244,20 @@ Bytes littleEndian32(const std::vector<std::uint32_t>& gids) {
     return out;
 }
 
-// One stored (uncompressed) deflate block: the simplest stream every inflater reads.
+// Stored (uncompressed) deflate blocks: the simplest stream every inflater reads.
 Bytes storedDeflate(const Bytes& data) {
-    Bytes out = {0x01, static_cast<std::uint8_t>(data.size()), static_cast<std::uint8_t>(data.size() >> 8),
-                 static_cast<std::uint8_t>(~data.size()), static_cast<std::uint8_t>(~data.size() >> 8)};
-    out.insert(out.end(), data.begin(), data.end());
+    Bytes out;
+    std::size_t at = 0;
+    do {
+        const std::size_t n = std::min<std::size_t>(data.size() - at, 65535);
+        const bool last = at + n == data.size();
+        out.insert(out.end(), {static_cast<std::uint8_t>(last ? 1 : 0), static_cast<std::uint8_t>(n),
+                               static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(~n),
+                               static_cast<std::uint8_t>(~n >> 8)});
+        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                   data.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+    } while (at < data.size());
     return out;
 }
 
@@ -282,13 +291,49 @@ Bytes gzipStream(const Bytes& data) {
     return out;
 }
 
-// A zstd frame of one raw block, its content size in the header.
+// A zstd frame of raw blocks, its content size in the header.
 Bytes zstdFrame(const Bytes& data) {
-    Bytes out = {0x28, 0xB5, 0x2F, 0xFD, 0x20, static_cast<std::uint8_t>(data.size())};
-    const std::uint32_t block = 1u | static_cast<std::uint32_t>(data.size()) << 3;
-    for (int k = 0; k < 3; ++k) out.push_back(static_cast<std::uint8_t>(block >> (8 * k)));
-    out.insert(out.end(), data.begin(), data.end());
+    Bytes out = {0x28, 0xB5, 0x2F, 0xFD, 0xA0};
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(data.size() >> (8 * k)));
+    std::size_t at = 0;
+    do {
+        const std::size_t n = std::min<std::size_t>(data.size() - at, 1u << 17);
+        const std::uint32_t block = (at + n == data.size() ? 1u : 0u) | static_cast<std::uint32_t>(n) << 3;
+        for (int k = 0; k < 3; ++k) out.push_back(static_cast<std::uint8_t>(block >> (8 * k)));
+        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                   data.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+    } while (at < data.size());
     return out;
+}
+
+// The CSV layers of a map rewritten as base64 with the given compression ("" for none).
+std::string recodeLayers(std::string tmx, const std::string& compression) {
+    const std::string open = "<data encoding=\"csv\">";
+    for (std::size_t at = tmx.find(open); at != std::string::npos; at = tmx.find(open, at)) {
+        const std::size_t end = tmx.find("</data>", at);
+        std::vector<std::uint32_t> gids;
+        std::string number;
+        for (std::size_t i = at + open.size(); i <= end; ++i) {
+            if (i < end && tmx[i] >= '0' && tmx[i] <= '9') {
+                number += tmx[i];
+            } else if (!number.empty()) {
+                gids.push_back(static_cast<std::uint32_t>(std::stoul(number)));
+                number.clear();
+            }
+        }
+        const Bytes raw = littleEndian32(gids);
+        const Bytes packed = compression == "zlib"   ? zlibStream(raw)
+                             : compression == "gzip" ? gzipStream(raw)
+                             : compression == "zstd" ? zstdFrame(raw)
+                                                     : raw;
+        const std::string replacement = "<data encoding=\"base64\"" +
+                                        (compression.empty() ? "" : " compression=\"" + compression + "\"") + ">" +
+                                        base64(packed) + "</data>";
+        tmx.replace(at, end + 7 - at, replacement);
+        at += replacement.size();
+    }
+    return tmx;
 }
 
 // A 3 x 2 map with its four tilesets inside it, the background layer's data element given.
@@ -388,4 +433,42 @@ TEST(TiledMaps, LayerDataInEveryFormTiledWrites) {
         EXPECT_EQ(map->placements[1].spriteName, "main_r");
         EXPECT_EQ(map->placements[1].x, 0);
     }
+}
+
+TEST(TiledMaps, CompressedLayersSavedByTiledBuildBackIntoTheSameEntries) {
+    if (!romp::authoring::tiledMapsAvailable()) GTEST_SKIP() << "this build has no Tiled map support";
+    const auto tiled = findProgram("tiled");
+    if (!tiled) GTEST_SKIP() << "the Tiled map editor (Debian package tiled) is not installed";
+    // Tiled keeps the layer format a map was read in and compresses with its own encoders: the
+    // levels, each in one of the formats, come back from Tiled compressed for real.
+    const std::vector<std::string> formats = {"zlib", "gzip", "zstd", ""};
+    romptest::TempDir dir;
+    const fs::path content = contentWithoutTextMaps(dir);
+    fs::create_directories(dir / "exported");
+    const auto names = levelNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        const std::string& format = formats[i % formats.size()];
+        SCOPED_TRACE(name + " " + format);
+        const auto r =
+            romptest::runProcess(kTool, {"export-tmx", referenceEpisode().string(), name, "exported"}, dir.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const fs::path in = dir / "exported" / (name + ".tmx");
+        const Bytes csv = romptest::readFile(in);
+        romptest::writeText(in, recodeLayers(std::string(csv.begin(), csv.end()), format));
+        const fs::path out = content / "maps" / (name + ".tmx");
+        const auto saved = runTiled(*tiled, {"--export-map", "tmx", in.string(), out.string()}, dir.path());
+        ASSERT_EQ(saved.exitCode, 0) << saved.err;
+        const Bytes tmx = romptest::readFile(out);
+        const std::string text(tmx.begin(), tmx.end());
+        EXPECT_NE(text.find(format.empty() ? "encoding=\"base64\">" : "compression=\"" + format + "\""),
+                  std::string::npos);
+        // Compressed by Tiled, the data takes far less room than the stored blocks it read.
+        if (!format.empty()) {
+            EXPECT_LT(tmx.size() * 2, romptest::readFile(in).size());
+        }
+    }
+    const auto built = romptest::runProcess(kTool, {"build", "content", "PACKED.DAT"}, dir.path());
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    expectSameMaps(dir / "PACKED.DAT", referenceEpisode());
 }

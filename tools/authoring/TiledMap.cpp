@@ -764,6 +764,8 @@ bool exportTiledMap(const Level& level, const fs::path& outDir, std::string* err
     if (level.widthTiles == 0 || level.heightTiles == 0)
         return fail(error, "map " + stem + " has no cells (Tiled maps hold at least one)");
     std::error_code ec;
+    if (fs::exists(outDir, ec) && !fs::is_directory(outDir, ec))
+        return fail(error, outDir.generic_string() + " is there and is not a folder");
     fs::create_directories(outDir, ec);
     if (ec || !fs::is_directory(outDir, ec))
         return fail(error, "cannot create the folder " + outDir.generic_string() + ": " + ec.message());

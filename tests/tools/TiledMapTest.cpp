@@ -132,16 +132,22 @@ TEST(TiledMaps, EveryLevelSavedAgainByTiledBuildsBackIntoTheSameEntries) {
     romptest::TempDir dir;
     const fs::path content = contentWithoutTextMaps(dir);
     fs::create_directories(dir / "exported");
-    for (const std::string& name : levelNames()) {
-        SCOPED_TRACE(name);
+    const auto names = levelNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        // Every other level with its tilesets put inside the map, as Tiled's --embed-tilesets does.
+        const bool embed = i % 2 == 1;
+        SCOPED_TRACE(name + (embed ? " embedded" : ""));
         const auto r =
             romptest::runProcess(kTool, {"export-tmx", referenceEpisode().string(), name, "exported"}, dir.path());
         ASSERT_EQ(r.exitCode, 0) << r.err;
         // Tiled saves the map again into the content folder (its tilesets stay where they are,
         // referred to from there) and exports it as JSON.
         const fs::path in = dir / "exported" / (name + ".tmx");
-        const auto saved = runTiled(
-            *tiled, {"--export-map", "tmx", in.string(), (content / "maps" / (name + ".tmx")).string()}, dir.path());
+        std::vector<std::string> args = {"--export-map", "tmx", in.string(),
+                                         (content / "maps" / (name + ".tmx")).string()};
+        if (embed) args.insert(args.begin(), "--embed-tilesets");
+        const auto saved = runTiled(*tiled, args, dir.path());
         ASSERT_EQ(saved.exitCode, 0) << saved.err;
         const auto json =
             runTiled(*tiled, {"--export-map", "json", in.string(), (dir / (name + ".json")).string()}, dir.path());
@@ -149,11 +155,15 @@ TEST(TiledMaps, EveryLevelSavedAgainByTiledBuildsBackIntoTheSameEntries) {
         const Bytes jsonBytes = romptest::readFile(dir / (name + ".json"));
         const std::string jsonText(jsonBytes.begin(), jsonBytes.end());
         EXPECT_NE(jsonText.find("\"name\":\"placements\""), std::string::npos);
-        // What Tiled changed is its own: the version it saved with and relative tileset paths.
+        // What Tiled changed is its own: the version it saved with and the tilesets, referred to
+        // from the new place or written into the map.
         const Bytes tmx = romptest::readFile(content / "maps" / (name + ".tmx"));
         const std::string tmxText(tmx.begin(), tmx.end());
         EXPECT_NE(tmxText.find("tiledversion="), std::string::npos);
-        EXPECT_NE(tmxText.find("exported/" + name + ".flags.tsx"), std::string::npos);
+        if (embed)
+            EXPECT_NE(tmxText.find("<tileset firstgid=\"513\" name=\"flags\""), std::string::npos);
+        else
+            EXPECT_NE(tmxText.find("exported/" + name + ".flags.tsx"), std::string::npos);
     }
     const auto built = romptest::runProcess(kTool, {"build", "content", "TILED.DAT"}, dir.path());
     ASSERT_EQ(built.exitCode, 0) << built.err;
@@ -403,7 +413,15 @@ TEST(TiledMaps, LayerDataInEveryFormTiledWrites) {
     for (const auto& [form, data] : forms) {
         SCOPED_TRACE(form);
         romptest::TempDir dir;
-        romptest::writeText(dir / "m.tmx", smallMap(data, objects));
+        std::string text = smallMap(data, objects);
+        if (form == "xml") {
+            // Layers inside a group layer, and a layer of the modder's own, which is left alone.
+            text.replace(text.find(" <layer id=\"1\""), 0, " <group id=\"9\" name=\"art\">\n");
+            text.replace(text.find(" <layer id=\"3\""), 0,
+                         " <layer id=\"8\" name=\"sketch\" width=\"1\" height=\"1\"><data "
+                         "encoding=\"csv\">9</data></layer>\n </group>\n");
+        }
+        romptest::writeText(dir / "m.tmx", text);
         std::string error;
         const auto map = romp::authoring::readTiledMap(dir / "m.tmx", &error);
         ASSERT_TRUE(map) << error;

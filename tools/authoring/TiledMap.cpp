@@ -625,7 +625,18 @@ std::optional<TiledMapData> readTiledMap(const fs::path& file, std::string* erro
     out.foreground.assign(cells, 0);
     bool haveBackground = false;
     std::map<std::string, int> seen;
-    for (pugi::xml_node layer : map.children()) {
+    // Layers are found by name, also inside group layers.
+    std::vector<pugi::xml_node> layers;
+    const auto collect = [&layers](pugi::xml_node parent, const auto& self) -> void {
+        for (pugi::xml_node child : parent.children()) {
+            if (std::string_view(child.name()) == "group")
+                self(child, self);
+            else
+                layers.push_back(child);
+        }
+    };
+    collect(map, collect);
+    for (pugi::xml_node layer : layers) {
         const std::string kind = layer.name();
         const std::string name = layer.attribute("name").value();
         if (kind != "layer" && kind != "objectgroup") continue;

@@ -519,10 +519,11 @@ std::optional<TiledMapData> readTiledMap(const fs::path& file, std::string* erro
     pugi::xml_document doc;
     Source source;
     if (!loadXml(file, doc, source, error)) return std::nullopt;
-    auto err = [&](pugi::xml_node node, const std::string& message) {
-        fail(error, source.at(node) + message);
+    auto refuse = [&](const std::string& message) {
+        fail(error, message);
         return std::optional<TiledMapData>();
     };
+    auto err = [&](pugi::xml_node node, const std::string& message) { return refuse(source.at(node) + message); };
     const pugi::xml_node map = doc.child("map");
     if (!map) return err(doc.first_child(), "not a Tiled map (no <map> element)");
     if (std::string(map.attribute("orientation").value()) != "orthogonal")
@@ -649,9 +650,7 @@ std::optional<TiledMapData> readTiledMap(const fs::path& file, std::string* erro
             for (pugi::xml_node object : layer.children("object")) {
                 const std::string objectName = object.attribute("name").value();
                 const std::string at = source.at(object) + "layer 'placements', object '" + objectName + "': ";
-                if (object.attribute("gid"))
-                    return fail(error, at + "a tile object is not read; use a rectangle"),
-                           std::optional<TiledMapData>();
+                if (object.attribute("gid")) return refuse(at + "a tile object is not read; use a rectangle");
                 ActorPlacement p;
                 p.spriteName = objectName;
                 const char* axes[2] = {"x", "y"};
@@ -662,13 +661,11 @@ std::optional<TiledMapData> readTiledMap(const fs::path& file, std::string* erro
                     if (*text != '\0') {
                         const auto r = std::from_chars(text, text + std::strlen(text), v);
                         if (r.ec != std::errc() || *r.ptr != '\0')
-                            return fail(error, at + axes[a] + " '" + text + "' is not a number"),
-                                   std::optional<TiledMapData>();
+                            return refuse(at + axes[a] + " '" + text + "' is not a number");
                     }
                     const double rounded = std::round(v);
                     if (!(rounded >= -32768 && rounded <= 32767))
-                        return fail(error, at + axes[a] + " " + text + " is outside -32768..32767"),
-                               std::optional<TiledMapData>();
+                        return refuse(at + axes[a] + " " + text + " is outside -32768..32767");
                     *fields[a] = static_cast<std::int16_t>(rounded);
                 }
                 for (const auto& [propName, prop] : propertiesOf(object)) {
@@ -681,7 +678,7 @@ std::optional<TiledMapData> readTiledMap(const fs::path& file, std::string* erro
                     long long v = 0;
                     if (propName == "kind") {
                         if (!parseWhole(prop.value, v) || v < -32768 || v > 32767)
-                            return fail(error, pat + "takes a number -32768..32767"), std::optional<TiledMapData>();
+                            return refuse(pat + "takes a number -32768..32767");
                         p.kindWord = static_cast<std::int16_t>(v);
                         continue;
                     }
@@ -690,17 +687,15 @@ std::optional<TiledMapData> readTiledMap(const fs::path& file, std::string* erro
                         index < static_cast<long long>(kPlacementWords) && index != 3 && index != 6 && index != 8 &&
                         propName.size() <= 6 && (propName.size() == 5 || propName[4] != '0')) {
                         if (!parseWhole(prop.value, v) || v < 0 || v > 0xFFFF)
-                            return fail(error, pat + "takes a number 0..65535"), std::optional<TiledMapData>();
+                            return refuse(pat + "takes a number 0..65535");
                         p.words[static_cast<std::size_t>(index)] = static_cast<std::uint16_t>(v);
                         continue;
                     }
-                    return fail(error, pat + "unknown property (kind, extra and word0..word20 but for word3, word6 "
-                                             "and word8 are read)"),
-                           std::optional<TiledMapData>();
+                    return refuse(pat + "unknown property (kind, extra and word0..word20 but for word3, word6 "
+                                        "and word8 are read)");
                 }
                 if (44 + p.spriteName.size() + p.extraText.size() + 2 > 0xFFFF)
-                    return fail(error, at + "the name and extra text are too long for a placement"),
-                           std::optional<TiledMapData>();
+                    return refuse(at + "the name and extra text are too long for a placement");
                 p.words[3] = static_cast<std::uint16_t>(p.kindWord);
                 p.words[6] = static_cast<std::uint16_t>(p.x);
                 p.words[8] = static_cast<std::uint16_t>(p.y);
@@ -727,28 +722,21 @@ std::optional<TiledMapData> readTiledMap(const fs::path& file, std::string* erro
                 return err(data, "layer '" + name + "', " + cellText(x, y) +
                                      ": the tile is flipped or rotated, which the game cannot show");
             if (gid == 0) {
-                if (name == "background")
-                    return fail(error, at + "the cell is empty; every cell needs a background tile"),
-                           std::optional<TiledMapData>();
+                if (name == "background") return refuse(at + "the cell is empty; every cell needs a background tile");
                 continue;
             }
             std::uint32_t id = 0;
             const Tileset* set = tilesetOf(tilesets, gid, id);
-            if (!set)
-                return fail(error, at + "tile " + std::to_string(gid) + " is in no tileset"),
-                       std::optional<TiledMapData>();
+            if (!set) return refuse(at + "tile " + std::to_string(gid) + " is in no tileset");
             const bool fits =
                 name == "foreground" ? (set->name == kTilesetLow || set->name == kTilesetHigh) : set->name == name;
             if (!fits) {
                 const std::string wanted = name == "foreground" ? "'low' or 'high'" : "'" + name + "'";
-                return fail(error, at + "a tile of the tileset '" + set->name + "'; this layer takes tiles of " +
-                                       wanted + " only"),
-                       std::optional<TiledMapData>();
+                return refuse(at + "a tile of the tileset '" + set->name + "'; this layer takes tiles of " + wanted +
+                              " only");
             }
             if (name == "background") {
-                if (id > 0x1FF)
-                    return fail(error, at + "tile " + std::to_string(id) + " is beyond 511"),
-                           std::optional<TiledMapData>();
+                if (id > 0x1FF) return refuse(at + "tile " + std::to_string(id) + " is beyond 511");
                 out.cells[i] = static_cast<std::uint16_t>((out.cells[i] & 0xFE00) | id);
             } else if (name == "flags") {
                 std::uint16_t flags = 0;
@@ -757,9 +745,8 @@ std::optional<TiledMapData> readTiledMap(const fs::path& file, std::string* erro
             } else {
                 const bool high = set->name == kTilesetHigh;
                 if (id > 127 || (!high && id == 0))
-                    return fail(error, at + "tile " + std::to_string(id) + " of '" + set->name +
-                                           "' is no foreground value (low takes 1..127, high 0..127)"),
-                           std::optional<TiledMapData>();
+                    return refuse(at + "tile " + std::to_string(id) + " of '" + set->name +
+                                  "' is no foreground value (low takes 1..127, high 0..127)");
                 out.foreground[i] = static_cast<std::uint8_t>(high ? 128 + id : id);
             }
         }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <system_error>
 
@@ -37,6 +38,11 @@ bool tiledMapsAvailable() {
 std::optional<TiledMapData> readTiledMap(const std::filesystem::path& file, std::string* error) {
     if (error) *error = file.generic_string() + ": " + kNoTiledMapSupport;
     return std::nullopt;
+}
+
+std::optional<TiledMapData> readTiledMapText(std::span<const std::uint8_t>, const std::filesystem::path& file,
+                                             std::string* error) {
+    return readTiledMap(file, error);
 }
 
 bool exportTiledMap(const Level&, const std::filesystem::path&, std::string* error) {
@@ -251,7 +257,7 @@ struct Source {
     std::string path;
     std::vector<std::size_t> lineStarts;
 
-    void index(const std::vector<std::uint8_t>& bytes) {
+    void index(std::span<const std::uint8_t> bytes) {
         lineStarts.assign(1, 0);
         for (std::size_t i = 0; i < bytes.size(); ++i)
             if (bytes[i] == '\n') lineStarts.push_back(i + 1);
@@ -265,6 +271,15 @@ struct Source {
     std::string at(pugi::xml_node node) const { return path + ":" + std::to_string(lineOf(node)) + ": "; }
 };
 
+bool parseXml(std::span<const std::uint8_t> bytes, pugi::xml_document& doc, Source& source, std::string* error) {
+    source.index(bytes);
+    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
+    if (!parsed)
+        return fail(error, source.path + ":" + std::to_string(source.lineOf(parsed.offset)) + ": not an XML file (" +
+                               parsed.description() + ")");
+    return true;
+}
+
 bool loadXml(const fs::path& file, pugi::xml_document& doc, Source& source, std::string* error) {
     source.path = file.generic_string();
     FileReadFault fault = FileReadFault::None;
@@ -273,12 +288,7 @@ bool loadXml(const fs::path& file, pugi::xml_document& doc, Source& source, std:
         if (fault == FileReadFault::CannotOpen) fail(error, source.path + ": cannot open");
         return false;
     }
-    source.index(*bytes);
-    const pugi::xml_parse_result parsed = doc.load_buffer(bytes->data(), bytes->size());
-    if (!parsed)
-        return fail(error, source.path + ":" + std::to_string(source.lineOf(parsed.offset)) + ": not an XML file (" +
-                               parsed.description() + ")");
-    return true;
+    return parseXml(*bytes, doc, source, error);
 }
 
 bool parseWhole(std::string_view text, long long& value) {
@@ -516,9 +526,21 @@ std::string cellText(int x, int y) { return "cell (" + std::to_string(x) + ", " 
 } // namespace
 
 std::optional<TiledMapData> readTiledMap(const fs::path& file, std::string* error) {
+    FileReadFault fault = FileReadFault::None;
+    const auto bytes = readFileBytes(file, kMaxFileBytes, error, &fault);
+    if (!bytes) {
+        if (fault == FileReadFault::CannotOpen) fail(error, file.generic_string() + ": cannot open");
+        return std::nullopt;
+    }
+    return readTiledMapText(*bytes, file, error);
+}
+
+std::optional<TiledMapData> readTiledMapText(std::span<const std::uint8_t> bytes, const fs::path& file,
+                                             std::string* error) {
     pugi::xml_document doc;
     Source source;
-    if (!loadXml(file, doc, source, error)) return std::nullopt;
+    source.path = file.generic_string();
+    if (!parseXml(bytes, doc, source, error)) return std::nullopt;
     auto refuse = [&](const std::string& message) {
         fail(error, message);
         return std::optional<TiledMapData>();

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ struct TiledMapData {
 // Reads a TMX map. Errors read "path:line: message" and name the layer and the cell (x, y) where
 // there is one.
 std::optional<TiledMapData> readTiledMap(const std::filesystem::path& file, std::string* error = nullptr);
+// The same for the map's bytes; `file` names it in messages and is where its tilesets are found.
+std::optional<TiledMapData> readTiledMapText(std::span<const std::uint8_t> bytes, const std::filesystem::path& file,
+                                             std::string* error = nullptr);
 
 // Writes OUT_DIR/MAP.tmx and its tilesets MAP.background.tsx, MAP.flags.tsx, MAP.low.tsx and
 // MAP.high.tsx with a PNG image each, MAP being the level's map name. Creates the folder.

@@ -554,6 +554,9 @@ TEST(BrokenFiles, TiledMapsFail) {
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "content/maps/lev1.flags.tsx:" + std::to_string(lineOf(noClimb, "<tile id")) +
                                ": tile 1 of the tileset 'flags' has no property 'climb'\n");
+    // So is a flag tile that the tileset does not describe at all.
+    const auto undescribed = build(replaced(good, "0,514,0", "0,515,0"), kGoodFlagTileset);
+    EXPECT_EQ(undescribed.err, "content/maps/lev1.flags.tsx:2: tile 2 of the tileset 'flags' has no property 'left'\n");
     const std::string notBool =
         replaced(kGoodFlagTileset, "\"left\" type=\"bool\" value=\"true\"", "\"left\" value=\"yes\"");
     const auto wrongType = build(good, notBool);

@@ -340,8 +340,8 @@ struct Tileset {
     std::uint32_t firstGid = 0;
     std::string name;
     std::uint32_t count = 0;
-    std::string file; // where its tiles are described, for messages
     Source source;
+    pugi::xml_node element; // the <tileset> element that describes the tiles
     std::map<std::uint32_t, pugi::xml_node> tiles;
     std::shared_ptr<pugi::xml_document> doc; // keeps an external tileset's nodes alive
 };
@@ -365,7 +365,7 @@ bool readTilesets(const fs::path& mapFile, pugi::xml_node map, const Source& map
             body = t.doc->child("tileset");
             if (!body) return fail(error, t.source.path + ":1: not a Tiled tileset");
         }
-        t.file = t.source.path;
+        t.element = body;
         t.name = body.attribute("name").value();
         long long count = 0;
         if (!parseWhole(body.attribute("tilecount").value(), count) || count < 0 || count > 0x10000000)
@@ -623,7 +623,7 @@ std::optional<TiledMapData> readTiledMapText(std::span<const std::uint8_t> bytes
         }
         const auto tile = set.tiles.find(id);
         const auto tileProps = tile == set.tiles.end() ? std::map<std::string, Property>() : propertiesOf(tile->second);
-        const std::string where = tile == set.tiles.end() ? set.file + ":1: " : set.source.at(tile->second);
+        const std::string where = set.source.at(tile == set.tiles.end() ? set.element : tile->second);
         flags = 0;
         for (const FlagName& f : kFlags) {
             const auto it = tileProps.find(f.name);

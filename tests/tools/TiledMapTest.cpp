@@ -5,6 +5,7 @@
 
 #include "authoring/TiledMap.h"
 #include "archive/DatArchive.h"
+#include "display/Png.h"
 #include "level/LevelFixtures.h"
 #include "support/TestSupport.h"
 
@@ -103,6 +104,7 @@ romptest::ProcessResult runTiled(const fs::path& tiled, const std::vector<std::s
 
 TEST(TiledMaps, EveryLevelExportedBuildsBackIntoTheSameEntries) {
     if (!romp::authoring::tiledMapsAvailable()) GTEST_SKIP() << "this build has no Tiled map support";
+    if (!romp::pngAvailable()) GTEST_SKIP() << "this build cannot write the tilesets' PNG images";
     romptest::TempDir dir;
     const fs::path content = contentWithoutTextMaps(dir);
     for (const std::string& name : levelNames()) {
@@ -127,6 +129,7 @@ TEST(TiledMaps, EveryLevelExportedBuildsBackIntoTheSameEntries) {
 
 TEST(TiledMaps, EveryLevelSavedAgainByTiledBuildsBackIntoTheSameEntries) {
     if (!romp::authoring::tiledMapsAvailable()) GTEST_SKIP() << "this build has no Tiled map support";
+    if (!romp::pngAvailable()) GTEST_SKIP() << "this build cannot write the tilesets' PNG images";
     const auto tiled = findProgram("tiled");
     if (!tiled) GTEST_SKIP() << "the Tiled map editor (Debian package tiled) is not installed";
     romptest::TempDir dir;
@@ -172,6 +175,7 @@ TEST(TiledMaps, EveryLevelSavedAgainByTiledBuildsBackIntoTheSameEntries) {
 
 TEST(TiledMaps, AnyLevelReadsBackAsItWas) {
     if (!romp::authoring::tiledMapsAvailable()) GTEST_SKIP() << "this build has no Tiled map support";
+    if (!romp::pngAvailable()) GTEST_SKIP() << "this build cannot write the tilesets' PNG images";
     // Every oddity an archive's map may hold: flag bits in every combination, tile numbers beyond
     // the sets, every foreground value, placements with raw words, empty names and extra texts,
     // spare names, a header word and pixel sizes that differ from the cell counts.
@@ -424,6 +428,12 @@ TEST(TiledMaps, LayerDataInEveryFormTiledWrites) {
         romptest::writeText(dir / "m.tmx", text);
         std::string error;
         const auto map = romp::authoring::readTiledMap(dir / "m.tmx", &error);
+        if (form == "zstd" && !romp::authoring::tiledZstdLayersAvailable()) {
+            EXPECT_FALSE(map);
+            EXPECT_NE(error.find("layer 'background': compression 'zstd' is not read by this build"), std::string::npos)
+                << error;
+            continue;
+        }
         ASSERT_TRUE(map) << error;
         EXPECT_EQ(map->cells, (std::vector<std::uint16_t>{0, 0x2000 | 0x0800 | 0x8000 | 1, 299, 3, 511, 0x1E00 | 5}));
         EXPECT_EQ(map->foreground, (Bytes{0, 1, 126, 128, 255, 0}));
@@ -455,11 +465,13 @@ TEST(TiledMaps, LayerDataInEveryFormTiledWrites) {
 
 TEST(TiledMaps, CompressedLayersSavedByTiledBuildBackIntoTheSameEntries) {
     if (!romp::authoring::tiledMapsAvailable()) GTEST_SKIP() << "this build has no Tiled map support";
+    if (!romp::pngAvailable()) GTEST_SKIP() << "this build cannot write the tilesets' PNG images";
     const auto tiled = findProgram("tiled");
     if (!tiled) GTEST_SKIP() << "the Tiled map editor (Debian package tiled) is not installed";
     // Tiled keeps the layer format a map was read in and compresses with its own encoders: the
     // levels, each in one of the formats, come back from Tiled compressed for real.
-    const std::vector<std::string> formats = {"zlib", "gzip", "zstd", ""};
+    std::vector<std::string> formats = {"zlib", "gzip", "zstd", ""};
+    if (!romp::authoring::tiledZstdLayersAvailable()) formats.erase(formats.begin() + 2);
     romptest::TempDir dir;
     const fs::path content = contentWithoutTextMaps(dir);
     fs::create_directories(dir / "exported");

@@ -33,6 +33,14 @@ bool tiledMapsAvailable() {
 #endif
 }
 
+bool tiledZstdLayersAvailable() {
+#if defined(ROMP_HAVE_TMX) && defined(ROMP_HAVE_ZSTD)
+    return true;
+#else
+    return false;
+#endif
+}
+
 #ifndef ROMP_HAVE_TMX
 
 std::optional<TiledMapData> readTiledMap(const std::filesystem::path& file, std::string* error) {

@@ -26,6 +26,9 @@ namespace romp::authoring {
 // Whether this build reads and writes Tiled maps (it needs the XML and zlib libraries).
 bool tiledMapsAvailable();
 
+// Whether it also reads layers compressed with zstd (it needs libzstd).
+bool tiledZstdLayersAvailable();
+
 // The message of a build without them.
 inline constexpr const char* kNoTiledMapSupport = "this romp-dat was built without Tiled map support";
 

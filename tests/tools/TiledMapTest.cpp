@@ -502,3 +502,57 @@ TEST(TiledMaps, CompressedLayersSavedByTiledBuildBackIntoTheSameEntries) {
     ASSERT_EQ(built.exitCode, 0) << built.err;
     expectSameMaps(dir / "PACKED.DAT", referenceEpisode());
 }
+
+TEST(TiledMaps, TilesetImagesShowTheTilesInTheMapsPalette) {
+    if (!romp::authoring::tiledMapsAvailable()) GTEST_SKIP() << "this build has no Tiled map support";
+    if (!romp::pngAvailable()) GTEST_SKIP() << "this build cannot write the tilesets' PNG images";
+    if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick not installed";
+    const romp::Level level = romptest::randomLevel("pics", 6, 5, 11);
+    romptest::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(romp::authoring::exportTiledMap(level, dir / "out", &error)) << error;
+    struct Image {
+        const char* suffix;
+        const romp::TileSet* set;
+        std::uint32_t tiles;
+        std::uint32_t firstShown; // the low set's tile 0 stands for no value and is left empty
+    };
+    for (const Image& image :
+         {Image{"background", &level.backgroundTiles, 512, 0}, Image{"low", &level.foregroundTilesLow, 128, 1},
+          Image{"high", &level.foregroundTilesHigh, 128, 0}}) {
+        SCOPED_TRACE(image.suffix);
+        const fs::path png = dir / "out" / (std::string("pics.") + image.suffix + ".png");
+        const fs::path raw = dir / (std::string(image.suffix) + ".rgba");
+        ASSERT_EQ(std::system(("convert '" + png.string() + "' -depth 8 'rgba:" + raw.string() + "'").c_str()), 0);
+        const Bytes rgba = romptest::readFile(raw);
+        const std::uint32_t height = image.tiles / 16 * 16;
+        ASSERT_EQ(rgba.size(), std::size_t{256} * height * 4);
+        auto pixel = [&](std::uint32_t tile, int x, int y) {
+            const std::size_t at = ((std::size_t{tile} / 16 * 16 + static_cast<std::size_t>(y)) * 256 + tile % 16 * 16 +
+                                    static_cast<std::size_t>(x)) *
+                                   4;
+            return std::array<std::uint8_t, 4>{rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
+        };
+        std::size_t differences = 0;
+        for (std::uint32_t tile = image.firstShown; tile < image.set->count; ++tile)
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    const std::uint8_t v =
+                        image.set->pixels[std::size_t{tile} * 256 + static_cast<std::size_t>(y * 16 + x)];
+                    const std::uint32_t c = level.palette.colours[v & 15];
+                    const std::array<std::uint8_t, 4> got = pixel(tile, x, y);
+                    const bool same = v == 255 ? got[3] == 0
+                                               : got == std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(c >> 16),
+                                                                                    static_cast<std::uint8_t>(c >> 8),
+                                                                                    static_cast<std::uint8_t>(c), 255};
+                    if (!same) ++differences;
+                }
+        EXPECT_EQ(differences, 0u);
+        // The tiles beyond the set show their number.
+        int opaque = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) opaque += pixel(image.set->count, x, y)[3] == 255;
+        EXPECT_GT(opaque, 20);
+        EXPECT_LT(opaque, 256);
+    }
+}

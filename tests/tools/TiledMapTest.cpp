@@ -74,26 +74,6 @@ void expectSameMaps(const fs::path& built, const fs::path& reference) {
     EXPECT_TRUE(romptest::readFile(built) == romptest::readFile(reference)) << "the archives differ";
 }
 
-std::optional<fs::path> findProgram(const std::string& name) {
-#ifdef _WIN32
-    (void)name;
-    return std::nullopt;
-#else
-    const char* path = std::getenv("PATH");
-    if (!path) return std::nullopt;
-    const std::string list = path;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        const std::size_t end = std::min(list.find(':', start), list.size());
-        const fs::path candidate = fs::path(list.substr(start, end - start)) / name;
-        std::error_code ec;
-        if (end > start && fs::is_regular_file(candidate, ec)) return candidate;
-        start = end + 1;
-    }
-    return std::nullopt;
-#endif
-}
-
 // Tiled without a display.
 romptest::ProcessResult runTiled(const fs::path& tiled, const std::vector<std::string>& args, const fs::path& dir) {
     return romptest::runProcess(tiled, args, dir,
@@ -130,7 +110,7 @@ TEST(TiledMaps, EveryLevelExportedBuildsBackIntoTheSameEntries) {
 TEST(TiledMaps, EveryLevelSavedAgainByTiledBuildsBackIntoTheSameEntries) {
     if (!romp::authoring::tiledMapsAvailable()) GTEST_SKIP() << "this build has no Tiled map support";
     if (!romp::pngAvailable()) GTEST_SKIP() << "this build cannot write the tilesets' PNG images";
-    const auto tiled = findProgram("tiled");
+    const auto tiled = romptest::findProgram("tiled");
     if (!tiled) GTEST_SKIP() << "the Tiled map editor (Debian package tiled) is not installed";
     romptest::TempDir dir;
     const fs::path content = contentWithoutTextMaps(dir);
@@ -466,7 +446,7 @@ TEST(TiledMaps, LayerDataInEveryFormTiledWrites) {
 TEST(TiledMaps, CompressedLayersSavedByTiledBuildBackIntoTheSameEntries) {
     if (!romp::authoring::tiledMapsAvailable()) GTEST_SKIP() << "this build has no Tiled map support";
     if (!romp::pngAvailable()) GTEST_SKIP() << "this build cannot write the tilesets' PNG images";
-    const auto tiled = findProgram("tiled");
+    const auto tiled = romptest::findProgram("tiled");
     if (!tiled) GTEST_SKIP() << "the Tiled map editor (Debian package tiled) is not installed";
     // Tiled keeps the layer format a map was read in and compresses with its own encoders: the
     // levels, each in one of the formats, come back from Tiled compressed for real.

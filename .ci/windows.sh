@@ -51,7 +51,8 @@ trap cleanup EXIT
 # scripts/apt-packages.txt because they are large and only this step uses them.
 install_packages() {
   local wanted=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    wine wine64 dpkg-dev googletest cmake ninja-build xvfb xauth libz-mingw-w64-dev libpugixml-dev)
+    wine wine64 dpkg-dev googletest cmake ninja-build xvfb xauth libstb-dev libz-mingw-w64-dev
+    libpugixml-dev)
   local missing=() p
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -41,9 +41,10 @@ trap 'rm -rf "$scratch"' EXIT
 source "$root/.ci/sdl2-source.sh"
 
 # Packages: the compiler, and the browser the page's test runs in. Kept out of
-# scripts/apt-packages.txt because they are large and only the web build uses them.
+# scripts/apt-packages.txt because they are large and only the web build uses them (libstb-dev,
+# the PNG writer's headers, is there too, for a machine that runs this step alone).
 install_packages() {
-  local wanted=(emscripten chromium chromium-driver nodejs python3 dpkg-dev cmake ninja-build)
+  local wanted=(emscripten chromium chromium-driver nodejs python3 dpkg-dev cmake ninja-build libstb-dev)
   local missing=() p
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -45,6 +45,25 @@ Module["preRun"].push(function () {
   Module["rompPersist"] = persist;
 })();
 
+// A file the game hands to the player (F12's screenshots): offered as a download. The last one is
+// kept in Module.rompLastDownload for the page's test.
+Module["rompDownload"] = function (path, mimeType) {
+  var data = FS.readFile(path);
+  var name = path.split("/").pop();
+  Module["rompLastDownload"] = { name: name, size: data.length, count: (Module["rompLastDownload"] || { count: 0 }).count + 1 };
+  var url = URL.createObjectURL(new Blob([data], { type: mimeType }));
+  var link = document.createElement("a");
+  link.href = url;
+  link.download = name;
+  link.style.display = "none";
+  document.body.appendChild(link);
+  link.click();
+  document.body.removeChild(link);
+  setTimeout(function () {
+    URL.revokeObjectURL(url);
+  }, 10000);
+};
+
 // The game's loop measure, every two seconds: kept for the page's test.
 Module["rompReport"] = function (ticksPerSecond, framesPerSecond, meanMs, maxMs, ticks) {
   Module["rompStats"] = {

@@ -27,7 +27,7 @@ import zlib
 
 SCREEN_W, SCREEN_H, TALL_H = 320, 200, 240
 WINDOW_W, WINDOW_H = 800, 720
-ENTER, F9 = "\ue006", "\ue039"  # WebDriver: Return (code "Enter"), F9
+ENTER, F9, F12 = "\ue006", "\ue039", "\ue03c"  # WebDriver: Return (code "Enter"), F9, F12
 MAX_WASM_BYTES = 2_000_000
 MAX_WASM_GZIP_BYTES = 700_000
 MAX_MEAN_PASS_MS = 2.0
@@ -383,6 +383,20 @@ def main():
         cfg = browser.js(READ_CFG_JS) or ""
         check("fit" in cfg.split("scale_mode", 1)[-1].splitlines()[0] if "scale_mode" in cfg else False,
               "F9 writes the scale mode fit into the settings")
+
+        # F12: the screenshot is written and offered to the player as a download.
+        browser.press(F12)
+        shot = None
+        try:
+            shot = wait_for("the screenshot's download", lambda: browser.js("return Module.rompLastDownload || null"), 10)
+        except RuntimeError:
+            pass
+        check(shot is not None and shot["name"].startswith("romp_") and shot["name"].endswith(".png"),
+              f"F12 offers the screenshot as a download ({shot})")
+        if shot:
+            head = browser.js("return Array.from(FS.readFile('/save/' + arguments[0]).slice(0, 8))", shot["name"])
+            check(bytes(head or []) == b"\x89PNG\r\n\x1a\n" and shot["size"] > 1000,
+                  f"the screenshot is a PNG file ({shot['size']} bytes)")
 
         print("web: after a reload")
         load()

@@ -59,7 +59,12 @@ inline constexpr const char* kUsage =
     "  --help                 show this text\n"
     "  --version              show the program's version\n"
     "\n"
-    "Settings are kept in ghoul_romp.cfg in the current folder.\n";
+    "Settings (ghoul_romp.cfg), saved games, high scores, screenshots and recordings\n"
+    "named without a folder are kept in the current folder. An installed game, one\n"
+    "whose episode was found in its installation's data folder\n"
+    "(share/games/ghoul-romp), keeps them in the user's data folder instead\n"
+    "(~/.local/share/ghoul-romp/ on Linux, %APPDATA%\\ghoul-romp\\ on Windows), unless\n"
+    "ghoul_romp.cfg is already in the current folder.\n";
 
 // The two lines written to standard error when no archive is installed.
 inline constexpr const char* kNoArchiveMessage =

@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Discovery.h"
+#include "app/Installation.h"
 #include "app/MainLoop.h"
 #include "app/PlayRecorder.h"
 #include "app/ScreenDump.h"
@@ -114,8 +115,37 @@ void runBrowserFrame(void* argument) {
 }
 #endif
 
+// The folder holding the running program, as the system knows it (a program started through the
+// search path has no folder in its first argument); else the folder of that argument.
+fs::path programFolder(const std::string& programPath) {
+    if (char* base = SDL_GetBasePath()) {
+        const fs::path folder = romp::argumentPath(base);
+        SDL_free(base);
+        return folder;
+    }
+    if (programPath.empty()) return {};
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(romp::argumentPath(programPath), ec);
+    return ec ? fs::path() : canonical.parent_path();
+}
+
+// Where the player's files go: the working folder, or for an installed game the user's data folder
+// from SDL (made when missing). Without one the working folder is used, and the player is told.
+fs::path playerFolderFor(bool installed, const fs::path& workingFolder) {
+    if (!romp::keepsFilesPerUser(installed, workingFolder)) return workingFolder;
+    char* pref = SDL_GetPrefPath("", romp::kUserFolderName);
+    if (!pref) {
+        std::fprintf(stderr, "Cannot use the user data folder (%s); files stay in the current folder.\n",
+                     SDL_GetError());
+        return workingFolder;
+    }
+    const fs::path folder = romp::argumentPath(pref);
+    SDL_free(pref);
+    return folder;
+}
+
 int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp::Settings& settings,
-            const fs::path& workingFolder, const fs::path& settingsPath) {
+            const fs::path& playerFolder, const fs::path& settingsPath) {
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
         return 1;
@@ -139,7 +169,7 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
     if (archive->open(episode.archivePath)) audioOpen = audio->open(archive.get(), &settings);
 
     auto engine = std::make_unique<romp::GameEngine>();
-    const bool engineReady = engine->initialise(episode, &settings, audioOpen ? audio.get() : nullptr, workingFolder);
+    const bool engineReady = engine->initialise(episode, &settings, audioOpen ? audio.get() : nullptr, playerFolder);
 
     int exitCode = 0;
     if (!engineReady) {
@@ -251,7 +281,9 @@ int main(int argc, char** argv) {
     }
 
     const std::string programPath = (argc > 0 && argv[0]) ? argv[0] : "";
-    const auto folders = romp::candidateDataFolders(options.dataDir, programPath);
+    auto folders = romp::candidateDataFolders(options.dataDir, programPath);
+    const auto installationFolders = romp::installationDataFolders(programFolder(programPath));
+    folders.insert(folders.end(), installationFolders.begin(), installationFolders.end());
     const auto installed = romp::findInstalledEpisodes(folders);
     const romp::Episode* episode = romp::selectEpisode(installed, options.episode);
     if (!episode) {
@@ -261,20 +293,26 @@ int main(int argc, char** argv) {
 
     romp::Settings settings = romp::defaultSettings();
     std::error_code ec;
-    const fs::path workingFolder = fs::current_path(ec);
+    const fs::path currentFolder = fs::current_path(ec);
     if (ec) {
         std::fprintf(stderr, "Cannot determine the current folder: %s\n", ec.message().c_str());
         return 1;
     }
-    const fs::path settingsPath = workingFolder / romp::kSettingsFileName;
+    const fs::path playerFolder =
+        playerFolderFor(romp::playsInstalledEpisode(*episode, installationFolders), currentFolder);
+    const fs::path settingsPath = playerFolder / romp::kSettingsFileName;
     romp::loadSettings(settings, settingsPath);
     if (options.fullscreen) settings.fullscreen = true;
 
     if (!options.dumpDir.empty()) {
-        const romp::ScreenDumpResult dump = romp::runScreenDump(*episode, &settings, workingFolder, options.dumpDir);
+        const romp::ScreenDumpResult dump = romp::runScreenDump(*episode, &settings, playerFolder, options.dumpDir);
         for (const std::string& line : dump.errors) std::fputs(line.c_str(), stderr);
         std::fputs(dump.out.c_str(), stdout);
         return checkedStandardOutput(dump.exitCode);
     }
-    return checkedStandardOutput(runGame(options, *episode, settings, workingFolder, settingsPath));
+    romp::CommandLine runOptions = options;
+    if (playerFolder != currentFolder && !options.recordFile.empty())
+        runOptions.recordFile =
+            romp::utf8Text(romp::playerFilePath(romp::argumentPath(options.recordFile), playerFolder));
+    return checkedStandardOutput(runGame(runOptions, *episode, settings, playerFolder, settingsPath));
 }

@@ -2,6 +2,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include <string>
 #endif
 
 namespace romp {
@@ -12,6 +14,20 @@ void fileWritten() {
     EM_ASM({
         if (Module["rompPersist"]) Module["rompPersist"]();
     });
+#endif
+}
+
+void offerFile(const std::filesystem::path& file, const char* mimeType) {
+#ifdef __EMSCRIPTEN__
+    const std::string path = file.string();
+    EM_ASM(
+        {
+            if (Module["rompDownload"]) Module["rompDownload"](UTF8ToString($0), UTF8ToString($1));
+        },
+        path.c_str(), mimeType);
+#else
+    (void)file;
+    (void)mimeType;
 #endif
 }
 

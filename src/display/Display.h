@@ -20,7 +20,8 @@ public:
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
-    // Creates the window (DPI-aware, resizable, sized by the window scale), the renderer (with a
+    // Creates the window (DPI-aware, resizable, sized by the window scale, lowered to the largest
+    // whole multiple that fits the screen's usable area), the renderer (with a
     // software fallback) and the texture. True when all three exist; on failure what was made stays
     // until close(). `windowScale` and `vsync` are read only here.
     bool open(const Settings& settings, const std::string& title);

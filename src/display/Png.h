@@ -1,30 +1,30 @@
 #pragma once
-// Writes a frame as an indexed PNG: 320 x 200, 4 bits per pixel, the frame's 16 colours (fade
-// applied) as its palette; and an image of any size in a palette's 16 colours with transparent
-// pixels. Only in builds made with libpng.
+// PNG files of 16-colour pictures: the colour numbers are written as 8-bit RGB through the colours
+// they stand for. One writer for the game's screenshots and the tools.
 
 #include "display/FrameBuffer.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 namespace romp {
 
-// Whether this build can write PNG files.
-bool pngAvailable();
+// The whole file's bytes for a `width` x `height` picture of colour numbers (row by row, the low
+// four bits of each byte used) shown in `colours` (0xAARRGGBB, alpha ignored); none (with `error`
+// saying why) for an empty picture, a pixel count that does not match or an encoder failure.
+std::optional<std::vector<std::uint8_t>> encodePng(int width, int height, const std::vector<std::uint8_t>& pixels,
+                                                   const std::array<std::uint32_t, 16>& colours,
+                                                   std::string* error = nullptr);
 
-// The whole file's bytes for a frame; none (with `error` saying why) when the build has no PNG
-// support or the encoder failed.
-std::optional<std::vector<std::uint8_t>> encodeIndexedPng(const FrameBuffer& frame, std::string* error = nullptr);
+// The whole file's bytes for a `width` x `height` picture of 0xAARRGGBB pixels, row by row, written
+// as 8-bit RGBA so that transparency is kept (icons); none as above.
+std::optional<std::vector<std::uint8_t>> encodeRgbaPng(int width, int height, const std::vector<std::uint32_t>& pixels,
+                                                       std::string* error = nullptr);
 
-// The whole file's bytes for a `width` x `height` image, `pixels` row by row: colour indices 0..15
-// into the palette's colours, 255 for a transparent pixel. 8 bits per pixel, a 17-entry palette
-// whose last entry is fully transparent.
-std::optional<std::vector<std::uint8_t>> encodeIndexedPng(std::uint32_t width, std::uint32_t height,
-                                                          std::span<const std::uint8_t> pixels, const Palette& palette,
-                                                          std::string* error = nullptr);
+// The frame as the presenter shows it: 320 x 200 in its 16 colours with the fade applied.
+std::optional<std::vector<std::uint8_t>> encodeFramePng(const FrameBuffer& frame, std::string* error = nullptr);
 
 } // namespace romp

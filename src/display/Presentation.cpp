@@ -26,6 +26,15 @@ WindowSize initialWindowSize(const Settings& settings) {
     return {kScreenWidth * s, (settings.aspect43 ? kTallHeight : kScreenHeight) * s};
 }
 
+WindowSize fittingWindowSize(const Settings& settings, int usableW, int usableH) {
+    WindowSize size = initialWindowSize(settings);
+    if (usableW <= 0 || usableH <= 0) return size;
+    const int unitH = settings.aspect43 ? kTallHeight : kScreenHeight;
+    int s = size.w / kScreenWidth;
+    while (s > 1 && (kScreenWidth * s > usableW || unitH * s > usableH)) --s;
+    return {kScreenWidth * s, unitH * s};
+}
+
 PictureRect pictureRect(int W, int H, ScaleMode mode, bool aspect43) {
     if (W <= 0 || H <= 0) return {0, 0, kScreenWidth, kScreenHeight};
     PictureRect r;

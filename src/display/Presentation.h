@@ -26,6 +26,12 @@ struct WindowSize {
 // scale s clamped to 1..8.
 WindowSize initialWindowSize(const Settings& settings);
 
+// The start-up window when the screen's usable area is `usableW` x `usableH`: the size above at the
+// largest whole scale, no more than the settings ask for and at least 1, that fits the area, in the
+// aspect the settings choose. An area of 0 or less in either direction (unknown) leaves the size as
+// the settings ask. The settings themselves are not changed.
+WindowSize fittingWindowSize(const Settings& settings, int usableW, int usableH);
+
 // The picture's rectangle in an output of `outputW` x `outputH` physical pixels. Integer mode scales
 // by whole numbers (4:3 falls back to square pixels when its picture does not fit); Fit mode takes
 // the largest picture of the aspect that fits. The picture is centred; at scale 1 it can be larger

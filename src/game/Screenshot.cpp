@@ -1,8 +1,9 @@
-// F12: the frame as it is drawn now, written as an indexed PNG to the first free "romp_NNNN.png"
-// of the working folder, and a message saying so.
+// F12: the frame as it is drawn now, written as a PNG to the first free "romp_NNNN.png"
+// of the working folder (and offered as a download in the browser), and a message saying so.
 
 #include "game/GameEngine.h"
 
+#include "archive/FileSync.h"
 #include "archive/FileWrite.h"
 #include "display/Png.h"
 
@@ -26,10 +27,6 @@ std::string screenshotName(int n) {
 } // namespace
 
 void GameEngine::saveScreenshot() {
-    if (!pngAvailable()) {
-        showMessage(kScreenshotTitle, "Screenshots are unavailable\nin this build.", kScreenshotMessageTicks);
-        return;
-    }
     int n = 0;
     for (; n < kMaxScreenshots; ++n) {
         std::error_code ec;
@@ -43,11 +40,12 @@ void GameEngine::saveScreenshot() {
     const std::string name = screenshotName(n);
     FrameBuffer frame;
     render(frame);
-    const auto bytes = encodeIndexedPng(frame);
+    const auto bytes = encodeFramePng(frame);
     if (!bytes || !writeFileSafely(workingFolder / name, *bytes)) {
         showMessage(kScreenshotTitle, "Could not write " + name + ".", kScreenshotMessageTicks);
         return;
     }
+    offerFile(workingFolder / name, "image/png"); // in the browser: a download
     showMessage(kScreenshotTitle, "Saved " + name, kScreenshotMessageTicks);
 }
 

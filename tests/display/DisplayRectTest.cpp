@@ -64,3 +64,34 @@ TEST(DisplayRect, InitialWindowSize) {
     s.aspect43 = false;
     EXPECT_EQ(romp::initialWindowSize(s), (romp::WindowSize{960, 600}));
 }
+
+TEST(DisplayRect, StartUpWindowFitsTheUsableArea) {
+    struct Case {
+        int scale;
+        bool aspect43;
+        int usableW, usableH;
+        romp::WindowSize want;
+    };
+    const Case cases[] = {
+        {4, true, 1366, 768, {960, 720}},     // the common laptop screen: 1280 x 960 does not fit
+        {4, false, 1366, 768, {960, 600}},    // 1280 x 800 is too tall as well
+        {4, true, 1024, 768, {960, 720}},     // a 720-high picture fits 768 exactly enough
+        {4, true, 1920, 1040, {1280, 960}},   // fits: as asked
+        {2, true, 3840, 2100, {640, 480}},    // never larger than asked
+        {8, false, 2560, 1600, {2560, 1600}}, // an exact fit counts
+        {8, false, 2559, 1600, {2240, 1400}}, // one pixel short in width
+        {4, true, 640, 479, {320, 240}},      // nothing but 1x fits
+        {4, true, 300, 200, {320, 240}},      // even 1x is too large: 1x all the same
+        {12, true, 1366, 768, {960, 720}},    // the scale is clamped first
+        {4, true, 0, 768, {1280, 960}},       // an unknown area leaves the size alone
+        {4, true, 1366, -1, {1280, 960}},
+    };
+    for (const Case& c : cases) {
+        romp::Settings s;
+        s.windowScale = c.scale;
+        s.aspect43 = c.aspect43;
+        EXPECT_EQ(romp::fittingWindowSize(s, c.usableW, c.usableH), c.want)
+            << c.scale << " " << c.usableW << "x" << c.usableH;
+        EXPECT_EQ(s.windowScale, c.scale);
+    }
+}

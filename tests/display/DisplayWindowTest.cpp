@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -135,7 +136,8 @@ TEST_F(DisplayWindow, WindowSizeFollowsScaleAndAspect) {
         bool aspect43;
         int w, h;
     };
-    const Case cases[] = {{0, true, 320, 240}, {12, true, 2560, 1920}, {3, false, 960, 600}};
+    // Sizes that fit any screen of 1024 x 768 or more.
+    const Case cases[] = {{0, true, 320, 240}, {2, true, 640, 480}, {3, false, 960, 600}};
     for (const Case& c : cases) {
         settings.windowScale = c.scale;
         settings.aspect43 = c.aspect43;
@@ -144,6 +146,38 @@ TEST_F(DisplayWindow, WindowSizeFollowsScaleAndAspect) {
         SDL_GetWindowSize(display.window, &w, &h);
         EXPECT_EQ(w, c.w) << "scale " << c.scale;
         EXPECT_EQ(h, c.h) << "scale " << c.scale;
+        display.close();
+    }
+}
+
+// A window larger than the screen opens at the largest whole multiple that fits, in the aspect the
+// settings choose, and the settings keep the scale they ask for. Checked on the screen sizes whose
+// answers are known: the offscreen driver's 1024 x 768 and, under a virtual X server started with
+// that size, 1366 x 768 (.ci/small-screens.sh runs this test both ways).
+TEST_F(DisplayWindow, FirstWindowFitsTheScreen) {
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    struct Case {
+        int scale;
+        bool aspect43;
+        int w, h;
+    };
+    std::vector<Case> cases;
+    if (usable.w == 1024 && usable.h == 768)
+        cases = {{4, true, 960, 720}, {12, true, 960, 720}, {4, false, 960, 600}, {1, true, 320, 240}};
+    else if (usable.w == 1366 && usable.h == 768)
+        cases = {{4, true, 960, 720}, {8, true, 960, 720}, {4, false, 960, 600}, {2, false, 640, 400}};
+    else
+        GTEST_SKIP() << "no known answers for a usable area of " << usable.w << " x " << usable.h;
+    for (const Case& c : cases) {
+        settings.windowScale = c.scale;
+        settings.aspect43 = c.aspect43;
+        ASSERT_TRUE(display.open(settings, "fit")) << SDL_GetError();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(display.window, &w, &h);
+        EXPECT_EQ(w, c.w) << "scale " << c.scale << (c.aspect43 ? " 4:3" : " 16:10");
+        EXPECT_EQ(h, c.h) << "scale " << c.scale << (c.aspect43 ? " 4:3" : " 16:10");
+        EXPECT_EQ(settings.windowScale, c.scale);
         display.close();
     }
 }

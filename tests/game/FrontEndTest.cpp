@@ -13,9 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#ifdef ROMP_TEST_HAVE_PNG
-#include <png.h>
-#endif
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb_image.h>
 
 #include <cstdlib>
 #include <string>
@@ -576,28 +577,22 @@ TEST_F(FrontEndTest, DemoBannerBlinksAndTheMessageBoxShowsWhileItsTicksLast) {
 }
 
 // The pixels of a written screenshot whose colour differs from the frame drawn now, with the
-// message box taken down (it was not up when the screenshot was taken); 0 where the test cannot
-// read PNG files.
+// message box taken down (it was not up when the screenshot was taken); -1 when the file does not
+// decode as a 320 x 200 picture.
 int FrontEndTest::pixelsNotAsShown(const std::vector<std::uint8_t>& png) {
-#ifdef ROMP_TEST_HAVE_PNG
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return -1;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return -1;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* rgb = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &channels, 3);
+    if (!rgb) return -1;
+    const std::vector<std::uint8_t> pixels(rgb, rgb + (w > 0 && h > 0 ? std::size_t(w) * std::size_t(h) * 3 : 0));
+    stbi_image_free(rgb);
+    if (w != romp::kScreenWidth || h != romp::kScreenHeight) return -1;
     engine.message.ticks = 0;
     std::vector<std::uint32_t> argb(romp::kScreenPixels);
     romp::toArgb(frame(), argb.data());
-    if (rgb.size() != argb.size() * 3) return -1;
     int wrong = 0;
     for (std::size_t i = 0; i < argb.size(); ++i)
-        wrong += romp::argb(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]) != argb[i];
+        wrong += romp::argb(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]) != argb[i];
     return wrong;
-#else
-    (void)png;
-    return 0;
-#endif
 }
 
 TEST_F(FrontEndTest, F12WritesTheFirstFreeScreenshotName) {
@@ -606,23 +601,18 @@ TEST_F(FrontEndTest, F12WritesTheFirstFreeScreenshotName) {
     romptest::writeFile(dir / "romp_0000.png", {1, 2, 3});
     key(kF12);
     EXPECT_EQ(engine.message.title, "SCREENSHOT");
-    if (!romp::pngAvailable()) {
-        EXPECT_EQ(engine.message.text, "Screenshots are unavailable\nin this build.");
-        EXPECT_FALSE(fs::exists(dir / "romp_0001.png"));
-        return;
-    }
     EXPECT_EQ(engine.message.text, "Saved romp_0001.png");
     EXPECT_EQ(romptest::readFile(dir / "romp_0000.png"), (std::vector<std::uint8_t>{1, 2, 3}));
     const std::vector<std::uint8_t> png = romptest::readFile(dir / "romp_0001.png");
     ASSERT_GT(png.size(), 33u);
     const std::vector<std::uint8_t> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     EXPECT_TRUE(std::equal(signature.begin(), signature.end(), png.begin()));
-    // IHDR: 320 x 200, 4 bits per pixel, colour type 3 (palette).
+    // IHDR: 320 x 200, 8 bits per channel, colour type 2 (RGB).
     EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
     EXPECT_EQ(png[18] * 256 + png[19], 320);
     EXPECT_EQ(png[22] * 256 + png[23], 200);
-    EXPECT_EQ(png[24], 4);
-    EXPECT_EQ(png[25], 3);
+    EXPECT_EQ(png[24], 8);
+    EXPECT_EQ(png[25], 2);
     EXPECT_EQ(pixelsNotAsShown(png), 0);
     engine.fade = 100; // the fade is in the written colours
     key(kF12);
@@ -652,7 +642,7 @@ TEST_F(FrontEndTest, F12TakenByAKeyBindingIsNoScreenshot) {
     input.pressKey(kF12);
     engine.tick(input);
     EXPECT_EQ(engine.message.title, "SCREENSHOT");
-    EXPECT_EQ(fs::exists(dir / "romp_0000.png"), romp::pngAvailable());
+    EXPECT_TRUE(fs::exists(dir / "romp_0000.png"));
 }
 
 // Each screen drawn by the engine, compared with its golden image.

@@ -568,9 +568,8 @@ TEST(BrokenFiles, TiledExportFails) {
     romptest::TempDir dir;
     writeGoodArchive(dir);
     const auto probe = run({"export-tmx", "ROMP1.DAT", "lev1", "outprobe"}, dir);
-    if (probe.err.find("built without Tiled map support") != std::string::npos ||
-        probe.err.find("needs PNG support") != std::string::npos)
-        GTEST_SKIP() << "this build cannot export Tiled maps: " << probe.err;
+    if (probe.err.find("built without Tiled map support") != std::string::npos)
+        GTEST_SKIP() << "this build has no Tiled map support";
     ASSERT_EQ(probe.exitCode, 0) << probe.err;
     fs::remove_all(dir / "outprobe");
     romptest::writeText(dir / "outfile", "x");

@@ -168,7 +168,7 @@ TEST(RenderMap, ImageMagickReadsTheBmp) {
               "BMP3 320x200 8 srgb");
 }
 
-TEST(RenderMap, WholeMapAsIndexedPng) {
+TEST(RenderMap, WholeMapAsPng) {
     if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick not installed";
     romptest::TempDir dir;
     // 25 x 14 tiles: 400 x 224 pixels, so the map spans partial views in both directions.
@@ -179,8 +179,8 @@ TEST(RenderMap, WholeMapAsIndexedPng) {
     const std::string png = (dir / "map.png").string();
     EXPECT_EQ(shellOutput("identify -format '%m %wx%h' '" + png + "'", dir), "PNG 400x224");
     const std::string verbose = shellOutput("identify -verbose '" + png + "'", dir);
-    EXPECT_NE(verbose.find("png:IHDR.color_type: 3 (Indexed)"), std::string::npos) << verbose.substr(0, 2000);
-    EXPECT_NE(verbose.find("png:PLTE.number_colors: 16"), std::string::npos);
+    EXPECT_NE(verbose.find("png:IHDR.color_type: 2 (Truecolor)"), std::string::npos) << verbose.substr(0, 2000);
+    EXPECT_NE(verbose.find("png:IHDR.bit_depth: 8"), std::string::npos);
 
     // Pixels: every map pixel as the tile layers and the placed sprites give it, in map coordinates.
     const std::string rgb = (dir / "map.rgb").string();

@@ -5,7 +5,6 @@
 
 #include "authoring/TiledMap.h"
 #include "archive/DatArchive.h"
-#include "display/Png.h"
 #include "level/LevelFixtures.h"
 #include "support/TestSupport.h"
 
@@ -84,7 +83,6 @@ romptest::ProcessResult runTiled(const fs::path& tiled, const std::vector<std::s
 
 TEST(TiledMaps, EveryLevelExportedBuildsBackIntoTheSameEntries) {
     if (!romp::authoring::tiledMapsAvailable()) GTEST_SKIP() << "this build has no Tiled map support";
-    if (!romp::pngAvailable()) GTEST_SKIP() << "this build cannot write the tilesets' PNG images";
     romptest::TempDir dir;
     const fs::path content = contentWithoutTextMaps(dir);
     for (const std::string& name : levelNames()) {
@@ -109,7 +107,6 @@ TEST(TiledMaps, EveryLevelExportedBuildsBackIntoTheSameEntries) {
 
 TEST(TiledMaps, EveryLevelSavedAgainByTiledBuildsBackIntoTheSameEntries) {
     if (!romp::authoring::tiledMapsAvailable()) GTEST_SKIP() << "this build has no Tiled map support";
-    if (!romp::pngAvailable()) GTEST_SKIP() << "this build cannot write the tilesets' PNG images";
     const auto tiled = romptest::findProgram("tiled");
     if (!tiled) GTEST_SKIP() << "the Tiled map editor (Debian package tiled) is not installed";
     romptest::TempDir dir;
@@ -155,7 +152,6 @@ TEST(TiledMaps, EveryLevelSavedAgainByTiledBuildsBackIntoTheSameEntries) {
 
 TEST(TiledMaps, AnyLevelReadsBackAsItWas) {
     if (!romp::authoring::tiledMapsAvailable()) GTEST_SKIP() << "this build has no Tiled map support";
-    if (!romp::pngAvailable()) GTEST_SKIP() << "this build cannot write the tilesets' PNG images";
     // Every oddity an archive's map may hold: flag bits in every combination, tile numbers beyond
     // the sets, every foreground value, placements with raw words, empty names and extra texts,
     // spare names, a header word and pixel sizes that differ from the cell counts.
@@ -445,7 +441,6 @@ TEST(TiledMaps, LayerDataInEveryFormTiledWrites) {
 
 TEST(TiledMaps, CompressedLayersSavedByTiledBuildBackIntoTheSameEntries) {
     if (!romp::authoring::tiledMapsAvailable()) GTEST_SKIP() << "this build has no Tiled map support";
-    if (!romp::pngAvailable()) GTEST_SKIP() << "this build cannot write the tilesets' PNG images";
     const auto tiled = romptest::findProgram("tiled");
     if (!tiled) GTEST_SKIP() << "the Tiled map editor (Debian package tiled) is not installed";
     // Tiled keeps the layer format a map was read in and compresses with its own encoders: the
@@ -485,7 +480,6 @@ TEST(TiledMaps, CompressedLayersSavedByTiledBuildBackIntoTheSameEntries) {
 
 TEST(TiledMaps, TilesetImagesShowTheTilesInTheMapsPalette) {
     if (!romp::authoring::tiledMapsAvailable()) GTEST_SKIP() << "this build has no Tiled map support";
-    if (!romp::pngAvailable()) GTEST_SKIP() << "this build cannot write the tilesets' PNG images";
     if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick not installed";
     const romp::Level level = romptest::randomLevel("pics", 6, 5, 11);
     romptest::TempDir dir;

@@ -192,7 +192,11 @@ pugi::xml_node declare(pugi::xml_document& doc) {
 template <typename Properties>
 bool writeTileset(const fs::path& outDir, const std::string& stem, const char* name, const TileImage& image,
                   std::uint32_t tiles, const Palette& palette, Properties tileProperties, std::string* error) {
-    const auto png = encodeIndexedPng(image.width, image.height, image.pixels, palette, error);
+    // The palette's colours, and no colour at all (alpha 0) where a pixel is transparent.
+    std::vector<std::uint32_t> argb(image.pixels.size());
+    for (std::size_t i = 0; i < argb.size(); ++i)
+        argb[i] = image.pixels[i] == 255 ? 0u : palette.colours[image.pixels[i] & 0x0Fu] | 0xFF000000u;
+    const auto png = encodeRgbaPng(static_cast<int>(image.width), static_cast<int>(image.height), argb, error);
     if (!png) return false;
     if (!writeFileSafely(outDir / (stem + ".png"), *png, error)) return false;
 

@@ -4,7 +4,6 @@
 
 #include "archive/DatArchive.h"
 #include "authoring/TiledMap.h"
-#include "display/Png.h"
 #include "level/LevelLoader.h"
 
 #include <cstdio>
@@ -34,7 +33,6 @@ int cmdExportTmx(const Args& args) {
         return dataError(error.empty() ? "archive holds no entries" : error);
     const auto level = romp::loadLevel(archive, args[1], &error);
     if (!level) return dataError(error);
-    if (!romp::pngAvailable()) return dataError("export-tmx needs PNG support, and this build of romp-dat has none");
     if (!romp::authoring::exportTiledMap(*level, std::filesystem::path(args[2]), &error))
         return dataError("romp-dat: " + error);
     return kExitOk;

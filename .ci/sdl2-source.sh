@@ -1,6 +1,7 @@
-# Shared by .ci/windows.sh and web/build.sh (sourced, not run): Debian's SDL2 source package,
-# fetched through a private apt configuration whose deb-src entries mirror the machine's deb
-# entries. The machine's own source lists and package lists are left untouched.
+# Shared by .ci/windows.sh and web/build.sh (sourced, not run): Debian's source packages (SDL2,
+# and pugixml for the Windows build), fetched through a private apt configuration whose deb-src
+# entries mirror the machine's deb entries. The machine's own source lists and package lists are
+# left untouched.
 #
 # The sourcing script defines `log` and `die`, and `scratch`, a temporary folder of its own that it
 # removes on exit.
@@ -37,10 +38,11 @@ write_source_entries() {
   [ -s "$list_out" ] || [ -s "$sources_out" ] || die "no Debian package sources found in /etc/apt"
 }
 
-# Downloads and unpacks Debian's SDL2 source package of version $1 into folder $2; prints the
-# source tree's path.
-fetch_sdl2_source() {
-  local version="$1" dest="$2"
+# Downloads and unpacks Debian's source package $1 (a binary package's name, or the source's) of
+# version $2 into folder $3; prints the path of the source tree, the folder whose name starts with
+# $4 and that holds a CMakeLists.txt.
+fetch_debian_source() {
+  local package="$1" version="$2" dest="$3" prefix="$4"
   local apt_dir="$scratch/apt"
   mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$dest"
   # apt downloads as the unprivileged user _apt when it can reach the target folders.
@@ -52,15 +54,20 @@ fetch_sdl2_source() {
     -o "Dir::State::Lists=$apt_dir/lists"
     -o "Dir::Cache=$apt_dir/cache"
     -o "APT::Get::List-Cleanup=0")
-  log "fetching the SDL2 $version source package"
+  log "fetching the $package $version source package"
   apt-get "${apt_opts[@]}" -qq update >&2
-  (cd "$dest" && apt-get "${apt_opts[@]}" -qq source "libsdl2=$version" >&2) ||
-    die "cannot fetch the source package libsdl2=$version"
+  (cd "$dest" && apt-get "${apt_opts[@]}" -qq source "$package=$version" >&2) ||
+    die "cannot fetch the source package $package=$version"
   # The temporary entry goes again at once, together with its package lists.
   rm -rf "$apt_dir"
   local tree
-  tree="$(find "$dest" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | head -n 1)"
-  [ -n "$tree" ] && [ -f "$tree/CMakeLists.txt" ] || die "the SDL2 source package did not unpack"
+  tree="$(find "$dest" -mindepth 1 -maxdepth 1 -type d -name "$prefix*" | head -n 1)"
+  [ -n "$tree" ] && [ -f "$tree/CMakeLists.txt" ] || die "the $package source package did not unpack"
   printf '%s\n' "$tree"
 }
 
+# Downloads and unpacks Debian's SDL2 source package of version $1 into folder $2; prints the
+# source tree's path.
+fetch_sdl2_source() {
+  fetch_debian_source libsdl2 "$1" "$2" libsdl2-
+}

@@ -5,13 +5,13 @@
 #
 #   .ci/windows.sh [BUILD_DIR]        (default: build-windows in the clone)
 #
-# SDL2 and GoogleTest for the target are built once and cached outside the clone, keyed by their
-# Debian package versions and the compiler version:
+# SDL2, GoogleTest and pugixml for the target are built once and cached outside the clone, keyed
+# by their Debian package versions and the compiler version:
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/ghoul-romp/
-# Debian ships no MinGW SDL2, so SDL2 is built from Debian's own source package of the version the
-# native build uses. The deb-src entry for that is derived from the machine's apt sources and lives
-# only in a private apt configuration in a temporary folder, which is removed again afterwards; the
-# machine's own source lists and package lists are left untouched.
+# Debian ships no MinGW SDL2 or pugixml, so they are built from Debian's own source packages of the
+# versions the native build uses. The deb-src entries for that are derived from the machine's apt
+# sources and live only in a private apt configuration in a temporary folder, which is removed
+# again afterwards; the machine's own source lists and package lists are left untouched.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -51,7 +51,8 @@ trap cleanup EXIT
 # scripts/apt-packages.txt because they are large and only this step uses them.
 install_packages() {
   local wanted=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    wine wine64 dpkg-dev googletest cmake ninja-build xvfb xauth libstb-dev)
+    wine wine64 dpkg-dev googletest cmake ninja-build xvfb xauth libstb-dev libz-mingw-w64-dev
+    libpugixml-dev)
   local missing=() p
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -64,8 +65,8 @@ install_packages() {
   fi
 }
 
-# The deb-src entries and the download of Debian's SDL2 source package (write_source_entries,
-# fetch_sdl2_source), shared with the web build.
+# The deb-src entries and the download of Debian's source packages (write_source_entries,
+# fetch_debian_source, fetch_sdl2_source), shared with the web build.
 # shellcheck source=sdl2-source.sh
 source "$here/sdl2-source.sh"
 
@@ -112,6 +113,26 @@ sdl2_prefix() {
     build_into_cache "$entry" "$tree" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
       -DSDL2_DISABLE_UNINSTALL=ON
     rm -rf "$scratch/sdl2-source"
+  fi
+  printf '%s\n' "$entry"
+}
+
+# pugixml, for romp-dat's Tiled maps, built as a static library from Debian's source package of
+# the version the native build uses (Debian ships no MinGW pugixml; zlib comes from
+# libz-mingw-w64-dev).
+pugixml_prefix() {
+  local version
+  version="$(package_version libpugixml-dev)"
+  [ -n "$version" ] || die "cannot tell which pugixml version Debian has"
+  local entry="$cache/pugixml-${version}-${triple}-gcc${gcc_version}-r${recipe}"
+  if [ -f "$entry/lib/cmake/pugixml/pugixml-config.cmake" ]; then
+    log "pugixml $version for Windows: cached in $entry"
+  else
+    local tree
+    tree="$(fetch_debian_source pugixml "$version" "$scratch/pugixml-source" pugixml-)"
+    log "building pugixml $version for Windows (static)"
+    build_into_cache "$entry" "$tree" -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF
+    rm -rf "$scratch/pugixml-source"
   fi
   printf '%s\n' "$entry"
 }
@@ -250,6 +271,7 @@ mkdir -p "$cache"
 
 sdl2="$(sdl2_prefix)"
 gtest="$(gtest_prefix)"
+pugixml="$(pugixml_prefix)"
 
 # The episode ROMP1.DAT is built by a native romp-dat (the built romp-dat.exe cannot run here):
 # the one of the native test build when it exists, or the one named by ROMP_HOST_ROMP_DAT. Without
@@ -263,7 +285,7 @@ else
 fi
 
 log "configuring the Windows build in $build"
-ROMP_WINDOWS_PREFIX="$sdl2;$gtest" cmake --preset windows -S "$root" -B "$build" -DROMP_WERROR=ON \
+ROMP_WINDOWS_PREFIX="$sdl2;$gtest;$pugixml" cmake --preset windows -S "$root" -B "$build" -DROMP_WERROR=ON \
   "${episode_args[@]}" >"$scratch/configure.log" 2>&1 || {
   cat "$scratch/configure.log" >&2
   die "configuring the Windows build failed"

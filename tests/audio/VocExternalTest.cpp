@@ -18,26 +18,6 @@ using Samples = std::vector<std::int16_t>;
 
 namespace {
 
-std::optional<fs::path> findProgram(const std::string& name) {
-#ifdef _WIN32
-    (void)name;
-    return std::nullopt;
-#else
-    const char* path = std::getenv("PATH");
-    if (!path) return std::nullopt;
-    std::string list = path;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        const std::size_t end = std::min(list.find(':', start), list.size());
-        const fs::path candidate = fs::path(list.substr(start, end - start)) / name;
-        std::error_code ec;
-        if (end > start && fs::is_regular_file(candidate, ec)) return candidate;
-        start = end + 1;
-    }
-    return std::nullopt;
-#endif
-}
-
 Samples littleEndian16(const Bytes& raw) {
     Samples s(raw.size() / 2);
     for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::int16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
@@ -74,7 +54,7 @@ std::vector<Fixture> pcmFixtures() {
 } // namespace
 
 TEST(VocExternal, EightBitMatchesSox) {
-    const auto sox = findProgram("sox");
+    const auto sox = romptest::findProgram("sox");
     if (!sox) GTEST_SKIP() << "sox is not installed";
     romptest::TempDir dir;
     for (const Fixture& f : pcmFixtures()) {
@@ -91,7 +71,7 @@ TEST(VocExternal, EightBitMatchesSox) {
 }
 
 TEST(VocExternal, EightBitMatchesFfmpeg) {
-    const auto ffmpeg = findProgram("ffmpeg");
+    const auto ffmpeg = romptest::findProgram("ffmpeg");
     if (!ffmpeg) GTEST_SKIP() << "ffmpeg is not installed";
     romptest::TempDir dir;
     for (const Fixture& f : pcmFixtures()) {
@@ -109,7 +89,7 @@ TEST(VocExternal, EightBitMatchesFfmpeg) {
 // Single-block ADPCM files of each codec. sox keeps extra low bits once its level hits the top, so
 // from the first sample at the top (32512 here, 32767 there) the two may differ by up to 255.
 TEST(VocExternal, AdpcmMatchesSoxUntilTheTopSaturates) {
-    const auto sox = findProgram("sox");
+    const auto sox = romptest::findProgram("sox");
     if (!sox) GTEST_SKIP() << "sox is not installed";
     romptest::TempDir dir;
     for (std::uint8_t codec : {1, 2, 3}) {

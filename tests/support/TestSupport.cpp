@@ -165,6 +165,26 @@ std::vector<std::pair<std::string, std::string>> videoProgramEnvironment() {
 #endif
 }
 
+std::optional<std::filesystem::path> findProgram(const std::string& name) {
+#ifdef _WIN32
+    (void)name;
+    return std::nullopt;
+#else
+    const char* path = std::getenv("PATH");
+    if (!path) return std::nullopt;
+    const std::string list = path;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = std::min(list.find(':', start), list.size());
+        const std::filesystem::path candidate = std::filesystem::path(list.substr(start, end - start)) / name;
+        std::error_code ec;
+        if (end > start && std::filesystem::is_regular_file(candidate, ec)) return candidate;
+        start = end + 1;
+    }
+    return std::nullopt;
+#endif
+}
+
 std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed) {
     std::mt19937 rng(seed);
     std::vector<std::uint8_t> out(count);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,10 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
 // the leak checker cannot tell from the program's, so such a child runs without the leak check.
 // Elsewhere nothing is added.
 std::vector<std::pair<std::string, std::string>> videoProgramEnvironment();
+
+// The program of that name on the PATH; none when it is not installed (and always none on
+// Windows, where the tests use no outside programs).
+std::optional<std::filesystem::path> findProgram(const std::string& name);
 
 // Deterministic pseudo-random bytes for fixtures.
 std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed);

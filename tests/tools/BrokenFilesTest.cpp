@@ -7,6 +7,7 @@
 #include "authoring/DatWriter.h"
 #include "authoring/LevelWriter.h"
 #include "authoring/SpeakerBankWriter.h"
+#include "authoring/TiledMap.h"
 #include "authoring/VocWriter.h"
 #include "level/LevelFixtures.h"
 #include "support/TestSupport.h"
@@ -82,6 +83,7 @@ const std::vector<Args> kArchiveReaders = {
     {"extract", "@", "32", "song.imf", "-o", "out.bin"},
     {"render-map", "@", "lev1", "out.bmp"},
     {"render-map", "@", "lev1", "--whole", "out.png"},
+    {"export-tmx", "@", "lev1", "outtmx"},
     {"render-music", "@", "song.imf", "out.wav", "--seconds", "1"},
     {"render-speaker", "@", "beep", "out.wav"},
     {"decode-voc", "@", "digi\\jump.voc", "out.wav"},
@@ -229,6 +231,7 @@ TEST_P(BrokenArchive, FailsInEveryCommand) {
     ASSERT_EQ(archives.size(), static_cast<std::size_t>(kBrokenArchiveCount));
     const Broken& archive = archives[static_cast<std::size_t>(GetParam())];
     for (const Args& command : kArchiveReaders) {
+        if (command[0] == "export-tmx" && !tiledMapsAvailable()) continue; // it says so before anything else
         const Args args = substitute(command, archive.path);
         SCOPED_TRACE(args[0] + " " + archive.path + (args.size() > 3 ? " " + args[3] : ""));
         const auto r = run(args, dir);
@@ -413,6 +416,178 @@ TEST(BrokenFiles, ContentSourcesFail) {
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, c.message + "\n");
         EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
+    }
+}
+
+namespace {
+
+// The line of `text` that holds the first `marker`.
+int lineOf(const std::string& text, const std::string& marker) {
+    const std::size_t at = text.find(marker);
+    EXPECT_NE(at, std::string::npos) << marker;
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+// A good Tiled map of 3 x 2 cells: background and high tilesets inside it, the flags tileset in a
+// file of its own beside it.
+const std::string kGoodTiledMap = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                  "<map version=\"1.8\" orientation=\"orthogonal\" width=\"3\" height=\"2\" "
+                                  "tilewidth=\"16\" tileheight=\"16\" infinite=\"0\">\n"
+                                  " <properties>\n"
+                                  "  <property name=\"tiles\" value=\"bg\"/>\n"
+                                  " </properties>\n"
+                                  " <tileset firstgid=\"1\" name=\"background\" tilewidth=\"16\" tileheight=\"16\" "
+                                  "tilecount=\"512\" columns=\"16\"/>\n"
+                                  " <tileset firstgid=\"513\" source=\"lev1.flags.tsx\"/>\n"
+                                  " <tileset firstgid=\"769\" name=\"high\" tilewidth=\"16\" tileheight=\"16\" "
+                                  "tilecount=\"128\" columns=\"16\"/>\n"
+                                  " <layer id=\"1\" name=\"background\" width=\"3\" height=\"2\">\n"
+                                  "  <data encoding=\"csv\">\n1,1,1,\n1,1,1\n</data>\n"
+                                  " </layer>\n"
+                                  " <layer id=\"2\" name=\"flags\" width=\"3\" height=\"2\">\n"
+                                  "  <data encoding=\"csv\">0,514,0,0,0,0</data>\n"
+                                  " </layer>\n"
+                                  " <objectgroup id=\"3\" name=\"placements\">\n"
+                                  "  <object id=\"1\" name=\"bat\" x=\"4\" y=\"2\"/>\n"
+                                  " </objectgroup>\n"
+                                  "</map>\n";
+
+const std::string kGoodFlagTileset =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<tileset version=\"1.8\" name=\"flags\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"128\" columns=\"16\">\n"
+    " <tile id=\"1\">\n"
+    "  <properties>\n"
+    "   <property name=\"bottom\" type=\"bool\" value=\"false\"/>\n"
+    "   <property name=\"climb\" type=\"bool\" value=\"false\"/>\n"
+    "   <property name=\"left\" type=\"bool\" value=\"true\"/>\n"
+    "   <property name=\"right\" type=\"bool\" value=\"false\"/>\n"
+    "   <property name=\"slope\" type=\"bool\" value=\"false\"/>\n"
+    "   <property name=\"special\" type=\"bool\" value=\"false\"/>\n"
+    "   <property name=\"top\" type=\"bool\" value=\"false\"/>\n"
+    "  </properties>\n"
+    " </tile>\n"
+    "</tileset>\n";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+} // namespace
+
+TEST(BrokenFiles, TiledMapsFail) {
+    // Hand-made broken Tiled maps in a content folder: each refused by the build with its file, the
+    // line and, where there is one, the layer and the cell.
+    romptest::TempDir probe;
+    const auto support = run({"export-tmx", "none.dat", "lev1", "outtmx"}, probe);
+    if (support.err.find("built without Tiled map support") != std::string::npos)
+        GTEST_SKIP() << "this build has no Tiled map support";
+    struct Case {
+        std::string map;     // the map's text
+        std::string tileset; // the flags tileset's text
+        std::string marker;  // text on the line the message names
+        std::string message; // after "content/maps/lev1.tmx:LINE: "
+    };
+    const std::string& good = kGoodTiledMap;
+    const std::string csv = "<data encoding=\"csv\">\n1,1,1,\n1,1,1\n</data>";
+    const std::vector<Case> cases = {
+        {replaced(good, "name=\"background\" width=\"3\"", "name=\"background\" width=\"2\""), kGoodFlagTileset,
+         "<layer id=\"1\"", "layer 'background' is 2 x 2 cells, the map 3 x 2"},
+        {replaced(good, csv, "<data encoding=\"hex\">010101010101</data>"), kGoodFlagTileset, "\"hex\"",
+         "layer 'background': unknown encoding 'hex' (csv and base64 are read)"},
+        {replaced(good, csv, "<data encoding=\"base64\" compression=\"lzma\">AAAA</data>"), kGoodFlagTileset, "lzma",
+         "layer 'background': unknown compression 'lzma' (zlib, gzip and zstd are read)"},
+        {replaced(good, csv, "<data encoding=\"csv\">1,1,1,1,1,770</data>"), kGoodFlagTileset, "770",
+         "layer 'background', cell (2, 1): a tile of the tileset 'high'; this layer takes tiles of 'background' only"},
+        {replaced(good, "0,514,0", "0,3,0"), kGoodFlagTileset, "0,3,0",
+         "layer 'flags', cell (1, 0): a tile of the tileset 'background'; this layer takes tiles of 'flags' only"},
+        {replaced(good, csv, "<data encoding=\"csv\">1,1,1,1,1,2147483649</data>"), kGoodFlagTileset, "2147483649",
+         "layer 'background', cell (2, 1): the tile is flipped or rotated, which the game cannot show"},
+        {replaced(good, csv, "<data encoding=\"csv\">1,1,0,1,1,1</data>"), kGoodFlagTileset, "1,1,0",
+         "layer 'background', cell (2, 0): the cell is empty; every cell needs a background tile"},
+        {replaced(good, csv, "<data encoding=\"csv\">1,1,1,1,1</data>"), kGoodFlagTileset, "1,1,1,1,1<",
+         "layer 'background': holds 5 cells, the map 6"},
+        {replaced(good, csv, "<data encoding=\"csv\">1,1,1,1,1,9999</data>"), kGoodFlagTileset, "9999",
+         "layer 'background', cell (2, 1): tile 9999 is in no tileset"},
+        {replaced(good, "  <property name=\"tiles\" value=\"bg\"/>\n", ""), kGoodFlagTileset, "<map ",
+         "the map has no property 'tiles' naming its background tile set"},
+        {replaced(good, "infinite=\"0\"", "infinite=\"1\""), kGoodFlagTileset, "<map ",
+         "an infinite map is not read (untick Infinite in the map's properties)"},
+        {replaced(good, "<object id=\"1\" name=\"bat\" x=\"4\" y=\"2\"/>",
+                  "<object id=\"1\" name=\"bat\" x=\"4\" y=\"2\"><properties>\n<property name=\"speed\" "
+                  "value=\"3\"/></properties></object>"),
+         kGoodFlagTileset, "speed",
+         "layer 'placements', object 'bat', property 'speed': unknown property (kind, extra and word0..word20 but "
+         "for word3, word6 and word8 are read)"},
+        {replaced(good, "x=\"4\"", "x=\"40000\""), kGoodFlagTileset, "<object id",
+         "layer 'placements', object 'bat': x 40000 is outside -32768..32767"},
+        {replaced(good, "lev1.flags.tsx", "gone.tsx"), kGoodFlagTileset, "gone.tsx",
+         "cannot read the tileset 'gone.tsx': content/maps/gone.tsx: cannot open"},
+    };
+    auto build = [&](const std::string& map, const std::string& tileset) {
+        romptest::TempDir dir;
+        fs::create_directories(dir / "content/maps");
+        fs::create_directories(dir / "content/tiles");
+        std::string tile = "background\ntile 0\n";
+        for (int i = 0; i < 16; ++i) tile += std::string(16, '1') + "\n";
+        romptest::writeText(dir / "content/tiles/bg.tiles", tile);
+        romptest::writeText(dir / "content/maps/lev1.tmx", map);
+        romptest::writeText(dir / "content/maps/lev1.flags.tsx", tileset);
+        auto r = run({"build", "content", "out.dat"}, dir);
+        EXPECT_EQ(outputsIn(dir), r.exitCode == 0 ? std::vector<std::string>{"out.dat"} : std::vector<std::string>{});
+        return r;
+    };
+    const auto fine = build(good, kGoodFlagTileset);
+    ASSERT_EQ(fine.exitCode, 0) << fine.err;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto r = build(c.map, c.tileset);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "content/maps/lev1.tmx:" + std::to_string(lineOf(c.map, c.marker)) + ": " + c.message + "\n");
+    }
+    // A flag tile without one of its properties is refused where the tile is described.
+    const std::string noClimb =
+        replaced(kGoodFlagTileset, "   <property name=\"climb\" type=\"bool\" value=\"false\"/>\n", "");
+    const auto missing = build(good, noClimb);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "content/maps/lev1.flags.tsx:" + std::to_string(lineOf(noClimb, "<tile id")) +
+                               ": tile 1 of the tileset 'flags' has no property 'climb'\n");
+    // So is a flag tile that the tileset does not describe at all.
+    const auto undescribed = build(replaced(good, "0,514,0", "0,515,0"), kGoodFlagTileset);
+    EXPECT_EQ(undescribed.err, "content/maps/lev1.flags.tsx:2: tile 2 of the tileset 'flags' has no property 'left'\n");
+    const std::string notBool =
+        replaced(kGoodFlagTileset, "\"left\" type=\"bool\" value=\"true\"", "\"left\" value=\"yes\"");
+    const auto wrongType = build(good, notBool);
+    EXPECT_EQ(wrongType.err, "content/maps/lev1.flags.tsx:" + std::to_string(lineOf(notBool, "<tile id")) +
+                                 ": the property 'left' of tile 1 is not true or false\n");
+}
+
+TEST(BrokenFiles, TiledExportFails) {
+    romptest::TempDir dir;
+    writeGoodArchive(dir);
+    const auto probe = run({"export-tmx", "ROMP1.DAT", "lev1", "outprobe"}, dir);
+    if (probe.err.find("built without Tiled map support") != std::string::npos)
+        GTEST_SKIP() << "this build has no Tiled map support";
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    fs::remove_all(dir / "outprobe");
+    romptest::writeText(dir / "outfile", "x");
+    const std::vector<std::pair<Args, std::string>> cases = {
+        {{"export-tmx", "ROMP1.DAT", "lev9", "outtmx"}, "Missing .mif for map: lev9"},
+        {{"export-tmx", "ROMP1.DAT", "lev1", "outfile"}, "romp-dat: outfile is there and is not a folder"},
+        {{"export-tmx", "ROMP1.DAT", "lev1"}, ""},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(args.size() > 3 ? args[3] : "usage");
+        const auto r = run(args, dir);
+        if (message.empty()) {
+            EXPECT_EQ(r.exitCode, 2);
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, message + "\n");
+        EXPECT_EQ(outputsIn(dir), std::vector<std::string>{"outfile"});
     }
 }
 

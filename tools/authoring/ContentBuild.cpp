@@ -6,6 +6,7 @@
 #include "authoring/ContentAudio.h"
 #include "authoring/Graphics.h"
 #include "authoring/LevelWriter.h"
+#include "authoring/TiledMap.h"
 #include "level/Graphics.h"
 #include "level/Level.h"
 #include "world/ActorCatalogue.h"
@@ -477,6 +478,11 @@ struct ParsedMap {
     std::vector<std::uint8_t> foreground;
     int width = 0;
     int height = 0;
+    // The background layer's header: pixel sizes (the cell counts times 16 unless a Tiled map says
+    // otherwise) and its third word.
+    std::uint16_t widthPixels = 0;
+    std::uint16_t heightPixels = 0;
+    std::uint16_t headerWord = 0;
     std::vector<ActorPlacement> placements;
     // Where each tile set and palette name was asked for, for messages.
     std::vector<std::pair<std::string, SourceLine>> tileSetUses[3];
@@ -607,7 +613,57 @@ std::optional<ParsedMap> parseMap(const fs::path& file, const Level& spriteLevel
         const std::string lower = lowerAscii(p.spriteName);
         return lower == "main_r" || lower == "main_l";
     });
+    map.widthPixels = static_cast<std::uint16_t>(map.width * 16);
+    map.heightPixels = static_cast<std::uint16_t>(map.height * 16);
     return map;
+}
+
+// A map saved by the Tiled map editor: its cells, names and placements exactly as it holds them.
+std::optional<ParsedMap> parseTiledMap(const fs::path& file, std::string* error) {
+    auto tiled = readTiledMap(file, error);
+    if (!tiled) return std::nullopt;
+    ParsedMap map;
+    map.name = file.stem().string();
+    map.info = std::move(tiled->info);
+    map.cells = std::move(tiled->cells);
+    map.foreground = std::move(tiled->foreground);
+    map.width = tiled->width;
+    map.height = tiled->height;
+    map.widthPixels = tiled->widthPixels;
+    map.heightPixels = tiled->heightPixels;
+    map.headerWord = tiled->headerWord;
+    map.placements = std::move(tiled->placements);
+    const std::string path = file.generic_string();
+    const std::string* names[3] = {&map.info.backgroundTileSetName, &map.info.foregroundHighTileSetName,
+                                   &map.info.foregroundLowTileSetName};
+    for (int use = 0; use < 3; ++use)
+        if (tiled->tileSetLines[use] > 0)
+            map.tileSetUses[use].push_back({*names[use], {"", path, tiled->tileSetLines[use]}});
+    if (tiled->paletteLine > 0) map.paletteUse = SourceLine{"", path, tiled->paletteLine};
+    if (tiled->spriteListLine > 0) map.spriteListUse = SourceLine{"", path, tiled->spriteListLine};
+    return map;
+}
+
+// The map sources of a folder: text maps and Tiled maps, in the order the text maps alone would
+// have (by name, as if every source ended in .map), one source per map name.
+std::optional<std::vector<fs::path>> mapSources(const fs::path& folder, std::string* error) {
+    auto maps = filesWithExtension(folder, ".map", error);
+    if (!maps) return std::nullopt;
+    const auto tiled = filesWithExtension(folder, ".tmx", error);
+    if (!tiled) return std::nullopt;
+    for (const fs::path& t : *tiled) {
+        fs::path asText = t;
+        asText.replace_extension(".map");
+        if (std::find(maps->begin(), maps->end(), asText) != maps->end()) {
+            fail(error, t.generic_string() + ":1: the map '" + t.stem().string() + "' also has a text source, " +
+                            asText.filename().string() + "; keep one of them");
+            return std::nullopt;
+        }
+        maps->push_back(t);
+    }
+    auto key = [](fs::path p) { return p.replace_extension(".map"); };
+    std::sort(maps->begin(), maps->end(), [&](const fs::path& a, const fs::path& b) { return key(a) < key(b); });
+    return maps;
 }
 
 // A sprite list entry: one 31-byte field per name.
@@ -682,10 +738,10 @@ buildLevelEntries(const fs::path& contentDir, std::span<const DatWriterEntry> ar
         if (written.insert(entryKey(kind, name)).second) out.push_back(packedEntry(kind, name, bytes));
     };
 
-    const auto mapFiles = filesWithExtension(contentDir / "maps", ".map", error);
+    const auto mapFiles = mapSources(contentDir / "maps", error);
     if (!mapFiles) return std::nullopt;
     for (const fs::path& file : *mapFiles) {
-        auto map = parseMap(file, spriteLevel, error);
+        auto map = file.extension() == ".tmx" ? parseTiledMap(file, error) : parseMap(file, spriteLevel, error);
         if (!map) return std::nullopt;
         if (map->name.size() > kMaxEntryName) {
             fail(error, file.generic_string() + ":1: the map name is longer than 31 characters");
@@ -724,9 +780,9 @@ buildLevelEntries(const fs::path& contentDir, std::span<const DatWriterEntry> ar
         const auto w = static_cast<std::uint8_t>(map->width);
         const auto h = static_cast<std::uint8_t>(map->height);
         out.push_back(rawEntry(0, map->name, encodeMapInfo(map->info)));
-        out.push_back(packedEntry(1, map->name,
-                                  encodeBackgroundLayer(w, h, map->cells, static_cast<std::uint16_t>(map->width * 16),
-                                                        static_cast<std::uint16_t>(map->height * 16))));
+        out.push_back(
+            packedEntry(1, map->name,
+                        encodeBackgroundLayer(w, h, map->cells, map->widthPixels, map->heightPixels, map->headerWord)));
         out.push_back(packedEntry(2, map->name, encodeForegroundLayer(w, h, map->foreground)));
         out.push_back(packedEntry(7, map->name, encodePlacements(map->placements)));
     }

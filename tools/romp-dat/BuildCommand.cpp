@@ -12,8 +12,10 @@ int cmdBuild(const Args& args) {
     static const char* const kUsage = "romp-dat build CONTENT_DIR OUT.DAT";
     if (wantsHelp(args)) {
         std::printf("Usage: %s\n\nBuilds an episode archive from the sources in CONTENT_DIR (maps, tiles,\n"
-                    "palettes, texts, demos, art and audio). An error names its source file and line;\n"
-                    "OUT.DAT is only replaced when the whole archive was built.\n",
+                    "palettes, texts, demos, art and audio). A map is maps/NAME.map, a text grid, or\n"
+                    "maps/NAME.tmx, a map of the Tiled map editor (see 'romp-dat export-tmx'). An error\n"
+                    "names its source file and line; OUT.DAT is only replaced when the whole archive\n"
+                    "was built.\n",
                     kUsage);
         return kExitOk;
     }

@@ -19,6 +19,7 @@ int cmdPack(const Args& args);
 int cmdBuild(const Args& args);
 int cmdCompileInput(const Args& args);
 int cmdRenderMap(const Args& args);
+int cmdExportTmx(const Args& args);
 int cmdRenderMusic(const Args& args);
 int cmdRenderSpeaker(const Args& args);
 int cmdDecodeVoc(const Args& args);

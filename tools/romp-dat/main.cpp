@@ -24,6 +24,7 @@ constexpr Command kCommands[] = {
     {"build", rompdat::cmdBuild, "build an episode archive from a content folder"},
     {"compile-input", rompdat::cmdCompileInput, "compile input notation into demo bytes"},
     {"render-map", rompdat::cmdRenderMap, "draw a map into a BMP (one view) or PNG (whole map)"},
+    {"export-tmx", rompdat::cmdExportTmx, "write a map as a Tiled map with its tilesets"},
     {"render-music", rompdat::cmdRenderMusic, "render an IMF music entry to WAV"},
     {"render-speaker", rompdat::cmdRenderSpeaker, "render a PC-speaker effect to WAV"},
     {"decode-voc", rompdat::cmdDecodeVoc, "decode a digitised sample to WAV"},

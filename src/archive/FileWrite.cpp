@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #ifdef _WIN32
@@ -18,6 +20,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 #else
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -107,6 +110,71 @@ std::filesystem::path nextTemporaryPath(const std::filesystem::path& target) {
     return temp;
 }
 
+// Whether the process of this id still runs. When that cannot be told, it counts as running, so a
+// file that may still be written is never taken away.
+bool processRuns(unsigned long id) {
+#if defined(_WIN32)
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER; // no such process, or one we may not see
+    DWORD code = 0;
+    const bool ended = GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE;
+    CloseHandle(process);
+    return !ended;
+#elif defined(__EMSCRIPTEN__)
+    (void)id; // one page, one process: every file of ours may be in use
+    return true;
+#else
+    if (id == 0 || id > static_cast<unsigned long>(INT32_MAX)) return true;
+    if (kill(static_cast<pid_t>(id), 0) == 0) return true;
+    return errno != ESRCH; // EPERM: it runs under another user
+#endif
+}
+
+// The process id in a name of our temporary files for `targetName` ("<name>.<id>.<count>.tmp"), or
+// 0 when the name is not one of ours.
+unsigned long temporaryOwner(std::string_view name, std::string_view targetName) {
+    constexpr std::string_view kEnd = ".tmp";
+    if (name.size() <= targetName.size() + 1 + kEnd.size() || name.substr(0, targetName.size()) != targetName ||
+        name[targetName.size()] != '.' || name.substr(name.size() - kEnd.size()) != kEnd)
+        return 0;
+    std::string_view middle = name.substr(targetName.size() + 1, name.size() - targetName.size() - 1 - kEnd.size());
+    const auto dot = middle.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == middle.size()) return 0;
+    const auto digitsOnly = [](std::string_view digits) {
+        return digits.size() <= 19 && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digitsOnly(middle.substr(0, dot)) || !digitsOnly(middle.substr(dot + 1))) return 0;
+    return std::strtoul(std::string(middle.substr(0, dot)).c_str(), nullptr, 10);
+}
+
+// Removes the temporary files of `target` that processes which no longer run left behind (killed
+// part-way through a save). Only regular files of our own naming go; the files of this process and
+// of any process that still runs stay, and anything that fails is simply left.
+void removeStaleTemporaries(const std::filesystem::path& target) {
+    std::error_code ec;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const std::string targetName = target.filename().string();
+    if (targetName.empty()) return;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const unsigned long owner = temporaryOwner(name, targetName);
+        if (owner == 0 || owner == processId()) continue;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+        if (processRuns(owner)) continue;
+        std::error_code removeError;
+        std::filesystem::remove(it->path(), removeError);
+    }
+}
+
+// A regular file nobody may write (the player made it read-only) is not replaced.
+bool isReadOnly(const std::filesystem::file_status& status) {
+    using std::filesystem::perms;
+    return std::filesystem::is_regular_file(status) &&
+           (status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) == perms::none;
+}
+
 // How many names are tried before giving up (each taken only by a leftover or a planted file).
 constexpr int kTemporaryAttempts = 1000;
 
@@ -193,6 +261,12 @@ bool SafeFileWriter::open(const std::filesystem::path& path, std::string* error)
             if (!file_) return fail(error, errnoText(errno));
             direct_ = true;
             return true;
+        }
+        if (isReadOnly(status)) return fail(error, "it is read-only");
+        try {
+            removeStaleTemporaries(target_);
+        } catch (...) {
+            // Leftovers that cannot be listed stay; the save itself goes on.
         }
         // A name already taken (a leftover of a killed run, another program's file being written,
         // or a link) is never opened, removed or reused: the next name is tried.

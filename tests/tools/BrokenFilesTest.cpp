@@ -195,15 +195,22 @@ std::vector<Broken> makeBrokenArchives(const romptest::TempDir& dir) {
     romptest::writeFile(dir / "escape.dat", escape);
     fs::create_directory(dir / "folder.dat");
     makeSparse(dir / "huge.dat", std::uintmax_t{1} << 32);
+    makeSparse(dir / "large.dat", (std::uintmax_t{256} << 20) + 1);
     std::vector<Broken> archives = {
         {"missing.dat", "Unable to open DAT archive: missing.dat"},
         {"empty.dat", "DAT archive is empty: empty.dat"},
         {"short.dat", "Truncated DAT entry header at offset 0"},
-        {"cut.dat", "Truncated DAT payload for entry 'lev9'"},
-        {"escape.dat", "Truncated DAT payload for entry 'lev?[2J?'"},
+        {"cut.dat",
+         "Truncated DAT payload for entry 'lev9' in cut.dat (entry index 0 at offset 0: 100 payload bytes, 99 "
+         "left)"},
+        {"escape.dat",
+         "Truncated DAT payload for entry 'lev?[2J?' in escape.dat (entry index 0 at offset 0: 100 payload "
+         "bytes, 10 left)"},
         {"folder.dat", "Unable to open DAT archive: folder.dat"},
         // One byte more than 32-bit offsets can address, refused before anything is read.
         {"huge.dat", "DAT archive is too large: huge.dat (the format addresses at most 4294967295 bytes)"},
+        // Within the format's reach but beyond the largest archive opened.
+        {"large.dat", "DAT archive is too large: large.dat (at most 268435456 bytes are accepted)"},
     };
 #ifndef _WIN32
     if (mkfifo((dir / "fifo.dat").c_str(), 0600) == 0)
@@ -214,9 +221,9 @@ std::vector<Broken> makeBrokenArchives(const romptest::TempDir& dir) {
 }
 
 #ifdef _WIN32
-constexpr int kBrokenArchiveCount = 7;
+constexpr int kBrokenArchiveCount = 8;
 #else
-constexpr int kBrokenArchiveCount = 9;
+constexpr int kBrokenArchiveCount = 10;
 #endif
 
 class BrokenArchive : public ::testing::TestWithParam<int> {};

@@ -92,7 +92,8 @@ std::optional<std::string> readTextFile(const fs::path& path, std::string* error
     FileReadFault fault = FileReadFault::None;
     const auto bytes = readFileBytes(path, kMaxSourceFileBytes, error, &fault);
     if (!bytes) {
-        if (fault == FileReadFault::CannotOpen) fail(error, path.generic_string() + ": cannot open");
+        if (fault == FileReadFault::Missing || fault == FileReadFault::CannotOpen)
+            fail(error, path.generic_string() + ": cannot open");
         return std::nullopt;
     }
     return std::string(bytes->begin(), bytes->end());

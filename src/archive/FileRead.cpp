@@ -63,17 +63,21 @@ bool readInto(const std::filesystem::path& path, std::uintmax_t maxBytes, std::v
     if (!in) return fail(error, fault, FileReadFault::CannotOpen, path, "it cannot be opened");
 
     bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(std::min(size, maxBytes)));
+    // Room for the one byte more that the first read asks for, so a large file is never moved to
+    // a buffer twice its size.
+    bytes.reserve(static_cast<std::size_t>(std::min(size, maxBytes)) + 1);
     // Read in chunks until the end, never past the limit: the file may have grown or shrunk since
     // its size was taken, and some files report a size of 0 whatever they hold.
     std::uintmax_t total = 0;
-    for (bool first = true;; first = false) {
+    const std::uintmax_t expectedEnd = std::min(size, maxBytes) + 1; // the room reserved
+    for (;;) {
         const std::uintmax_t room = maxBytes - total; // total never exceeds maxBytes here
-        // One byte beyond the limit is asked for, so a file that grew past it is noticed. The first
-        // read asks for one byte more than the size taken, so that a small file costs no more room
-        // than it needs; a file longer than its size said is read on in whole chunks.
+        // One byte beyond the limit is asked for, so a file that grew past it is noticed. Up to one
+        // byte more than the size taken, the reads stay within the room reserved, so that a file
+        // costs no more memory than it needs; a file longer than its size said is read on in
+        // whole chunks.
         std::uintmax_t want64 = std::min<std::uintmax_t>(kChunkBytes, room == UINTMAX_MAX ? room : room + 1);
-        if (first && size < maxBytes) want64 = std::min<std::uintmax_t>(want64, size + 1);
+        if (total < expectedEnd) want64 = std::min<std::uintmax_t>(want64, expectedEnd - total);
         const auto want = static_cast<std::size_t>(want64);
         const std::size_t at = bytes.size();
         bytes.resize(at + want);

@@ -526,3 +526,28 @@ TEST(BrokenFiles, StandardOutputThatCannotBeWrittenFailsEveryCommand) {
     close(pipeEnds[1]);
 }
 #endif
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+// An archive of 200 MB of empty entries (all zero bytes, sparse on the disk) under a memory limit
+// of 450 MB: the bytes fit, the index of its five million entries does not. The allocation failure
+// ends the run with the usual message and exit code 1, never with an uncaught exception.
+TEST(BrokenFiles, AnArchiveTooLargeForTheMemoryFailsWithAMessage) {
+    romptest::TempDir dir;
+    makeSparse(dir / "ROMP1.DAT", 200u << 20);
+    const std::string expected =
+        "Failed reading DAT archive: ROMP1.DAT (not enough memory for the index of its entries)\n";
+    const auto limited = [&](const std::string& command) {
+        return romptest::runProcess("/bin/sh", {"-c", "ulimit -v 450000 && exec " + command, kTool.string()},
+                                    dir.path());
+    };
+    const auto list = limited("\"$0\" list ROMP1.DAT");
+    EXPECT_EQ(list.exitCode, 1);
+    EXPECT_EQ(list.err, expected);
+    EXPECT_EQ(list.out, "");
+    const auto game = romptest::runProcess(
+        "/bin/sh", {"-c", "ulimit -v 450000 && exec \"$0\" --dump-screens out", ROMP_GAME_EXE}, dir.path());
+    EXPECT_EQ(game.exitCode, 1);
+    EXPECT_EQ(game.err, "Failed to initialize GameEngine.\nFailed reading DAT archive: " +
+                            (dir / "ROMP1.DAT").string() + " (not enough memory for the index of its entries)\n");
+}
+#endif

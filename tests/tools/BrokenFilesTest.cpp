@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -551,3 +553,119 @@ TEST(BrokenFiles, AnArchiveTooLargeForTheMemoryFailsWithAMessage) {
                             (dir / "ROMP1.DAT").string() + " (not enough memory for the index of its entries)\n");
 }
 #endif
+
+// A copy of our content folder with one thing made that cannot be right: each build is refused
+// with the file, the line where there is one, and the name at fault, and writes nothing.
+TEST(BrokenFiles, ContentThatCannotBeRightIsRefused) {
+    const auto readText = [](const fs::path& path) {
+        const Bytes bytes = romptest::readFile(path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    // The number of the first line of `path` that starts with `start`.
+    const auto lineStarting = [&](const fs::path& path, const std::string& start) {
+        std::istringstream in(readText(path));
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+            if (line.rfind(start, 0) == 0) return number;
+        return 0;
+    };
+    const auto lineCount = [&](const fs::path& path) {
+        const std::string text = readText(path);
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    };
+    const auto insertAfterLine = [&](const fs::path& path, int number, const std::string& line) {
+        std::istringstream in(readText(path));
+        std::string out, each;
+        for (int n = 1; std::getline(in, each); ++n) {
+            out += each + "\n";
+            if (n == number) out += line + "\n";
+        }
+        romptest::writeText(path, out);
+    };
+    struct Case {
+        const char* what;
+        std::function<std::string(const fs::path&)> make; // changes the copy, gives the message
+    };
+    const std::vector<Case> cases = {
+        {"names differing in case",
+         [&](const fs::path& c) {
+             fs::copy_file(c / "tiles" / "lv_woods.tiles", c / "tiles" / "LV_WOODS.tiles");
+             return std::string("content/tiles/lv_woods.tiles:1: the name differs from content/tiles/LV_WOODS.tiles "
+                                "only in letter case; one would replace the other");
+         }},
+        {"texts differing in case",
+         [&](const fs::path& c) {
+             fs::copy_file(c / "text" / "story.txt", c / "text" / "STORY.txt");
+             return std::string("content/text/story.txt:1: the name differs from content/text/STORY.txt only in "
+                                "letter case; one would replace the other");
+         }},
+        {"a missing level map",
+         [&](const fs::path& c) {
+             fs::remove(c / "maps" / "grave3.map");
+             return std::string("content/maps/grave3.map: missing: level 3 plays the map 'grave3'");
+         }},
+        {"a missing story",
+         [&](const fs::path& c) {
+             fs::remove(c / "text" / "story.txt");
+             return std::string("content/text/story.txt: missing: the title menu shows the text 'story.txt'");
+         }},
+        {"a missing sound",
+         [&](const fs::path& c) {
+             fs::remove(c / "sounds" / "jump.sfx");
+             return std::string("content/sounds/jump.sfx: missing: the game plays the sound 'digi\\jump.voc'");
+         }},
+        {"an unknown actor placed",
+         [&](const fs::path& c) {
+             const fs::path map = c / "maps" / "lev1.map";
+             const int line = lineCount(map) + 1;
+             romptest::writeText(map, readText(map) + "place nosuchthing 16 16\n");
+             return "content/maps/lev1.map:" + std::to_string(line) +
+                    ": unknown actor 'nosuchthing' (no actor of that kind and no sprite of that name)";
+         }},
+        {"a picture placing a sprite there is not",
+         [&](const fs::path& c) {
+             const fs::path picture = c / "art" / "pictures" / "intro.pic";
+             const int line = lineStarting(picture, "picture ") + 1;
+             insertAfterLine(picture, line - 1, "place nosprite 10 10");
+             return "content/art/pictures/intro.pic:" + std::to_string(line) +
+                    ": no sprite 'nosprite' to place (art/sprites/*.spr)";
+         }},
+        {"a skill screen without its cursor",
+         [&](const fs::path& c) {
+             const fs::path picture = c / "art" / "pictures" / "choose.pic";
+             std::string text = readText(picture);
+             const auto at = text.find("place cursor_arm");
+             text.erase(at, text.find('\n', at) - at + 1);
+             romptest::writeText(picture, text);
+             return "content/art/pictures/choose.pic:" + std::to_string(lineStarting(picture, "picture ")) +
+                    ": the skill screen 'choose' needs the placement 'cursor_arm'";
+         }},
+        {"a tile attribute out of range",
+         [&](const fs::path& c) {
+             const fs::path tiles = c / "tiles" / "lv_woods.tiles";
+             const int line = lineStarting(tiles, "tile ");
+             std::string text = readText(tiles);
+             const auto at = text.find("\ntile ") + 1;
+             text.insert(text.find('\n', at), " attr 256");
+             romptest::writeText(tiles, text);
+             return "content/tiles/lv_woods.tiles:" + std::to_string(line) +
+                    ": attr takes a number from 0 to 255, not '256'";
+         }},
+        {"a text too long for an entry",
+         [&](const fs::path& c) {
+             romptest::writeText(c / "text" / "story.txt", std::string(70000, 'x'));
+             return std::string("content/text/story.txt:1: payload of 'story.txt' is 70000 bytes; at most 65535 fit");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        romptest::TempDir dir;
+        const fs::path content = dir / "content";
+        fs::copy(ROMP_CONTENT_DIR, content, fs::copy_options::recursive);
+        const std::string message = c.make(content);
+        const auto r = run({"build", "content", "out.dat"}, dir);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, message + "\n");
+        EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
+    }
+}

@@ -43,7 +43,9 @@ struct ArtPicture {
         std::string sprite;
         int x = 0;
         int y = 0;
+        int line = 0; // of the source, for messages
     };
+    int line = 0; // of the picture's "picture NAME" line
     std::vector<Placement> placements;
 };
 

@@ -7,9 +7,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -130,42 +135,80 @@ bool processRuns(unsigned long id) {
 #endif
 }
 
-// The process id in a name of our temporary files for `targetName` ("<name>.<id>.<count>.tmp"), or
-// 0 when the name is not one of ours.
-unsigned long temporaryOwner(std::string_view name, std::string_view targetName) {
+// Splits a name of our temporary files ("<target>.<process id>.<count>.tmp") into the target's name
+// and the process id; false for any other name.
+bool splitTemporaryName(std::string_view name, std::string& targetName, unsigned long& owner) {
     constexpr std::string_view kEnd = ".tmp";
-    if (name.size() <= targetName.size() + 1 + kEnd.size() || name.substr(0, targetName.size()) != targetName ||
-        name[targetName.size()] != '.' || name.substr(name.size() - kEnd.size()) != kEnd)
-        return 0;
-    std::string_view middle = name.substr(targetName.size() + 1, name.size() - targetName.size() - 1 - kEnd.size());
-    const auto dot = middle.find('.');
-    if (dot == std::string_view::npos || dot == 0 || dot + 1 == middle.size()) return 0;
-    const auto digitsOnly = [](std::string_view digits) {
-        return digits.size() <= 19 && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    if (name.size() <= kEnd.size() || name.substr(name.size() - kEnd.size()) != kEnd) return false;
+    name.remove_suffix(kEnd.size());
+    const auto digitsBefore = [&](std::string_view& rest) -> std::optional<std::string_view> {
+        const auto dot = rest.rfind('.');
+        if (dot == std::string_view::npos) return std::nullopt;
+        const std::string_view digits = rest.substr(dot + 1);
+        if (digits.empty() || digits.size() > 19 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        rest = rest.substr(0, dot);
+        return digits;
     };
-    if (!digitsOnly(middle.substr(0, dot)) || !digitsOnly(middle.substr(dot + 1))) return 0;
-    return std::strtoul(std::string(middle.substr(0, dot)).c_str(), nullptr, 10);
+    if (!digitsBefore(name)) return false; // the count
+    const auto id = digitsBefore(name);
+    if (!id || name.empty()) return false;
+    owner = std::strtoul(std::string(*id).c_str(), nullptr, 10);
+    targetName.assign(name);
+    return owner != 0;
+}
+
+// Temporary files that killed runs left, found by listing each folder once per process: by folder,
+// then by target name, the files and the processes that made them. A folder is listed the first
+// time one of its files is written, so writing many files into one folder costs one listing.
+struct LeftoverIndex {
+    std::mutex lock;
+    unsigned long process = 0; // the process the index belongs to (a forked child starts afresh)
+    std::map<std::string, std::map<std::string, std::vector<std::pair<std::filesystem::path, unsigned long>>>> folders;
+};
+
+LeftoverIndex& leftoverIndex() {
+    static LeftoverIndex index;
+    return index;
 }
 
 // Removes the temporary files of `target` that processes which no longer run left behind (killed
 // part-way through a save). Only regular files of our own naming go; the files of this process and
 // of any process that still runs stay, and anything that fails is simply left.
 void removeStaleTemporaries(const std::filesystem::path& target) {
-    std::error_code ec;
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     const std::string targetName = target.filename().string();
     if (targetName.empty()) return;
-    std::filesystem::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        const unsigned long owner = temporaryOwner(name, targetName);
-        if (owner == 0 || owner == processId()) continue;
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+    LeftoverIndex& index = leftoverIndex();
+    const std::lock_guard<std::mutex> hold(index.lock);
+    if (index.process != processId()) {
+        index.folders.clear();
+        index.process = processId();
+    }
+    const std::string folderKey = folder.string();
+    auto found = index.folders.find(folderKey);
+    if (found == index.folders.end()) {
+        auto& byTarget = index.folders[folderKey];
+        std::error_code ec;
+        std::filesystem::directory_iterator it(folder, ec), end;
+        for (; !ec && it != end; it.increment(ec)) {
+            std::string name;
+            unsigned long owner = 0;
+            if (!splitTemporaryName(it->path().filename().string(), name, owner) || owner == processId()) continue;
+            std::error_code typeError;
+            if (it->is_symlink(typeError) || !it->is_regular_file(typeError)) continue;
+            byTarget[name].emplace_back(it->path(), owner);
+        }
+        found = index.folders.find(folderKey);
+    }
+    const auto leftovers = found->second.find(targetName);
+    if (leftovers == found->second.end()) return;
+    for (const auto& [path, owner] : leftovers->second) {
         if (processRuns(owner)) continue;
         std::error_code removeError;
-        std::filesystem::remove(it->path(), removeError);
+        std::filesystem::remove(path, removeError);
     }
+    found->second.erase(leftovers);
 }
 
 // A regular file nobody may write (the player made it read-only) is not replaced.

@@ -241,3 +241,17 @@ TEST_F(GameFixture, AFileSizeLimitFailsTheSettingsSaveWithItsReason) {
     EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
 }
 #endif
+
+// Temporary files that killed runs left beside the settings file are removed by the next save; a
+// running program's stays.
+TEST_F(GameFixture, TemporaryFilesOfKilledRunsAreRemovedAtTheNextSave) {
+    const std::string name = romp::kSettingsFileName;
+    const std::string stale = name + "." + std::to_string(romptest::endedProcessId()) + ".0.tmp";
+    const std::string running = name + "." + std::to_string(romptest::runningProcessId()) + ".0.tmp";
+    romptest::writeText(dir / name, romp::formatSettings(romp::defaultSettings()));
+    romptest::writeText(dir / stale, "a killed run's part");
+    romptest::writeText(dir / running, "being written");
+    const auto result = run({"--smoke-frames", "3"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{running});
+}

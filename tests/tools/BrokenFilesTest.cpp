@@ -586,19 +586,7 @@ TEST(BrokenFiles, ContentThatCannotBeRightIsRefused) {
         const char* what;
         std::function<std::string(const fs::path&)> make; // changes the copy, gives the message
     };
-    const std::vector<Case> cases = {
-        {"names differing in case",
-         [&](const fs::path& c) {
-             fs::copy_file(c / "tiles" / "lv_woods.tiles", c / "tiles" / "LV_WOODS.tiles");
-             return std::string("content/tiles/lv_woods.tiles:1: the name differs from content/tiles/LV_WOODS.tiles "
-                                "only in letter case; one would replace the other");
-         }},
-        {"texts differing in case",
-         [&](const fs::path& c) {
-             fs::copy_file(c / "text" / "story.txt", c / "text" / "STORY.txt");
-             return std::string("content/text/story.txt:1: the name differs from content/text/STORY.txt only in "
-                                "letter case; one would replace the other");
-         }},
+    std::vector<Case> cases = {
         {"a missing level map",
          [&](const fs::path& c) {
              fs::remove(c / "maps" / "grave3.map");
@@ -657,6 +645,24 @@ TEST(BrokenFiles, ContentThatCannotBeRightIsRefused) {
              return std::string("content/text/story.txt:1: payload of 'story.txt' is 70000 bytes; at most 65535 fit");
          }},
     };
+#ifndef _WIN32
+    // (Where names ignore letter case, the second file cannot even be made.)
+    const std::vector<Case> caseCases = {
+        {"names differing in case",
+         [&](const fs::path& c) {
+             fs::copy_file(c / "tiles" / "lv_woods.tiles", c / "tiles" / "LV_WOODS.tiles");
+             return std::string("content/tiles/lv_woods.tiles:1: the name differs from content/tiles/LV_WOODS.tiles "
+                                "only in letter case; one would replace the other");
+         }},
+        {"texts differing in case",
+         [&](const fs::path& c) {
+             fs::copy_file(c / "text" / "story.txt", c / "text" / "STORY.txt");
+             return std::string("content/text/story.txt:1: the name differs from content/text/STORY.txt only in "
+                                "letter case; one would replace the other");
+         }},
+    };
+    cases.insert(cases.end(), caseCases.begin(), caseCases.end());
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         romptest::TempDir dir;

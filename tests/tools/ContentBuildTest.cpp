@@ -228,7 +228,9 @@ TEST(ContentBuildProcess, BuildsTheArchiveAndKeepsTheOldOneOnFailure) {
     const auto duplicate =
         romptest::runProcess(ROMP_DAT_EXE, {"build", content.path().string(), "NEW.DAT", "--incomplete"}, dir.path());
     EXPECT_EQ(duplicate.exitCode, 1);
-    EXPECT_NE(duplicate.err.find("two entries of kind 0 are named"), std::string::npos) << duplicate.err;
+    EXPECT_EQ(duplicate.err, content.path().generic_string() +
+                                 ": two entries of kind 0 are named 'small' (one made from art/, one from maps/, "
+                                 "tiles/, palettes/, text/ or demos/)\n");
     EXPECT_FALSE(fs::exists(dir / "NEW.DAT"));
 
     const auto usage = romptest::runProcess(ROMP_DAT_EXE, {"build", content.path().string()}, dir.path());

@@ -274,6 +274,8 @@ std::optional<std::vector<ArtSprite>> parseSpriteText(std::string_view text, con
     for (const SpriteDraft& d : drafts) {
         ArtSprite sprite;
         sprite.name = d.name;
+        sprite.path = path;
+        sprite.line = d.line;
         if (!d.mirrorOf.empty()) {
             const ArtSprite* source = findArtSprite(sprites, d.mirrorOf);
             if (!source) source = findArtSprite(known, d.mirrorOf);
@@ -496,7 +498,7 @@ std::optional<std::vector<DatWriterEntry>> buildArtEntries(const std::filesystem
         std::string encodeError;
         auto payload = encodeSprite(s.frames, &encodeError);
         if (!payload) {
-            if (error) *error = "sprite " + s.name + ": " + encodeError;
+            fail(error, s.path, s.line, "sprite " + s.name + ": " + encodeError);
             return std::nullopt;
         }
         entries.push_back({kKindSprite, s.name, std::move(*payload), false});

@@ -30,6 +30,8 @@ namespace romp::authoring {
 struct ArtSprite {
     std::string name;
     std::vector<SpriteFrame> frames;
+    std::string path; // the source file and the line of its "sprite" line, for messages
+    int line = 0;
 };
 
 struct ArtPicture {

@@ -840,19 +840,29 @@ std::optional<std::vector<DatWriterEntry>> buildContentEntries(const fs::path& c
     auto art = buildArtEntries(contentDir, error);
     if (!art) return std::nullopt;
     all = std::move(*art);
+    const std::size_t levelsStart = all.size();
     auto levels = buildLevelEntries(contentDir, all, error);
     if (!levels) return std::nullopt;
     all.insert(all.end(), std::make_move_iterator(levels->begin()), std::make_move_iterator(levels->end()));
+    const std::size_t audioStart = all.size();
     auto audio = buildAudioEntries(contentDir, error);
     if (!audio) return std::nullopt;
     all.insert(all.end(), std::make_move_iterator(audio->begin()), std::make_move_iterator(audio->end()));
-    std::set<std::string> seen;
-    for (const DatWriterEntry& e : all)
-        if (!seen.insert(entryKey(e.kind, e.name)).second) {
-            fail(error, contentDir.generic_string() + ": two entries of kind " + std::to_string(e.kind) +
-                            " are named '" + e.name + "'");
-            return std::nullopt;
-        }
+    // Which sources an entry came from, for the message about two of the same name.
+    const auto sources = [&](std::size_t i) {
+        return i < levelsStart  ? std::string("art/")
+               : i < audioStart ? std::string("maps/, tiles/, palettes/, text/ or demos/")
+                                : std::string("music/, sounds/ or speaker/");
+    };
+    std::map<std::string, std::size_t> seen;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const DatWriterEntry& e = all[i];
+        const auto [it, added] = seen.emplace(entryKey(e.kind, e.name), i);
+        if (added) continue;
+        fail(error, contentDir.generic_string() + ": two entries of kind " + std::to_string(e.kind) + " are named '" +
+                        e.name + "' (one made from " + sources(it->second) + ", one from " + sources(i) + ")");
+        return std::nullopt;
+    }
     if (wholeEpisode && !checkWhatTheGameReads(contentDir, all, error)) return std::nullopt;
     return all;
 }

@@ -192,12 +192,16 @@ void removeStaleTemporaries(const std::filesystem::path& target) {
         std::error_code ec;
         std::filesystem::directory_iterator it(folder, ec), end;
         for (; !ec && it != end; it.increment(ec)) {
-            std::string name;
-            unsigned long owner = 0;
-            if (!splitTemporaryName(it->path().filename().string(), name, owner) || owner == processId()) continue;
-            std::error_code typeError;
-            if (it->is_symlink(typeError) || !it->is_regular_file(typeError)) continue;
-            byTarget[name].emplace_back(it->path(), owner);
+            try {
+                std::string name;
+                unsigned long owner = 0;
+                if (!splitTemporaryName(it->path().filename().string(), name, owner) || owner == processId()) continue;
+                std::error_code typeError;
+                if (it->is_symlink(typeError) || !it->is_regular_file(typeError)) continue;
+                byTarget[name].emplace_back(it->path(), owner);
+            } catch (...) {
+                // A name the narrow character set cannot hold is none of ours.
+            }
         }
         found = index.folders.find(folderKey);
     }

@@ -469,3 +469,34 @@ TEST_F(SlotDialogTest, SaveKeysActOnlyInPlayWithoutAnOverlay) {
 }
 
 } // namespace
+
+// A slot edited to hold the extremes of every number restores into a game that can go on: the
+// throws and the quick save that follow neither overflow nor write the extremes back.
+TEST_F(SlotDialogTest, ASlotOfExtremeNumbersRestoresIntoAGameThatCanGoOn) {
+    romptest::writeText(dir / "save0.qz1", "1 0 1 0 3 6 2 -2147483648\nedited\n");
+    playSecondLevel();
+    key(60); // F3
+    ASSERT_EQ(engine.state, GameState::Playing);
+    EXPECT_EQ(engine.stats.weapon, 2);
+    EXPECT_EQ(engine.stats.ammo, 0);
+    romp::Controls fire;
+    fire.firePressed = true;
+    for (int i = 0; i < 40; ++i) engine.worldStep(i % 2 ? romp::Controls{} : fire);
+    EXPECT_GE(engine.stats.ammo, -1);
+    EXPECT_LE(engine.stats.ammo, 50);
+    key(59); // F2
+    const SaveRecord saved = romp::readSlot(dir.path(), 1, 0);
+    ASSERT_TRUE(saved.valid);
+    EXPECT_GE(saved.ammo, 0);
+    EXPECT_LE(saved.ammo, 50);
+
+    romptest::writeText(dir / "save0.qz1", "2147483647 2147483647 2147483647 2147483647 2147483647 2147483647 "
+                                           "2147483647 2147483647\nedited\n");
+    key(60);
+    ASSERT_EQ(engine.state, GameState::Playing);
+    EXPECT_EQ(engine.stats.lives, romp::kMaxLives);
+    EXPECT_EQ(engine.stats.ammo, 50);
+    for (int i = 0; i < 40; ++i) engine.worldStep(i % 2 ? romp::Controls{} : fire);
+    engine.stats.addScore(1000); // the tally held at the largest value, and no overflow
+    EXPECT_EQ(engine.stats.score, INT32_MAX);
+}

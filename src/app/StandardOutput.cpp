@@ -17,6 +17,11 @@ void treatClosedPipeAsWriteError() {
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    // A write beyond the file-size limit then fails with its reason (and the unfinished file is
+    // removed) instead of ending the process.
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 bool writeStandardOutput(const void* data, std::size_t size) {

@@ -8,8 +8,9 @@
 
 namespace romp {
 
-// Makes a closed pipe on standard output a failed write (EPIPE) instead of a signal that ends the
-// process without a word. Called once at start-up.
+// Makes a closed pipe on standard output a failed write (EPIPE), and a file grown to the system's
+// file-size limit a failed write (EFBIG), instead of a signal that ends the process without a word.
+// Called once at start-up.
 void treatClosedPipeAsWriteError();
 
 // Writes `size` bytes to standard output and flushes them. False when that fails; the first

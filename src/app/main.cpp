@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -66,6 +67,22 @@ bool writeRecording(const romp::PlayRecorder& recorder, const fs::path& file, co
     romp::flushStandardOutput(); // a failure is reported when the run ends
     return true;
 }
+
+// The settings file and whether it may be written: a file that is there but could not be read is
+// never written over, so the player's own settings are not lost to the defaults.
+struct SettingsFile {
+    fs::path path;
+    bool writable = true;
+    std::string lastError; // the failure reported last, so that one fault is told only once
+
+    void save(const romp::Settings& settings) {
+        if (!writable) return;
+        std::string error;
+        if (romp::saveSettings(settings, path, &error) || error == lastError) return;
+        std::fprintf(stderr, "Could not save the settings: %s\n", error.c_str());
+        lastError = error;
+    }
+};
 
 // The main loop's passes and what each one needs from SDL: the events since the previous pass and
 // the keyboard's state.
@@ -145,7 +162,7 @@ fs::path playerFolderFor(bool installed, const fs::path& workingFolder) {
 }
 
 int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp::Settings& settings,
-            const fs::path& playerFolder, const fs::path& settingsPath) {
+            const fs::path& playerFolder, SettingsFile& settingsFile) {
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
         return 1;
@@ -162,18 +179,23 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
     auto input = std::make_unique<romp::Input>();
     input->open(&settings);
 
-    // Without the archive or a device the game runs silent, and the engine gets no audio system.
+    // The archive is read once; the audio system and the engine share its bytes. Without a device
+    // the game runs silent, and the engine gets no audio system.
     auto archive = std::make_unique<romp::DatArchive>();
+    std::string archiveError;
+    const bool archiveOpen = archive->open(episode.archivePath, &archiveError);
     auto audio = std::make_unique<romp::AudioSystem>();
     bool audioOpen = false;
-    if (archive->open(episode.archivePath)) audioOpen = audio->open(archive.get(), &settings);
+    if (archiveOpen) audioOpen = audio->open(archive.get(), &settings);
 
     auto engine = std::make_unique<romp::GameEngine>();
-    const bool engineReady = engine->initialise(episode, &settings, audioOpen ? audio.get() : nullptr, playerFolder);
+    const bool engineReady = archiveOpen && engine->initialise(episode, &settings, audioOpen ? audio.get() : nullptr,
+                                                               playerFolder, *archive);
 
     int exitCode = 0;
     if (!engineReady) {
         std::fputs("GameEngine initialization failed.\n", stderr);
+        if (!archiveError.empty()) std::fprintf(stderr, "%s\n", archiveError.c_str());
         exitCode = 1;
     } else {
         romp::PlayRecorder recorder;
@@ -193,7 +215,7 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
         hooks.quitRequested = [&] { return engine->quitRequested; };
         hooks.toggled = [&](romp::DisplayToggle toggle) {
             if (toggle == romp::DisplayToggle::Fullscreen) display.applyFullscreen(settings);
-            romp::saveSettings(settings, settingsPath);
+            settingsFile.save(settings);
         };
         hooks.tick = [&](const romp::Input& in) {
             if (recording) recorder.beforeTick(*engine, in);
@@ -205,7 +227,7 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
             if (engine->settingsChanged) {
                 display.applyFullscreen(settings);
                 audio->applySettings(&settings);
-                romp::saveSettings(settings, settingsPath);
+                settingsFile.save(settings);
                 engine->clearSettingsChanged();
             }
             engine->render(*frame);
@@ -221,7 +243,7 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
         // stays in place for the passes. When the engine ends, the settings are saved and the page
         // says so.
         run.ended = [&] {
-            romp::saveSettings(settings, settingsPath);
+            settingsFile.save(settings);
             audio->shutdown();
             EM_ASM({
                 if (Module["rompEnded"]) Module["rompEnded"]();
@@ -236,7 +258,7 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
         }
 #endif
 
-        romp::saveSettings(settings, settingsPath);
+        settingsFile.save(settings);
         if (recording) {
             if (recorder.phase == romp::PlayRecorder::Phase::Recording)
                 finishRecording();
@@ -266,9 +288,7 @@ int checkedStandardOutput(int exitCode) {
     return exitCode != 0 ? exitCode : 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int runMain(int argc, char** argv) {
     romp::treatClosedPipeAsWriteError();
     const romp::CommandLine options = romp::parseCommandLine(argc, argv);
     if (options.help) {
@@ -300,8 +320,15 @@ int main(int argc, char** argv) {
     }
     const fs::path playerFolder =
         playerFolderFor(romp::playsInstalledEpisode(*episode, installationFolders), currentFolder);
-    const fs::path settingsPath = playerFolder / romp::kSettingsFileName;
-    romp::loadSettings(settings, settingsPath);
+    SettingsFile settingsFile;
+    settingsFile.path = playerFolder / romp::kSettingsFileName;
+    std::string settingsError;
+    bool settingsMissing = false;
+    if (!romp::loadSettings(settings, settingsFile.path, &settingsError, &settingsMissing) && !settingsMissing) {
+        std::fprintf(stderr, "Settings: %s\nThe game goes on with the default settings and leaves the file as it is.\n",
+                     settingsError.c_str());
+        settingsFile.writable = false;
+    }
     if (options.fullscreen) settings.fullscreen = true;
 
     if (!options.dumpDir.empty()) {
@@ -314,5 +341,17 @@ int main(int argc, char** argv) {
     if (playerFolder != currentFolder && !options.recordFile.empty())
         runOptions.recordFile =
             romp::utf8Text(romp::playerFilePath(romp::argumentPath(options.recordFile), playerFolder));
-    return checkedStandardOutput(runGame(runOptions, *episode, settings, playerFolder, settingsPath));
+    return checkedStandardOutput(runGame(runOptions, *episode, settings, playerFolder, settingsFile));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Memory that runs out (a huge archive on a small machine) ends the run like any other failure.
+    try {
+        return runMain(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("Not enough memory to run the game.\n", stderr);
+        return 1;
+    }
 }

@@ -4,6 +4,9 @@
 #include "archive/FileRead.h"
 #include "archive/Unpack.h"
 
+#include <new>
+#include <system_error>
+
 namespace romp {
 namespace {
 
@@ -23,23 +26,37 @@ std::string datKey(std::uint16_t kind, std::string_view name) {
     return key;
 }
 
+const std::vector<std::uint8_t>& DatArchive::bytes() const {
+    static const std::vector<std::uint8_t> kNone;
+    return bytes_ ? *bytes_ : kNone;
+}
+
 bool DatArchive::open(const std::filesystem::path& path, std::string* error) {
     entries_.clear();
     index_.clear();
-    bytes_.clear();
+    bytes_.reset();
     path_ = path;
 
     const std::string shownPath = pathForMessage(path);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxDatAddressableBytes) {
+        setError(error, "DAT archive is too large: " + shownPath + " (the format addresses at most " +
+                            std::to_string(kMaxDatAddressableBytes) + " bytes)");
+        return false;
+    }
     FileReadFault fault = FileReadFault::None;
     auto bytes = readFileBytes(path, kMaxDatArchiveBytes, nullptr, &fault);
     if (!bytes) {
         switch (fault) {
         case FileReadFault::TooLarge:
-            setError(error, "DAT archive is too large: " + shownPath + " (the format addresses at most " +
-                                std::to_string(kMaxDatArchiveBytes) + " bytes)");
+            setError(error, "DAT archive is too large: " + shownPath + " (at most " +
+                                std::to_string(kMaxDatArchiveBytes) + " bytes are accepted)");
+            break;
+        case FileReadFault::OutOfMemory:
+            setError(error, "Failed reading DAT archive: " + shownPath + " (not enough memory)");
             break;
         case FileReadFault::ReadFailed:
-        case FileReadFault::OutOfMemory:
             setError(error, "Failed reading DAT archive: " + shownPath);
             break;
         default:
@@ -52,42 +69,75 @@ bool DatArchive::open(const std::filesystem::path& path, std::string* error) {
         setError(error, "DAT archive is empty: " + shownPath);
         return false;
     }
-    bytes_ = std::move(*bytes);
-    return indexEntries(error);
+    try {
+        bytes_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+    } catch (const std::bad_alloc&) {
+        setError(error, "Failed reading DAT archive: " + shownPath + " (not enough memory)");
+        return false;
+    }
+    return indexAll(error);
 }
 
 bool DatArchive::openBytes(std::vector<std::uint8_t> bytes, std::string* error) {
     entries_.clear();
     index_.clear();
     path_.clear();
-    bytes_ = std::move(bytes);
-    if (bytes_.empty()) {
+    bytes_.reset();
+    if (bytes.empty()) {
         setError(error, "DAT archive is empty: ");
         return false;
     }
-    return indexEntries(error);
+    try {
+        bytes_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    } catch (const std::bad_alloc&) {
+        setError(error, "Failed reading DAT archive: not enough memory");
+        return false;
+    }
+    return indexAll(error);
+}
+
+// The entry walk, with an index too large for the memory refused by a message rather than an
+// exception (an archive of many empty entries needs far more room for its index than its bytes).
+bool DatArchive::indexAll(std::string* error) {
+    try {
+        return indexEntries(error);
+    } catch (const std::bad_alloc&) {
+        entries_.clear();
+        entries_.shrink_to_fit();
+        index_.clear();
+        setError(error, "Failed reading DAT archive: " + pathForMessage(path_) +
+                            " (not enough memory for the index of its entries)");
+        return false;
+    }
 }
 
 bool DatArchive::indexEntries(std::string* error) {
-    const std::size_t fileSize = bytes_.size();
+    const std::vector<std::uint8_t>& bytes = *bytes_;
+    const std::size_t fileSize = bytes.size();
     std::size_t cursor = 0;
     while (cursor < fileSize) {
         if (fileSize - cursor < kDatHeaderSize) {
             setError(error, "Truncated DAT entry header at offset " + std::to_string(cursor));
             return false;
         }
-        ByteReader header(std::span<const std::uint8_t>(bytes_).subspan(cursor, kDatHeaderSize));
+        ByteReader header(std::span<const std::uint8_t>(bytes).subspan(cursor, kDatHeaderSize));
         DatEntry entry;
         entry.kind = header.u16();
         entry.size = header.u16();
         entry.name = header.fixedString(kDatNameWidth);
         entry.unpackedSize = header.u16();
         if (cursor + kDatHeaderSize + entry.size > fileSize) {
-            setError(error, "Truncated DAT payload for entry '" + entry.name + "'");
+            // Where it is, for a reader looking at the file: the entry's number and its offset.
+            std::string message = "Truncated DAT payload for entry '" + entry.name + "'";
+            if (!path_.empty()) message += " in " + pathForMessage(path_);
+            message += " (entry index " + std::to_string(entries_.size()) + " at offset " + std::to_string(cursor) +
+                       ": " + std::to_string(entry.size) + " payload bytes, " +
+                       std::to_string(fileSize - cursor - kDatHeaderSize) + " left)";
+            setError(error, std::move(message));
             return false;
         }
         // Payload offsets are 32-bit: an entry beyond their reach is refused rather than wrapped.
-        if (cursor + kDatHeaderSize > kMaxDatArchiveBytes) {
+        if (cursor + kDatHeaderSize > kMaxDatAddressableBytes) {
             setError(error, "DAT entry '" + entry.name + "' at offset " + std::to_string(cursor) +
                                 " lies beyond the 4 GiB an archive can address");
             return false;
@@ -108,8 +158,9 @@ const DatEntry* DatArchive::find(std::uint16_t kind, std::string_view name) cons
 std::optional<std::vector<std::uint8_t>> DatArchive::read(std::uint16_t kind, std::string_view name) const {
     const DatEntry* entry = find(kind, name);
     if (!entry) return std::nullopt;
-    if (static_cast<std::size_t>(entry->offset) + entry->size > bytes_.size()) return std::nullopt;
-    const std::span<const std::uint8_t> stored(bytes_.data() + entry->offset, entry->size);
+    const std::vector<std::uint8_t>& all = bytes();
+    if (static_cast<std::size_t>(entry->offset) + entry->size > all.size()) return std::nullopt;
+    const std::span<const std::uint8_t> stored(all.data() + entry->offset, entry->size);
     if (entry->unpackedSize == 0) return std::vector<std::uint8_t>(stored.begin(), stored.end());
     return unpackEntry(stored, entry->unpackedSize);
 }

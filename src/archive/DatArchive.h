@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +34,11 @@ inline constexpr std::uint16_t Sprite = 64;
 
 inline constexpr std::size_t kDatHeaderSize = 37;
 inline constexpr std::size_t kDatNameWidth = 31;
-// Payload offsets are 32-bit, so no archive file may be larger than this.
-inline constexpr std::uint64_t kMaxDatArchiveBytes = 0xFFFFFFFFu;
+// Payload offsets are 32-bit, so no archive file can be larger than this.
+inline constexpr std::uint64_t kMaxDatAddressableBytes = 0xFFFFFFFFu;
+// The largest archive opened: 256 MiB, a hundred times more than an episode needs, so that opening
+// one never asks for more memory than a player's machine has. A larger file is refused.
+inline constexpr std::uint64_t kMaxDatArchiveBytes = std::uint64_t{256} << 20;
 
 struct DatEntry {
     std::uint16_t kind = 0;
@@ -47,6 +51,8 @@ struct DatEntry {
 // The lookup key of an entry: the kind in decimal, a colon and the name in lower case.
 std::string datKey(std::uint16_t kind, std::string_view name);
 
+// Copies of an archive share its bytes, which are never changed once read: the audio system and
+// the engine work on one copy of the file.
 class DatArchive {
 public:
     // Reads and indexes the whole file. On failure `error` (when given) receives the reason.
@@ -60,16 +66,17 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     const std::vector<DatEntry>& entries() const { return entries_; }
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    const std::vector<std::uint8_t>& bytes() const;
 
     // The entry that a lookup of this kind and name finds, or null.
     const DatEntry* find(std::uint16_t kind, std::string_view name) const;
 
 private:
     bool indexEntries(std::string* error);
+    bool indexAll(std::string* error);
 
     std::filesystem::path path_;
-    std::vector<std::uint8_t> bytes_;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
     std::vector<DatEntry> entries_;
     std::unordered_map<std::string, std::size_t> index_;
 };

@@ -15,7 +15,8 @@ namespace romp {
 // Why a read failed, for callers that word their own messages.
 enum class FileReadFault : std::uint8_t {
     None = 0,
-    CannotOpen,  // missing, no permission, or the operating system refused to open it
+    Missing,     // nothing of that name exists
+    CannotOpen,  // no permission, or the operating system refused to open it
     NotRegular,  // a folder, a pipe, a device or some other special file
     TooLarge,    // larger than the caller's limit (checked before reading, and again while reading)
     ReadFailed,  // an error part-way through reading
@@ -32,6 +33,11 @@ std::optional<std::vector<std::uint8_t>> readFileBytes(const std::filesystem::pa
 // are. `maxBytes` limits the bytes in the file.
 std::optional<std::string> readTextFile(const std::filesystem::path& path, std::uintmax_t maxBytes,
                                         std::string* error = nullptr, FileReadFault* fault = nullptr);
+
+// As readTextFile, but a file longer than `maxBytes` is no failure: the text of its first
+// `maxBytes` bytes comes back and `whole` is false (true when that was the whole file).
+std::optional<std::string> readTextFileStart(const std::filesystem::path& path, std::uintmax_t maxBytes, bool& whole,
+                                             std::string* error = nullptr, FileReadFault* fault = nullptr);
 
 // The path as messages show it: in the narrow character set, or as UTF-8 when that set cannot hold
 // the name.

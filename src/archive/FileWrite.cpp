@@ -6,8 +6,15 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -18,6 +25,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 #else
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -107,6 +115,113 @@ std::filesystem::path nextTemporaryPath(const std::filesystem::path& target) {
     return temp;
 }
 
+// Whether the process of this id still runs. When that cannot be told, it counts as running, so a
+// file that may still be written is never taken away.
+bool processRuns(unsigned long id) {
+#if defined(_WIN32)
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER; // no such process, or one we may not see
+    DWORD code = 0;
+    const bool ended = GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE;
+    CloseHandle(process);
+    return !ended;
+#elif defined(__EMSCRIPTEN__)
+    (void)id; // one page, one process: every file of ours may be in use
+    return true;
+#else
+    if (id == 0 || id > static_cast<unsigned long>(INT32_MAX)) return true;
+    if (kill(static_cast<pid_t>(id), 0) == 0) return true;
+    return errno != ESRCH; // EPERM: it runs under another user
+#endif
+}
+
+// Splits a name of our temporary files ("<target>.<process id>.<count>.tmp") into the target's name
+// and the process id; false for any other name.
+bool splitTemporaryName(std::string_view name, std::string& targetName, unsigned long& owner) {
+    constexpr std::string_view kEnd = ".tmp";
+    if (name.size() <= kEnd.size() || name.substr(name.size() - kEnd.size()) != kEnd) return false;
+    name.remove_suffix(kEnd.size());
+    const auto digitsBefore = [&](std::string_view& rest) -> std::optional<std::string_view> {
+        const auto dot = rest.rfind('.');
+        if (dot == std::string_view::npos) return std::nullopt;
+        const std::string_view digits = rest.substr(dot + 1);
+        if (digits.empty() || digits.size() > 19 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        rest = rest.substr(0, dot);
+        return digits;
+    };
+    if (!digitsBefore(name)) return false; // the count
+    const auto id = digitsBefore(name);
+    if (!id || name.empty()) return false;
+    owner = std::strtoul(std::string(*id).c_str(), nullptr, 10);
+    targetName.assign(name);
+    return owner != 0;
+}
+
+// Temporary files that killed runs left, found by listing each folder once per process: by folder,
+// then by target name, the files and the processes that made them. A folder is listed the first
+// time one of its files is written, so writing many files into one folder costs one listing.
+struct LeftoverIndex {
+    std::mutex lock;
+    unsigned long process = 0; // the process the index belongs to (a forked child starts afresh)
+    std::map<std::string, std::map<std::string, std::vector<std::pair<std::filesystem::path, unsigned long>>>> folders;
+};
+
+LeftoverIndex& leftoverIndex() {
+    static LeftoverIndex index;
+    return index;
+}
+
+// Removes the temporary files of `target` that processes which no longer run left behind (killed
+// part-way through a save). Only regular files of our own naming go; the files of this process and
+// of any process that still runs stay, and anything that fails is simply left.
+void removeStaleTemporaries(const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const std::string targetName = target.filename().string();
+    if (targetName.empty()) return;
+    LeftoverIndex& index = leftoverIndex();
+    const std::lock_guard<std::mutex> hold(index.lock);
+    if (index.process != processId()) {
+        index.folders.clear();
+        index.process = processId();
+    }
+    const std::string folderKey = folder.string();
+    auto found = index.folders.find(folderKey);
+    if (found == index.folders.end()) {
+        auto& byTarget = index.folders[folderKey];
+        std::error_code ec;
+        std::filesystem::directory_iterator it(folder, ec), end;
+        for (; !ec && it != end; it.increment(ec)) {
+            try {
+                std::string name;
+                unsigned long owner = 0;
+                if (!splitTemporaryName(it->path().filename().string(), name, owner) || owner == processId()) continue;
+                std::error_code typeError;
+                if (it->is_symlink(typeError) || !it->is_regular_file(typeError)) continue;
+                byTarget[name].emplace_back(it->path(), owner);
+            } catch (...) {
+                // A name the narrow character set cannot hold is none of ours.
+            }
+        }
+        found = index.folders.find(folderKey);
+    }
+    const auto leftovers = found->second.find(targetName);
+    if (leftovers == found->second.end()) return;
+    for (const auto& [path, owner] : leftovers->second) {
+        if (processRuns(owner)) continue;
+        std::error_code removeError;
+        std::filesystem::remove(path, removeError);
+    }
+    found->second.erase(leftovers);
+}
+
+// A regular file nobody may write (the player made it read-only) is not replaced.
+bool isReadOnly(const std::filesystem::file_status& status) {
+    using std::filesystem::perms;
+    return std::filesystem::is_regular_file(status) &&
+           (status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) == perms::none;
+}
+
 // How many names are tried before giving up (each taken only by a leftover or a planted file).
 constexpr int kTemporaryAttempts = 1000;
 
@@ -193,6 +308,12 @@ bool SafeFileWriter::open(const std::filesystem::path& path, std::string* error)
             if (!file_) return fail(error, errnoText(errno));
             direct_ = true;
             return true;
+        }
+        if (isReadOnly(status)) return fail(error, "it is read-only");
+        try {
+            removeStaleTemporaries(target_);
+        } catch (...) {
+            // Leftovers that cannot be listed stay; the save itself goes on.
         }
         // A name already taken (a leftover of a killed run, another program's file being written,
         // or a link) is never opened, removed or reused: the next name is tried.

@@ -5,8 +5,10 @@
 // written, checked, flushed to the disk and only then moved over the target in one step. On any
 // failure the target is untouched and the temporary file is removed. A target that is a device or
 // a pipe (such as /dev/null) cannot be replaced and is written directly; a named pipe that nothing
-// reads is refused at once, never waited on. Failures come back as false with a message beginning
-// "cannot write " and the path; no exception leaves these functions.
+// reads is refused at once, never waited on. A file nobody may write (made read-only) is refused,
+// not replaced. Temporary files of the same target left by processes that no longer run (killed
+// part-way through a save) are removed when the target is written again. Failures come back as false with a message
+// beginning "cannot write " and the path; no exception leaves these functions.
 
 #include <cstdint>
 #include <cstdio>

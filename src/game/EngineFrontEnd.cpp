@@ -137,6 +137,7 @@ void GameEngine::tickGameOver(const Input& input) {
 }
 
 void GameEngine::tickHighScores(const Input& input) {
+    if (message.ticks > 0) message.ticks -= 1; // a word on the score file, when there is one
     if (stateTicks > kHighScoresWaitTicks && anyKeyOrButton(input)) setState(GameState::TitleMenu);
 }
 

@@ -12,13 +12,27 @@ namespace romp {
 
 bool GameEngine::initialise(const Episode& newEpisode, Settings* newSettings, AudioSystem* newAudio,
                             const std::filesystem::path& newWorkingFolder, std::string* error) {
+    return start(newEpisode, newSettings, newAudio, newWorkingFolder, nullptr, error);
+}
+
+bool GameEngine::initialise(const Episode& newEpisode, Settings* newSettings, AudioSystem* newAudio,
+                            const std::filesystem::path& newWorkingFolder, const DatArchive& opened) {
+    return start(newEpisode, newSettings, newAudio, newWorkingFolder, &opened, nullptr);
+}
+
+bool GameEngine::start(const Episode& newEpisode, Settings* newSettings, AudioSystem* newAudio,
+                       const std::filesystem::path& newWorkingFolder, const DatArchive* opened, std::string* error) {
     episode = newEpisode;
     archivePath = episode.archivePath;
     settings = newSettings;
     audio = newAudio;
     workingFolder = newWorkingFolder;
-    if (!archive.open(archivePath, error)) return false;
+    if (opened)
+        archive = *opened;
+    else if (!archive.open(archivePath, error))
+        return false;
     highScores = loadHighScores(workingFolder / episode.scoreFile);
+    unsavedHighScores.clear();
     setState(GameState::Logo);
     return true;
 }

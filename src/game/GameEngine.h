@@ -92,6 +92,10 @@ public:
     // not used further. `audio` may be null (silence).
     bool initialise(const Episode& newEpisode, Settings* newSettings, AudioSystem* newAudio,
                     const std::filesystem::path& newWorkingFolder, std::string* error = nullptr);
+    // The same on an archive already opened from the episode's file, whose bytes the engine then
+    // shares instead of reading the file a second time.
+    bool initialise(const Episode& newEpisode, Settings* newSettings, AudioSystem* newAudio,
+                    const std::filesystem::path& newWorkingFolder, const DatArchive& opened);
 
     // One step of 1/60 s with the tick's input.
     void tick(const Input& input);
@@ -164,6 +168,7 @@ public:
     World world;
     GameStats stats;
     std::vector<HighScoreEntry> highScores;
+    std::vector<HighScoreEntry> unsavedHighScores; // entered, but not yet in the file (a save failed)
     std::vector<std::uint8_t> demoData;
     std::size_t demoPosition = 0;
     std::int32_t demoCounter = 0;
@@ -196,6 +201,11 @@ public:
     bool beatPar = false;
 
 private:
+    bool start(const Episode& newEpisode, Settings* newSettings, AudioSystem* newAudio,
+               const std::filesystem::path& newWorkingFolder, const DatArchive* opened, std::string* error);
+    // The message box over the screen, while it is shown.
+    void drawMessage(FrameBuffer& frame) const;
+
     // Entry effects that need more than a line (front-end screens).
     void computeLevelBonus();
     void buildEndText();

@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::size_t kNameEntryMaxLength = 15; // characters typed at most
 constexpr std::int32_t kBackspaceScancode = 42;
+constexpr std::int32_t kScoreMessageTicks = 300; // how long a word on the score file stays up
 
 // The controller's buttons in the name entry (SDL's numbers).
 constexpr std::int32_t kPadA = 0;
@@ -60,10 +61,19 @@ void GameEngine::tickNameEntry(const Input& input) {
         return;
     }
     if (input.isPressed(Action::Confirm) || input.lastButton == kPadA || input.lastButton == kPadStart) {
-        insertHighScore(highScores, nameEntry, stats.score, stats.levelIndex + 1);
-        saveHighScores(workingFolder / episode.scoreFile, highScores); // a failed save is not reported
+        // The table shows the new entry whatever happens to the file. The file is read again and
+        // merged just before it is written, so a game running beside this one loses nothing; a
+        // file that could not be read is left as it is, and the entry is kept for the next save.
+        const HighScoreEntry entry = highScoreEntry(nameEntry, stats.score, stats.levelIndex + 1);
+        insertHighScore(highScores, entry.name, entry.score, entry.level);
+        unsavedHighScores.push_back(entry);
+        std::string error;
+        const bool saved = addHighScores(workingFolder / episode.scoreFile, unsavedHighScores, highScores, &error);
         nameEntryActive = false;
         setState(GameState::HighScores);
+        if (!saved)
+            showMessage("HIGH SCORES", "The score file could not be\nread or written: it is left\nas it was.",
+                        kScoreMessageTicks);
         return;
     }
     // The controller: up and down change the letter under the cursor (a place after the name gets
@@ -112,6 +122,7 @@ void GameEngine::drawHighScoresScreen(FrameBuffer& frame) const {
         drawText(frame, 38, 34 + 13 * static_cast<int>(j), line, j == 0 ? 14 : 15, -1);
     }
     drawTextCentred(frame, 168, "{7}Press any key / button to return", 7, -1);
+    drawMessage(frame);
 }
 
 } // namespace romp

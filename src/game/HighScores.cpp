@@ -52,27 +52,66 @@ std::vector<HighScoreEntry> defaultHighScores() {
     };
 }
 
-std::vector<HighScoreEntry> loadHighScores(const std::filesystem::path& path) {
-    // Read as the platform reads text, as the file was written.
-    const auto text = readTextFile(path, kMaxHighScoreFileBytes);
-    if (!text) return defaultHighScores();
+HighScoreFile readHighScores(const std::filesystem::path& path) {
+    HighScoreFile file;
+    // Read as the platform reads text, as the file was written; a longer file as far as the limit.
+    bool whole = true;
+    FileReadFault fault = FileReadFault::None;
+    std::optional<std::string> text = readTextFileStart(path, kMaxHighScoreFileBytes, whole, &file.error, &fault);
+    if (!text) {
+        file.writable = fault == FileReadFault::Missing;
+        if (file.writable) file.error.clear();
+        file.table = defaultHighScores();
+        return file;
+    }
+    // Of a file read only in part, the last line may be cut: it is not taken.
+    if (!whole) text->resize(text->rfind('\n') == std::string::npos ? 0 : text->rfind('\n') + 1);
     std::istringstream in(*text);
-    std::vector<HighScoreEntry> table;
     std::string line;
-    while (table.size() < kHighScoreCount && std::getline(in, line))
-        if (auto entry = parseLine(line)) table.push_back(std::move(*entry));
-    if (table.empty()) return defaultHighScores();
-    sortTable(table);
-    return table;
+    while (file.table.size() < kHighScoreCount && std::getline(in, line))
+        if (auto entry = parseLine(line)) file.table.push_back(std::move(*entry));
+    if (!whole && file.table.size() < kHighScoreCount) {
+        file.writable = false;
+        file.error = "cannot read " + pathForMessage(path) + ": only its first " +
+                     std::to_string(kMaxHighScoreFileBytes) + " bytes are read, and they hold fewer than " +
+                     std::to_string(kHighScoreCount) + " scores";
+    }
+    if (file.table.empty())
+        file.table = defaultHighScores();
+    else
+        sortTable(file.table);
+    return file;
 }
 
-bool saveHighScores(const std::filesystem::path& path, const std::vector<HighScoreEntry>& table) {
+std::vector<HighScoreEntry> loadHighScores(const std::filesystem::path& path) { return readHighScores(path).table; }
+
+bool saveHighScores(const std::filesystem::path& path, const std::vector<HighScoreEntry>& table, std::string* error) {
     std::ostringstream out;
     const std::size_t count = std::min(table.size(), kHighScoreCount);
     for (std::size_t i = 0; i < count; ++i)
         out << table[i].name << kScoreFileSeparator << table[i].score << kScoreFileSeparator << table[i].level << '\n';
     // Text with the platform's line ends, replacing the old file only once it is complete.
-    return writeTextFileSafely(path, out.str());
+    return writeTextFileSafely(path, out.str(), error);
+}
+
+bool addHighScores(const std::filesystem::path& path, std::vector<HighScoreEntry>& pending,
+                   std::vector<HighScoreEntry>& table, std::string* error) {
+    HighScoreFile now = readHighScores(path);
+    if (!now.writable) {
+        if (error) *error = now.error;
+        return false;
+    }
+    for (const HighScoreEntry& entry : pending) insertHighScore(now.table, entry.name, entry.score, entry.level);
+    if (!saveHighScores(path, now.table, error)) return false;
+    pending.clear();
+    table = std::move(now.table);
+    return true;
+}
+
+HighScoreEntry highScoreEntry(std::string name, std::int32_t score, std::int32_t level) {
+    if (name.size() > kHighScoreNameLength) name.resize(kHighScoreNameLength);
+    if (name.empty()) name = kDefaultPlayerName;
+    return {std::move(name), score, level};
 }
 
 bool qualifies(const std::vector<HighScoreEntry>& table, std::int32_t score) {
@@ -81,9 +120,7 @@ bool qualifies(const std::vector<HighScoreEntry>& table, std::int32_t score) {
 }
 
 void insertHighScore(std::vector<HighScoreEntry>& table, std::string name, std::int32_t score, std::int32_t level) {
-    if (name.size() > kHighScoreNameLength) name.resize(kHighScoreNameLength);
-    if (name.empty()) name = kDefaultPlayerName;
-    table.push_back({std::move(name), score, level});
+    table.push_back(highScoreEntry(std::move(name), score, level));
     sortTable(table);
     if (table.size() > kHighScoreCount) table.resize(kHighScoreCount);
 }

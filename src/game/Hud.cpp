@@ -96,10 +96,13 @@ void GameEngine::drawHud(FrameBuffer& frame) const {
     if (state == GameState::Demo && (stateTicks / kDemoBannerTicks) % 2 == 1)
         drawTextCentred(frame, 20, "{14}DEMO MODE - PRESS ANY BUTTON", 14, 0);
 
-    if (message.shown()) {
-        drawPanel(frame, 28, 134, 264, 56, "{14}" + message.title);
-        drawText(frame, 38, 148, message.text, 15, -1);
-    }
+    drawMessage(frame);
+}
+
+void GameEngine::drawMessage(FrameBuffer& frame) const {
+    if (!message.shown()) return;
+    drawPanel(frame, 28, 134, 264, 56, "{14}" + message.title);
+    drawText(frame, 38, 148, message.text, 15, -1);
 }
 
 } // namespace romp

@@ -24,6 +24,15 @@ constexpr std::int32_t kQuickSlot = 0;
 constexpr std::int32_t kQuickSaveScancode = 59;    // F2
 constexpr std::int32_t kQuickRestoreScancode = 60; // F3
 
+// The ranges a game can reach, to which every number read from a slot is held, so that an edited
+// or damaged slot can never make a later step overflow. The level index is held to the longest
+// level list an episode can have (the engine then holds it to its own list); health is at most the
+// largest pool (Easy) and ammunition at most the cheat's refill, more than any pickup gives.
+constexpr std::int32_t kMaxEpisodeNumber = 9999;
+constexpr std::int32_t kMaxLevelIndex = 9999;
+constexpr std::int32_t kMaxAmmo = 50;
+static_assert(kMaxAmmo >= kWeaponAmmo);
+
 bool slotInRange(std::int32_t slot) { return slot >= 0 && slot < kSlotCount; }
 
 } // namespace
@@ -57,14 +66,14 @@ SaveRecord parseSlotFile(const std::string& bytes) {
     for (std::int32_t& value : n)
         if (!(in >> value)) return {};
     SaveRecord r;
-    r.episodeNumber = n[0];
-    r.levelIndex = n[1];
+    r.episodeNumber = std::clamp(n[0], 1, kMaxEpisodeNumber);
+    r.levelIndex = std::clamp(n[1], 0, kMaxLevelIndex);
     r.skill = std::clamp(n[2], 0, 2);
-    r.score = n[3];
-    r.lives = n[4];
-    r.health = n[5];
+    r.score = std::max(n[3], 0); // the tally only grows, and stops at the largest 32-bit value
+    r.lives = std::clamp(n[4], 0, kMaxLives);
+    r.health = std::clamp(n[5], 0, skillMaxHealth(kSkillEasy));
     r.weapon = static_cast<std::uint8_t>(std::clamp(n[6], 0, kWeaponCount - 1));
-    r.ammo = n[7];
+    r.ammo = std::clamp(n[7], 0, kMaxAmmo);
     std::string rest;
     std::getline(in, rest); // the rest of line 1
     std::getline(in, r.name);

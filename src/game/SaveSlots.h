@@ -38,8 +38,10 @@ std::string slotFileText(const SaveRecord& record);
 bool writeSlot(const std::filesystem::path& folder, std::int32_t slot, const SaveRecord& record);
 
 // The record in `slot` of episode `episodeNumber`; the default record (not valid) when the slot is
-// outside 0..9 or its file is missing, too large or not readable as a save. Skill and weapon are
-// clamped to their ranges; the other numbers are taken as they stand.
+// outside 0..9 or its file is missing, too large or not readable as a save. Every number is held to
+// the range a game can reach (skill 0..2, weapon 0..4, lives 0..9, health 0..9, ammunition 0..50,
+// score not below 0, level index 0..9999, episode number 1..9999), so nothing restored can
+// overflow later.
 SaveRecord readSlot(const std::filesystem::path& folder, std::int32_t episodeNumber, std::int32_t slot);
 
 // The record as read from the bytes of a slot file.

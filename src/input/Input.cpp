@@ -130,6 +130,13 @@ bool Input::keyPress(std::int32_t code, bool alt) {
             (rebindSecondary ? settings->keys2 : settings->keys)[a] = code;
         rebindPending = false;
         rebindEndKey = code;
+    } else if (rebindPending && rebindController && settings &&
+               (code == SDL_SCANCODE_ESCAPE || keyHoldsAction(*settings, code, Action::Back))) {
+        // Escape and Back's keys cancel a controller binding, as the controller's Back cancels a key
+        // binding, so that a player without a controller is never left waiting for a button.
+        rebindTookKey = true;
+        rebindPending = false;
+        rebindEndKey = code;
     } else {
         return false;
     }

@@ -157,9 +157,11 @@ std::string formatSettings(const Settings& s) {
     return out;
 }
 
-bool loadSettings(Settings& settings, const std::filesystem::path& path, std::string* error) {
+bool loadSettings(Settings& settings, const std::filesystem::path& path, std::string* error, bool* missing) {
     // Read as text, like the file is written: the platform's own line ends and end-of-file rules.
-    const auto text = readTextFile(path, kMaxSettingsFileBytes, error);
+    FileReadFault fault = FileReadFault::None;
+    const auto text = readTextFile(path, kMaxSettingsFileBytes, error, &fault);
+    if (missing) *missing = fault == FileReadFault::Missing;
     if (!text) return false;
     applySettingsText(settings, *text);
     return true;

@@ -73,8 +73,9 @@ struct Settings {
 
 // The name of the settings file in the working folder.
 inline constexpr const char* kSettingsFileName = "ghoul_romp.cfg";
-// The largest settings file read; a file written by the program is about 1 KiB.
-inline constexpr std::uintmax_t kMaxSettingsFileBytes = 1u << 20;
+// The largest settings file read: a file written by the program is about 1 KiB, and a file edited
+// by hand with long comments still fits many times over. A larger one is refused (and kept).
+inline constexpr std::uintmax_t kMaxSettingsFileBytes = 16u << 20;
 
 Settings defaultSettings();
 
@@ -85,8 +86,11 @@ void applySettingsText(Settings& settings, std::string_view text);
 std::string formatSettings(const Settings& settings);
 
 // Reads the file over `settings`. Returns false (record untouched) when it cannot be read: missing,
-// not a regular file, or larger than kMaxSettingsFileBytes; `error` (when given) then says why.
-bool loadSettings(Settings& settings, const std::filesystem::path& path, std::string* error = nullptr);
+// unreadable, not a regular file, or larger than kMaxSettingsFileBytes; `error` (when given) then
+// says why, and `missing` (when given) whether there simply was no file. A file that exists but
+// could not be read must not be written over, or the player's settings would be lost.
+bool loadSettings(Settings& settings, const std::filesystem::path& path, std::string* error = nullptr,
+                  bool* missing = nullptr);
 
 // Writes the whole file. The new content goes to a file beside the old one, which is replaced only
 // once the new one is complete, so an interrupted save leaves the old file whole. Returns true when

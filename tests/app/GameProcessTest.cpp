@@ -11,10 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <system_error>
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -142,15 +145,19 @@ TEST_F(GameFixture, ARecordingThatCannotBeWrittenFailsTheRun) {
 TEST_F(GameFixture, PipesThatNothingReadsAreNotWaitedOn) {
     ASSERT_EQ(mkfifo((dir / romp::kSettingsFileName).c_str(), 0600), 0);
     const auto settings = run({"--smoke-frames", "3"});
-    EXPECT_EQ(settings.exitCode, 0) << settings.err; // the settings are read and saved quietly
-    EXPECT_EQ(settings.err, "");
+    EXPECT_EQ(settings.exitCode, 0) << settings.err; // the game goes on with the defaults
+    const std::string notRead = "Settings: cannot read " + (dir / romp::kSettingsFileName).string() +
+                                ": it is a pipe, not a regular file\nThe game goes on with the default settings and "
+                                "leaves the file as it is.\n";
+    EXPECT_EQ(settings.err, notRead);
     EXPECT_TRUE(fs::is_fifo(dir / romp::kSettingsFileName));
 
     ASSERT_EQ(mkfifo((dir / "pipe.bin").c_str(), 0600), 0);
     const auto recording = run({"--level", "1", "--smoke-frames", "3", "--record", "pipe.bin"});
     EXPECT_EQ(recording.exitCode, 1);
     EXPECT_EQ(recording.out, "");
-    EXPECT_EQ(recording.err, "Could not save the recording: cannot write pipe.bin: it is a pipe that nothing reads\n");
+    EXPECT_EQ(recording.err,
+              notRead + "Could not save the recording: cannot write pipe.bin: it is a pipe that nothing reads\n");
     EXPECT_TRUE(fs::is_fifo(dir / "pipe.bin"));
 }
 #endif
@@ -159,7 +166,8 @@ TEST_F(GameFixture, EngineThatCannotStartEndsWithItsMessageAndNoSave) {
     romptest::writeText(dir / "ROMP1.DAT", "not an archive");
     const auto result = run({"--smoke-frames", "3"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "GameEngine initialization failed.\n");
+    // The archive's own message on the next line says why.
+    EXPECT_EQ(result.err, "GameEngine initialization failed.\nTruncated DAT entry header at offset 0\n");
     EXPECT_FALSE(fs::exists(dir / romp::kSettingsFileName));
 }
 
@@ -170,4 +178,80 @@ TEST_F(GameFixture, SdlThatCannotStartIsReported) {
     EXPECT_EQ(result.err.rfind("SDL_Init failed: ", 0), 0u) << result.err;
     EXPECT_EQ(result.err.back(), '\n');
     EXPECT_FALSE(fs::exists(dir / romp::kSettingsFileName));
+}
+
+// The settings file is the player's: one that is there but cannot be read is never written over,
+// and neither is one the player made read-only. The game says so on standard error and goes on.
+TEST_F(GameFixture, SettingsThatCannotBeReadOrWrittenAreKept) {
+    const fs::path file = dir / romp::kSettingsFileName;
+    // Beyond the largest settings file read: refused with a message, and kept.
+    romptest::writeText(file, "window_scale = 2\n");
+    fs::resize_file(file, romp::kMaxSettingsFileBytes + 1);
+    const auto large = run({"--smoke-frames", "3"});
+    EXPECT_EQ(large.exitCode, 0) << large.err;
+    EXPECT_EQ(large.err,
+              "Settings: cannot read " + file.string() + ": it is " + std::to_string(romp::kMaxSettingsFileBytes + 1) +
+                  " bytes long; at most " + std::to_string(romp::kMaxSettingsFileBytes) +
+                  " are accepted\nThe game goes on with the default settings and leaves the file as it is.\n");
+    EXPECT_EQ(fs::file_size(file), romp::kMaxSettingsFileBytes + 1);
+    EXPECT_EQ(settingsFile().rfind("window_scale = 2\n", 0), 0u);
+
+    // Read-only: read, used, and not replaced at the exit save.
+    romp::Settings mine = romp::defaultSettings();
+    mine.musicVolume = 12;
+    romptest::writeText(file, romp::formatSettings(mine) + "# the player's own\n");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto readOnly = run({"--smoke-frames", "3", "--fullscreen"});
+    EXPECT_EQ(readOnly.exitCode, 0) << readOnly.err;
+    EXPECT_EQ(readOnly.err, "Could not save the settings: cannot write " + file.string() + ": it is read-only\n");
+    EXPECT_EQ(settingsFile(), romp::formatSettings(mine) + "# the player's own\n");
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+
+#ifndef _WIN32
+    // Without permission to read (for a player who is not the system's administrator).
+    if (geteuid() != 0) {
+        fs::permissions(file, fs::perms::none);
+        const auto unreadable = run({"--smoke-frames", "3"});
+        EXPECT_EQ(unreadable.exitCode, 0) << unreadable.err;
+        EXPECT_EQ(unreadable.err.rfind("Settings: cannot read " + file.string() + ": ", 0), 0u) << unreadable.err;
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(settingsFile(), romp::formatSettings(mine) + "# the player's own\n");
+    }
+#endif
+}
+
+#ifdef __linux__
+// With no room for the settings file (files may grow to 512 bytes: room for the messages on
+// standard error, which the test keeps in a file), the exit save fails with its reason instead of
+// a signal, and leaves neither a part nor the old file damaged.
+TEST_F(GameFixture, AFileSizeLimitFailsTheSettingsSaveWithItsReason) {
+    romp::Settings mine = romp::defaultSettings();
+    mine.musicVolume = 12;
+    romptest::writeText(dir / romp::kSettingsFileName, romp::formatSettings(mine));
+    auto environment = romptest::videoProgramEnvironment();
+    environment.insert(environment.end(), {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
+    const auto result = romptest::runProcess(
+        "/bin/sh", {"-c", "ulimit -f 1 && exec \"$0\" --smoke-frames 3 --fullscreen", kGame.string()}, dir.path(),
+        environment);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "Could not save the settings: cannot write " + (dir / romp::kSettingsFileName).string() +
+                              ": " + std::generic_category().message(EFBIG) + "\n");
+    EXPECT_EQ(settingsFile(), romp::formatSettings(mine));
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
+}
+#endif
+
+// Temporary files that killed runs left beside the settings file are removed by the next save; a
+// running program's stays.
+TEST_F(GameFixture, TemporaryFilesOfKilledRunsAreRemovedAtTheNextSave) {
+    const std::string name = romp::kSettingsFileName;
+    const std::string stale = name + "." + std::to_string(romptest::endedProcessId()) + ".0.tmp";
+    const std::string running = name + "." + std::to_string(romptest::runningProcessId()) + ".0.tmp";
+    romptest::writeText(dir / name, romp::formatSettings(romp::defaultSettings()));
+    romptest::writeText(dir / stale, "a killed run's part");
+    romptest::writeText(dir / running, "being written");
+    const auto result = run({"--smoke-frames", "3"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{running});
 }

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -69,7 +71,8 @@ TEST_F(DumpFixture, AnUnwritableImageIsNamedAndTheOthersAreWritten) {
     const auto result = dump({}, "out");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, ""); // no success line
-    EXPECT_EQ(result.err, "Could not write " + (fs::path("out") / "choose_difficulty.bmp").string() + "\n");
+    EXPECT_EQ(result.err,
+              "Could not write " + (fs::path("out") / "choose_difficulty.bmp").string() + ": it is a folder\n");
     for (const char* name : {"main_menu.bmp", "gameplay_lev1.bmp", "gameplay_boss.bmp"})
         EXPECT_EQ(romptest::readFile(dir / "out" / name).size(), romp::kBmpFileBytes) << name;
 }
@@ -84,8 +87,26 @@ TEST_F(DumpFixture, FolderThatCannotBeMadeAndArchiveThatCannotBeRead) {
     romptest::writeText(dir / "ROMP1.DAT", "not an archive");
     const auto broken = dump({}, "out");
     EXPECT_EQ(broken.exitCode, 1);
-    EXPECT_EQ(broken.err, "Failed to initialize GameEngine.\n");
+    EXPECT_EQ(broken.err, "Failed to initialize GameEngine.\nTruncated DAT entry header at offset 0\n");
     EXPECT_EQ(broken.out, "");
     EXPECT_TRUE(fs::is_directory(dir / "out"));
     EXPECT_TRUE(fs::is_empty(dir / "out"));
 }
+
+#ifdef __linux__
+// A file-size limit is a failed write with its reason, not a signal: every image is named, no
+// temporary file is left, and the run fails.
+TEST_F(DumpFixture, AFileSizeLimitFailsEachWriteWithItsReason) {
+    const auto result = romptest::runProcess(
+        "/bin/sh", {"-c", "ulimit -f 20 && exec \"$0\" --dump-screens out", kGame.string()}, dir.path());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    std::string expected;
+    for (const char* name : romp::kDumpFileNames)
+        expected += "Could not write " + (fs::path("out") / name).string() + ": " +
+                    std::generic_category().message(EFBIG) + "\n";
+    EXPECT_EQ(result.err, expected);
+    EXPECT_EQ(romptest::temporaryFilesIn(dir / "out"), std::vector<std::string>{});
+    for (const char* name : romp::kDumpFileNames) EXPECT_FALSE(fs::exists(dir / "out" / name)) << name;
+}
+#endif

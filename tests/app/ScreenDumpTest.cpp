@@ -1,10 +1,11 @@
 // The headless screen dump run in this process, for the cases the golden images do not show: a
-// tenth level whose map cannot be loaded.
+// tenth level whose map cannot be loaded, and an episode without levels.
 
 #include "app/ScreenDump.h"
 #include "app/TestEpisode.h"
 #include "display/Bmp.h"
 #include "game/GameEngine.h"
+#include "level/LevelLoader.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,16 @@ TEST(ScreenDump, TenthLevelThatCannotLoadLeavesTheFirstPlayingOnForItsSteps) {
     episode.levels[9].mapName = "nomap";
     romp::Settings settings = romp::defaultSettings();
 
+    // The level that could not start is named and fails the run; the images are written all the same.
     const romp::ScreenDumpResult result = romp::runScreenDump(episode, &settings, dir.path(), (dir / "out").string());
-    ASSERT_EQ(result.exitCode, 0);
-    EXPECT_TRUE(result.errors.empty());
+    ASSERT_EQ(result.exitCode, 1);
+    romp::DatArchive archive;
+    ASSERT_TRUE(archive.open(episode.archivePath));
+    std::string why;
+    EXPECT_FALSE(romp::loadLevel(archive, "nomap", &why));
+    ASSERT_FALSE(why.empty());
+    EXPECT_EQ(result.errors, std::vector<std::string>{"Could not start level 10 (map 'nomap'): " + why + "\n"});
+    EXPECT_EQ(result.out, "");
 
     // The same run by hand: the failed start resets the tally and the first level goes on for
     // the sixty steps.
@@ -80,4 +88,22 @@ TEST(ScreenDump, FolderNamedInUtf8IsCreatedUnderThatName) {
     const fs::path expected = dir.path() / fs::path(u8"sortie-\u00E9t\u00E9");
     for (const char* name : romp::kDumpFileNames)
         EXPECT_EQ(romptest::readFile(expected / name).size(), romp::kBmpFileBytes) << name;
+}
+
+// An episode without levels (the second and third have none) writes its images and names the
+// levels that could not start.
+TEST(ScreenDump, AnEpisodeWithoutLevelsFailsAfterWritingTheImages) {
+    romptest::TempDir dir;
+    romptest::writeFile(dir / "ROMP2.DAT", apptest::buildTestEpisode());
+    romp::Episode episode = romp::catalogueEpisode(2);
+    ASSERT_TRUE(episode.levels.empty());
+    episode.archivePath = dir / "ROMP2.DAT";
+    romp::Settings settings = romp::defaultSettings();
+    const romp::ScreenDumpResult result = romp::runScreenDump(episode, &settings, dir.path(), (dir / "out").string());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.errors, (std::vector<std::string>{"Could not start level 1: episode 2 has no levels\n",
+                                                       "Could not start level 10: episode 2 has no levels\n"}));
+    for (const char* name : romp::kDumpFileNames)
+        EXPECT_EQ(romptest::readFile(dir / "out" / name).size(), romp::kBmpFileBytes) << name;
 }

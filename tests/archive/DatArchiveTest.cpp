@@ -104,7 +104,10 @@ TEST(DatArchive, FailureMessages) {
         {"36-byte file", Bytes(36, 0), "Truncated DAT entry header at offset 0"},
         {"header after one entry", concat({entry(0, "a", {1, 2}), Bytes(10, 0)}),
          "Truncated DAT entry header at offset 39"},
-        {"short last payload", concat({entry(0, "a", {}), shortPayload}), "Truncated DAT payload for entry 'lev9'"},
+        // The message names the file, the entry's number and its offset, and what is missing.
+        {"short last payload", concat({entry(0, "a", {}), shortPayload}),
+         "Truncated DAT payload for entry 'lev9' in " + (dir / "bad.dat").string() +
+             " (entry index 1 at offset 37: 100 payload bytes, 99 left)"},
     };
     for (const Case& c : cases) {
         romptest::writeFile(dir / "bad.dat", c.file);
@@ -160,4 +163,25 @@ TEST(DatArchive, FilesThatAreNoArchiveAreRefusedBeforeReading) {
                          " (the format addresses at most 4294967295 bytes)");
     EXPECT_TRUE(archive.bytes().empty());
     EXPECT_TRUE(archive.entries().empty());
+    // Addressable, but beyond the largest archive opened: refused from its size alone.
+    std::filesystem::resize_file(dir / "huge.dat", romp::kMaxDatArchiveBytes + 1);
+    EXPECT_FALSE(archive.open(dir / "huge.dat", &error));
+    EXPECT_EQ(error, "DAT archive is too large: " + (dir / "huge.dat").string() + " (at most " +
+                         std::to_string(romp::kMaxDatArchiveBytes) + " bytes are accepted)");
+}
+
+TEST(DatArchive, CopiesShareTheBytesOfTheFile) {
+    romptest::TempDir dir;
+    romptest::writeFile(dir / "one.dat", concat({entry(32, "one", {1}), entry(32, "two", {2, 3})}));
+    DatArchive archive;
+    ASSERT_TRUE(archive.open(dir / "one.dat"));
+    const DatArchive copy = archive;
+    EXPECT_EQ(copy.bytes().data(), archive.bytes().data()); // one copy of the file in memory
+    EXPECT_EQ(*copy.read(32, "TWO"), (Bytes{2, 3}));
+    EXPECT_EQ(copy.path(), archive.path());
+    // Opening the original again leaves the copy with what it had.
+    romptest::writeFile(dir / "other.dat", entry(32, "other", {9}));
+    ASSERT_TRUE(archive.open(dir / "other.dat"));
+    EXPECT_EQ(*copy.read(32, "one"), (Bytes{1}));
+    EXPECT_FALSE(archive.read(32, "one"));
 }

@@ -57,7 +57,7 @@ TEST(FileRead, BrokenInputsFailWithTheirReason) {
         std::string reason; // the end of the message
     };
     std::vector<Case> cases = {
-        {dir / "missing", 100, FileReadFault::CannotOpen, ": no such file"},
+        {dir / "missing", 100, FileReadFault::Missing, ": no such file"},
         {dir / "folder", 100, FileReadFault::NotRegular, ": it is a folder, not a file"},
         {dir / "eleven", 10, FileReadFault::TooLarge, ": it is 11 bytes long; at most 10 are accepted"},
         {dir / "huge", 1u << 20, FileReadFault::TooLarge,
@@ -92,4 +92,41 @@ TEST(FileRead, TextFollowsThePlatformsTextRules) {
     EXPECT_EQ(*text, std::string("a\r\nb\rc\x1A"
                                  "d\n"));
 #endif
+}
+
+TEST(FileRead, TheStartOfAFileLongerThanTheLimit) {
+    romptest::TempDir dir;
+    romptest::writeText(dir / "eleven", "hello world");
+    romptest::writeFile(dir / "huge", {'a', 'b', 'c'});
+    fs::resize_file(dir / "huge", std::uintmax_t{5} << 30); // sparse: only the start is ever read
+    struct Case {
+        fs::path path;
+        std::uintmax_t limit;
+        std::string text;
+        bool whole;
+    };
+    const std::vector<Case> cases = {
+        {dir / "eleven", 11, "hello world", true},
+        {dir / "eleven", 100, "hello world", true},
+        {dir / "eleven", 5, "hello", false},
+        {dir / "eleven", 0, "", false},
+        {dir / "huge", 2, "ab", false},
+        {dir / "huge", 4, std::string("abc\0", 4), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.filename().string() + " " + std::to_string(c.limit));
+        std::string error;
+        bool whole = !c.whole;
+        const auto text = romp::readTextFileStart(c.path, c.limit, whole, &error);
+        ASSERT_TRUE(text) << error;
+        EXPECT_EQ(*text, c.text);
+        EXPECT_EQ(whole, c.whole);
+    }
+    // What cannot be read at all still fails with its reason.
+    bool whole = true;
+    FileReadFault fault = FileReadFault::None;
+    EXPECT_FALSE(romp::readTextFileStart(dir / "missing", 10, whole, nullptr, &fault));
+    EXPECT_EQ(fault, FileReadFault::Missing);
+    EXPECT_FALSE(romp::readTextFileStart(dir.path(), 10, whole, nullptr, &fault));
+    EXPECT_EQ(fault, FileReadFault::NotRegular);
 }

@@ -46,15 +46,57 @@ TEST(FileWrite, ReplacesTheTargetWithoutWritingIntoTheOldFile) {
     }
     EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
 
-    // Temporary files left by killed runs are neither used nor taken for the target: they stay as
-    // they are (another program may still be writing one) and the target gets the new content.
+    // Temporary files of other names, and those of processes that still run, are neither used nor
+    // taken for the target: they stay as they are (another program may still be writing one) and
+    // the target gets the new content.
     romptest::writeText(dir / "out.bin.tmp", "stale stale stale");
-    romptest::writeText(dir / "out.bin.12345.0.tmp", "a killed run's part");
+    const std::string running = "out.bin." + std::to_string(romptest::runningProcessId()) + ".0.tmp";
+    romptest::writeText(dir / running, "a running program's part");
     ASSERT_TRUE(romp::writeFileSafely(file, std::string_view(""), &error)) << error;
     EXPECT_EQ(fs::file_size(file), 0u);
     EXPECT_EQ(readText(dir / "out.bin.tmp"), "stale stale stale");
-    EXPECT_EQ(readText(dir / "out.bin.12345.0.tmp"), "a killed run's part");
-    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), (std::vector<std::string>{"out.bin.12345.0.tmp", "out.bin.tmp"}));
+    EXPECT_EQ(readText(dir / running), "a running program's part");
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), (std::vector<std::string>{running, "out.bin.tmp"}));
+}
+
+TEST(FileWrite, TemporaryFilesOfEndedProcessesAreRemoved) {
+    romptest::TempDir dir;
+    const fs::path file = dir / "save0.qz1";
+    const std::string ended = std::to_string(romptest::endedProcessId());
+    const std::string running = std::to_string(romptest::runningProcessId());
+    // Left by killed saves of this target: removed. Everything else stays.
+    const std::vector<std::string> stale = {"save0.qz1." + ended + ".0.tmp", "save0.qz1." + ended + ".17.tmp"};
+    const std::vector<std::string> kept = {
+        "save0.qz1." + running + ".3.tmp", // a program that still runs may be writing it
+        "save1.qz1." + ended + ".0.tmp",   // another target's
+        "save0.qz1." + ended + ".tmp",     // not of our naming
+        "save0.qz1.x" + ended + ".0.tmp",  "save0.qz1." + ended + ".0.tmp.old", "save0.qz1.." + ended + ".0.tmp",
+    };
+    for (const std::string& name : stale) romptest::writeText(dir / name, "part");
+    for (const std::string& name : kept) romptest::writeText(dir / name, "keep");
+    fs::create_directory(dir / ("save0.qz1." + ended + ".5.tmp")); // not a file: left alone
+    std::string error;
+    ASSERT_TRUE(romp::writeFileSafely(file, std::string_view("new"), &error)) << error;
+    EXPECT_EQ(readText(file), "new");
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const std::string& name : kept) EXPECT_EQ(readText(dir / name), "keep") << name;
+    EXPECT_TRUE(fs::is_directory(dir / ("save0.qz1." + ended + ".5.tmp")));
+}
+
+TEST(FileWrite, AReadOnlyFileIsNotReplaced) {
+    romptest::TempDir dir;
+    const fs::path file = dir / "ghoul_romp.cfg";
+    romptest::writeText(file, "the player's own");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::string error;
+    EXPECT_FALSE(romp::writeFileSafely(file, std::string_view("new"), &error));
+    EXPECT_EQ(error, "cannot write " + file.string() + ": it is read-only");
+    EXPECT_EQ(readText(file), "the player's own");
+    EXPECT_EQ(romptest::temporaryFilesIn(dir.path()), std::vector<std::string>{});
+    // Writable again, it is replaced as usual.
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(romp::writeFileSafely(file, std::string_view("new"), &error)) << error;
+    EXPECT_EQ(readText(file), "new");
 }
 
 TEST(FileWrite, WritersOfTheSameFileAtOnceEachGetTheirOwnTemporaryFile) {

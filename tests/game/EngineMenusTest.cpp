@@ -142,6 +142,49 @@ TEST_F(EngineMenusTest, NameEntryTypesDeletesAndSavesTheTable) {
     EXPECT_EQ(engine.state, GameState::TitleMenu);
 }
 
+// A score file that is there but cannot be read is left as it is, and the table screen says so;
+// the entry is shown and goes into the file with the next save that works.
+TEST_F(EngineMenusTest, AScoreFileThatCannotBeReadIsKeptAndTheScreenSaysSo) {
+    start();
+    std::filesystem::create_directory(dir / "score.qz1");
+    romptest::writeText(dir / "score.qz1" / "inside", "keep");
+    engine.stats.score = 7777;
+    engine.stats.levelIndex = 2;
+    engine.setState(GameState::GameOver);
+    ASSERT_TRUE(engine.nameEntryActive);
+    engine.nameEntry = "Zoe";
+    tickPressed(engine, Action::Confirm);
+    EXPECT_EQ(engine.state, GameState::HighScores);
+    EXPECT_TRUE(engine.message.shown());
+    EXPECT_EQ(engine.message.title, "HIGH SCORES");
+    EXPECT_EQ(engine.highScores[9], (romp::HighScoreEntry{"Zoe", 7777, 3}));
+    EXPECT_EQ(engine.unsavedHighScores, (std::vector<romp::HighScoreEntry>{{"Zoe", 7777, 3}}));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "score.qz1"));
+    romp::FrameBuffer withMessage;
+    engine.render(withMessage);
+    // The message goes away by itself.
+    tickIdle(engine, 400);
+    EXPECT_FALSE(engine.message.shown());
+    romp::FrameBuffer without;
+    engine.render(without);
+    EXPECT_NE(withMessage.pixels, without.pixels);
+
+    // The next game over that can write the file brings both entries in.
+    // (Meanwhile another game wrote a table of its own.)
+    std::filesystem::remove_all(dir / "score.qz1");
+    romptest::writeText(dir / "score.qz1", "Old|100|1\n");
+    engine.stats.score = 8000;
+    engine.setState(GameState::GameOver);
+    ASSERT_TRUE(engine.nameEntryActive);
+    engine.nameEntry = "Ann";
+    tickPressed(engine, Action::Confirm);
+    EXPECT_FALSE(engine.message.shown());
+    EXPECT_TRUE(engine.unsavedHighScores.empty());
+    const auto saved = romp::loadHighScores(dir / "score.qz1");
+    EXPECT_EQ(saved, (std::vector<romp::HighScoreEntry>{{"Ann", 8000, 3}, {"Zoe", 7777, 3}, {"Old", 100, 1}}));
+    EXPECT_EQ(engine.highScores, saved);
+}
+
 // The keyboard's rules of the name entry, one action a tick and the first match deciding: a
 // printable character while there is room, else Backspace, else Confirm.
 TEST_F(EngineMenusTest, NameEntryTakesTheFirstMatchingRule) {
@@ -169,6 +212,8 @@ TEST_F(EngineMenusTest, NameEntryTakesTheFirstMatchingRule) {
         {"ab", '|', 0, true, "ab", true},                          // the score file's bar is refused, so Confirm
     };
     for (const auto& c : cases) {
+        // The table as the file holds it: the file is read again before the new entry goes in.
+        std::filesystem::remove(engine.workingFolder / engine.episode.scoreFile);
         engine.highScores = romp::defaultHighScores();
         engine.stats.score = 7777;
         engine.stats.levelIndex = 1;

@@ -63,6 +63,19 @@ TEST_F(EngineTest, InitialiseEntersLogoWithItsPictureAndTheDefaultScores) {
     EXPECT_EQ(engine.world.randomState, romp::kRandomSeed);
 }
 
+// On an archive opened already (the audio system's), the engine shares its bytes: the file is
+// read and held once.
+TEST_F(EngineTest, InitialiseOnAnOpenedArchiveSharesItsBytes) {
+    const auto path = archive.write(dir / "ROMP1.DAT");
+    romp::DatArchive opened;
+    ASSERT_TRUE(opened.open(path));
+    ASSERT_TRUE(engine.initialise(testEpisode(path, {}), nullptr, nullptr, dir.path(), opened));
+    EXPECT_EQ(engine.archive.bytes().data(), opened.bytes().data());
+    EXPECT_EQ(engine.state, GameState::Logo);
+    ASSERT_TRUE(engine.backdrop);
+    EXPECT_EQ(engine.backdrop->mapName, "ortaq");
+}
+
 TEST_F(EngineTest, LogoFadesScrollsAndLeavesAtTick301) {
     start({});
     struct Row {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,12 +24,23 @@ std::string readText(const fs::path& path) {
 }
 
 // Writes content A once, then checks that a child killed while writing A and B in turn leaves
-// the file whole.
+// the file whole. The temporary files the killed children left are removed by the next save of
+// the next run (a process of its own, as a game started again).
 void expectWholeAfterKills(const fs::path& file, const std::function<void(unsigned)>& write, const std::string& a,
                            const std::string& b) {
     write(0);
     ASSERT_EQ(readText(file), a);
     romptest::expectWholeAfterKills(file, write, a, b, 30);
+    const pid_t next = fork();
+    ASSERT_GE(next, 0);
+    if (next == 0) {
+        write(0);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(next, &status, 0), next);
+    EXPECT_EQ(readText(file), a);
+    EXPECT_EQ(romptest::temporaryFilesIn(file.parent_path()), std::vector<std::string>{});
 }
 
 TEST(KilledWrite, SaveSlotStaysWhole) {

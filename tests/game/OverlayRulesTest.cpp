@@ -495,11 +495,19 @@ TEST_F(OverlayRulesTest, ControlsOverlayResetAndWaitingBindings) {
     EXPECT_EQ(settings.keys, romp::kDefaultKeys);
     EXPECT_EQ(engine->overlay, Overlay::ControlsConfig); // Escape is the binding's, not Back
 
-    // A button binding: Escape is only a key press, and the next button is the binding.
+    // A button binding: Escape cancels it without closing the overlay (a player without a
+    // controller is never stuck); other keys are only key presses, and the next button is the
+    // binding.
     tick({Action::Right});
     tick({Action::Jump});
     ASSERT_TRUE(input.rebindPending);
     key(SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(input.rebindPending);
+    EXPECT_EQ(settings.padButtons, romp::kDefaultPadButtons);
+    EXPECT_EQ(engine->overlay, Overlay::ControlsConfig);
+    tick({Action::Jump});
+    ASSERT_TRUE(input.rebindPending);
+    key(SDL_SCANCODE_M);
     EXPECT_TRUE(input.rebindPending);
     SDL_Event event{};
     event.type = SDL_CONTROLLERBUTTONDOWN;

@@ -52,14 +52,20 @@ TEST(SaveSlots, FileContentsAreParsedOrGiveAnEmptySlot) {
         {"1 2 0 700 3 6 1 25\r\nLv3 Hard 700\r\n", record(1, 2, 0, 700, 3, 6, 1, 25, "Lv3 Hard 700")},
         {"1 2 0 700 3 6 1 25\n", record(1, 2, 0, 700, 3, 6, 1, 25, "")},                     // no second line
         {"1 2 0 700 3 6 1 25", record(1, 2, 0, 700, 3, 6, 1, 25, "")},                       // no line break at all
-        {"1 0 7 0 -2 6 -1 0\nx\n", record(1, 0, 2, 0, -2, 6, 0, 0, "x")},                    // clamped, lives as stored
+        {"1 0 7 0 -2 6 -1 0\nx\n", record(1, 0, 2, 0, 0, 6, 0, 0, "x")},                     // clamped
         {"4\n\n 99 -1 5 1 1 9 3 trailing\nname\n", record(4, 99, 0, 5, 1, 1, 4, 3, "name")}, // spread over lines
         {"1 2 0 700 3 6 1\nLv3\n", empty},                                                   // seven numbers
         {"1 2 0 seven 3 6 1 25\nx\n", empty},
         {"1 2 0 99999999999 3 6 1 25\nx\n", empty}, // outside 32 bits
         {"1 2 0 2147483648 3 6 1 25\nx\n", empty},  // one past the largest
         {"+1 0 1 -2147483648 3 6 +2 2147483647\n {15}two  words \n",
-         record(1, 0, 1, INT32_MIN, 3, 6, 2, INT32_MAX, " {15}two  words ")}, // signs, the extremes, the name as it is
+         record(1, 0, 1, 0, 3, 6, 2, 50, " {15}two  words ")}, // signs, the extremes held, the name as it is
+        // Every number at its extreme is held to what a game can reach, so nothing overflows later.
+        {"1 0 1 0 3 6 2 -2147483648\nx\n", record(1, 0, 1, 0, 3, 6, 2, 0, "x")},
+        {"-2147483648 -2147483648 -2147483648 -2147483648 -2147483648 -2147483648 -2147483648 -2147483648\nx\n",
+         record(1, 0, 0, 0, 0, 0, 0, 0, "x")},
+        {"2147483647 2147483647 2147483647 2147483647 2147483647 2147483647 2147483647 2147483647\nx\n",
+         record(9999, 9999, 2, INT32_MAX, 9, 9, 4, 50, "x")},
         {"1 2 0 700 3 6 1 25.5\nname\n", record(1, 2, 0, 700, 3, 6, 1, 25, "name")}, // the rest of line 1 is dropped
         {"1 2 0 700 3 6 1 25\n\nsecond\n", record(1, 2, 0, 700, 3, 6, 1, 25, "")},   // an empty second line
         {"", empty},
@@ -353,11 +359,11 @@ TEST_F(SlotDialogTest, RestoringAppliesTheRecordThenRestartsItsLevel) {
         const char* line; // the slot file's first line
         std::int32_t level, skill, lives, health, weapon;
     } cases[] = {
-        {"1 1 0 40 2 2 4 9", 1, 0, 2, 2, 4},     // as stored
-        {"1 99 2 40 2 0 1 9", 1, 2, 2, 9, 1},    // beyond the list: the last level; no health: Easy's 9
-        {"1 -5 0 40 -2 -1 3 9", 0, 0, -2, 3, 3}, // before the list: the first; Hard's 3; lives as stored
-        {"1 0 7 40 1 12 -1 9", 0, 2, 1, 12, 0},  // skill 7 is Easy, weapon -1 is 0; health above the pool kept
-        {"1 0 -3 40 1 5 9 9", 0, 0, 1, 5, 4},    // skill -3 is Hard, weapon 9 is 4
+        {"1 1 0 40 2 2 4 9", 1, 0, 2, 2, 4},    // as stored
+        {"1 99 2 40 2 0 1 9", 1, 2, 2, 9, 1},   // beyond the list: the last level; no health: Easy's 9
+        {"1 -5 0 40 -2 -1 3 9", 0, 0, 0, 3, 3}, // before the list: the first; Hard's 3; lives held to 0
+        {"1 0 7 40 1 12 -1 9", 0, 2, 1, 9, 0},  // skill 7 is Easy, weapon -1 is 0; health held to the largest pool
+        {"1 0 -3 40 1 5 9 9", 0, 0, 1, 5, 4},   // skill -3 is Hard, weapon 9 is 4
     };
     for (const auto& c : cases) {
         romptest::writeText(dir / "save3.qz1", std::string(c.line) + "\nname\n");
@@ -463,3 +469,34 @@ TEST_F(SlotDialogTest, SaveKeysActOnlyInPlayWithoutAnOverlay) {
 }
 
 } // namespace
+
+// A slot edited to hold the extremes of every number restores into a game that can go on: the
+// throws and the quick save that follow neither overflow nor write the extremes back.
+TEST_F(SlotDialogTest, ASlotOfExtremeNumbersRestoresIntoAGameThatCanGoOn) {
+    romptest::writeText(dir / "save0.qz1", "1 0 1 0 3 6 2 -2147483648\nedited\n");
+    playSecondLevel();
+    key(60); // F3
+    ASSERT_EQ(engine.state, GameState::Playing);
+    EXPECT_EQ(engine.stats.weapon, 2);
+    EXPECT_EQ(engine.stats.ammo, 0);
+    romp::Controls fire;
+    fire.firePressed = true;
+    for (int i = 0; i < 40; ++i) engine.worldStep(i % 2 ? romp::Controls{} : fire);
+    EXPECT_GE(engine.stats.ammo, -1);
+    EXPECT_LE(engine.stats.ammo, 50);
+    key(59); // F2
+    const SaveRecord saved = romp::readSlot(dir.path(), 1, 0);
+    ASSERT_TRUE(saved.valid);
+    EXPECT_GE(saved.ammo, 0);
+    EXPECT_LE(saved.ammo, 50);
+
+    romptest::writeText(dir / "save0.qz1", "2147483647 2147483647 2147483647 2147483647 2147483647 2147483647 "
+                                           "2147483647 2147483647\nedited\n");
+    key(60);
+    ASSERT_EQ(engine.state, GameState::Playing);
+    EXPECT_EQ(engine.stats.lives, romp::kMaxLives);
+    EXPECT_EQ(engine.stats.ammo, 50);
+    for (int i = 0; i < 40; ++i) engine.worldStep(i % 2 ? romp::Controls{} : fire);
+    engine.stats.addScore(1000); // the tally held at the largest value, and no overflow
+    EXPECT_EQ(engine.stats.score, INT32_MAX);
+}

@@ -311,11 +311,27 @@ TEST_F(InputTest, KeysTheSettingsFileCannotHoldAreRefused) {
 }
 
 TEST_F(InputTest, ButtonRebinding) {
+    // Escape and Back's keys cancel a pending button binding, so a player without a controller is
+    // never stuck; the binding is left as it was.
+    for (const SDL_Scancode cancel : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_BACKSPACE}) {
+        input.beginButtonRebind(Action::Fire);
+        input.handleEvent(key(cancel));
+        EXPECT_FALSE(input.rebindPending) << cancel;
+        EXPECT_TRUE(input.rebindTookKey);
+        EXPECT_EQ(input.lastScancode, cancel);
+        EXPECT_EQ(settings.padButtons, romp::kDefaultPadButtons);
+        input.beginFrame();
+    }
+    // A key rebound to Back cancels too; Escape still does.
+    settings.keys[romp::actionIndex(Action::Back)] = SDL_SCANCODE_Q;
     input.beginButtonRebind(Action::Fire);
-    // No key cancels a pending button binding; Escape is just a key press.
-    input.handleEvent(key(SDL_SCANCODE_ESCAPE));
-    EXPECT_TRUE(input.rebindPending);
-    EXPECT_EQ(input.lastScancode, SDL_SCANCODE_ESCAPE);
+    input.handleEvent(key(SDL_SCANCODE_Q));
+    EXPECT_FALSE(input.rebindPending);
+    settings.keys[romp::actionIndex(Action::Back)] = SDL_SCANCODE_ESCAPE;
+    input.beginFrame();
+
+    // Other keys are just key presses.
+    input.beginButtonRebind(Action::Fire);
     input.handleEvent(key(SDL_SCANCODE_M));
     EXPECT_TRUE(input.rebindPending);
     EXPECT_EQ(input.typedChar, 'm');
@@ -537,7 +553,7 @@ TEST_F(InputTest, TheKeyOrButtonThatEndsABindingIsKeptForTheFrame) {
     EXPECT_EQ(input.rebindEndKey, 0);
 
     input.beginButtonRebind(Action::Fire);
-    input.handleEvent(key(SDL_SCANCODE_ESCAPE));
+    input.handleEvent(key(SDL_SCANCODE_M));
     EXPECT_EQ(input.rebindEndKey, 0);
     EXPECT_EQ(input.rebindEndButton, -1);
     input.handleEvent(buttonEvent(SDL_CONTROLLER_BUTTON_Y));
@@ -546,6 +562,12 @@ TEST_F(InputTest, TheKeyOrButtonThatEndsABindingIsKeptForTheFrame) {
     EXPECT_EQ(input.rebindEndButton, -1);
     input.handleEvent(buttonEvent(SDL_CONTROLLER_BUTTON_X)); // no binding waiting
     EXPECT_EQ(input.rebindEndButton, -1);
+    // Escape that cancels a button binding ends it too.
+    input.beginButtonRebind(Action::Fire);
+    input.handleEvent(key(SDL_SCANCODE_ESCAPE));
+    EXPECT_EQ(input.rebindEndKey, SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(input.rebindEndButton, -1);
+    input.beginFrame();
 
     // The button bound to Back cancels a key binding, as Escape does; other buttons leave it waiting.
     const Settings before = settings;

@@ -324,7 +324,7 @@ TEST(Settings, BrokenFilesLeaveTheRecordUntouched) {
     fs::resize_file(dir / "huge", std::uintmax_t{5} << 30); // sparse: refused from its size alone
     std::vector<std::pair<fs::path, std::string>> cases = {
         {dir / "folder", ": it is a folder, not a file"},
-        {dir / "huge", ": it is 5368709120 bytes long; at most 1048576 are accepted"},
+        {dir / "huge", ": it is 5368709120 bytes long; at most 16777216 are accepted"},
     };
 #ifndef _WIN32
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
@@ -335,12 +335,39 @@ TEST(Settings, BrokenFilesLeaveTheRecordUntouched) {
         Settings s;
         s.windowScale = 3;
         std::string error;
-        EXPECT_FALSE(romp::loadSettings(s, path, &error)) << path;
+        bool missing = true;
+        EXPECT_FALSE(romp::loadSettings(s, path, &error, &missing)) << path;
         EXPECT_EQ(error, "cannot read " + path.string() + reason);
+        EXPECT_FALSE(missing); // there is something there, which a save must not replace
         EXPECT_EQ(s.windowScale, 3);
         EXPECT_FALSE(romp::loadSettings(s, path)) << path;
     }
+    bool missing = false;
+    Settings s;
+    EXPECT_FALSE(romp::loadSettings(s, dir / "absent.cfg", nullptr, &missing));
+    EXPECT_TRUE(missing);
     std::string error;
     EXPECT_FALSE(romp::saveSettings(romp::defaultSettings(), dir / "folder", &error));
     EXPECT_EQ(error, "cannot write " + (dir / "folder").string() + ": it is a folder");
+}
+
+TEST(Settings, LongHandEditedFilesAreRead) {
+    // Files far beyond what the program writes but within the limit are read to their last line:
+    // a valid file followed by a comment line of 1 MiB, and 1.05 MB of valid lines.
+    romptest::TempDir dir;
+    const std::string comment = "window_scale = 2\n# " + std::string(1u << 20, 'x') + "\nvsync = false\n";
+    std::string lines;
+    while (lines.size() < 1050000) lines += "music_volume = 40\n";
+    lines += "sfx_volume = 30\n";
+    romptest::writeText(dir / "comment.cfg", comment);
+    romptest::writeText(dir / "lines.cfg", lines);
+    Settings a;
+    std::string error;
+    ASSERT_TRUE(romp::loadSettings(a, dir / "comment.cfg", &error)) << error;
+    EXPECT_EQ(a.windowScale, 2);
+    EXPECT_FALSE(a.vsync);
+    Settings b;
+    ASSERT_TRUE(romp::loadSettings(b, dir / "lines.cfg", &error)) << error;
+    EXPECT_EQ(b.musicVolume, 40);
+    EXPECT_EQ(b.sfxVolume, 30);
 }

@@ -56,6 +56,12 @@ std::vector<std::pair<std::string, std::string>> videoProgramEnvironment();
 // Windows, where the tests use no outside programs).
 std::optional<std::filesystem::path> findProgram(const std::string& name);
 
+// The id of a process that runs for as long as this one does (its parent; on Windows this process
+// itself).
+unsigned long runningProcessId();
+// The id of a process that has just ended (a child started and waited for).
+unsigned long endedProcessId();
+
 // Deterministic pseudo-random bytes for fixtures.
 std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed);
 

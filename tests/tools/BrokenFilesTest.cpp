@@ -18,6 +18,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -197,15 +199,22 @@ std::vector<Broken> makeBrokenArchives(const romptest::TempDir& dir) {
     romptest::writeFile(dir / "escape.dat", escape);
     fs::create_directory(dir / "folder.dat");
     makeSparse(dir / "huge.dat", std::uintmax_t{1} << 32);
+    makeSparse(dir / "large.dat", (std::uintmax_t{256} << 20) + 1);
     std::vector<Broken> archives = {
         {"missing.dat", "Unable to open DAT archive: missing.dat"},
         {"empty.dat", "DAT archive is empty: empty.dat"},
         {"short.dat", "Truncated DAT entry header at offset 0"},
-        {"cut.dat", "Truncated DAT payload for entry 'lev9'"},
-        {"escape.dat", "Truncated DAT payload for entry 'lev?[2J?'"},
+        {"cut.dat",
+         "Truncated DAT payload for entry 'lev9' in cut.dat (entry index 0 at offset 0: 100 payload bytes, 99 "
+         "left)"},
+        {"escape.dat",
+         "Truncated DAT payload for entry 'lev?[2J?' in escape.dat (entry index 0 at offset 0: 100 payload "
+         "bytes, 10 left)"},
         {"folder.dat", "Unable to open DAT archive: folder.dat"},
         // One byte more than 32-bit offsets can address, refused before anything is read.
         {"huge.dat", "DAT archive is too large: huge.dat (the format addresses at most 4294967295 bytes)"},
+        // Within the format's reach but beyond the largest archive opened.
+        {"large.dat", "DAT archive is too large: large.dat (at most 268435456 bytes are accepted)"},
     };
 #ifndef _WIN32
     if (mkfifo((dir / "fifo.dat").c_str(), 0600) == 0)
@@ -216,9 +225,9 @@ std::vector<Broken> makeBrokenArchives(const romptest::TempDir& dir) {
 }
 
 #ifdef _WIN32
-constexpr int kBrokenArchiveCount = 7;
+constexpr int kBrokenArchiveCount = 8;
 #else
-constexpr int kBrokenArchiveCount = 9;
+constexpr int kBrokenArchiveCount = 10;
 #endif
 
 class BrokenArchive : public ::testing::TestWithParam<int> {};
@@ -524,7 +533,7 @@ TEST(BrokenFiles, TiledMapsFail) {
         {replaced(good, "x=\"4\"", "x=\"40000\""), kGoodFlagTileset, "<object id",
          "layer 'placements', object 'bat': x 40000 is outside -32768..32767"},
         {replaced(good, "lev1.flags.tsx", "gone.tsx"), kGoodFlagTileset, "gone.tsx",
-         "cannot read the tileset 'gone.tsx': content/maps/gone.tsx: cannot open"},
+         "cannot read the tileset 'gone.tsx': cannot read content/maps/gone.tsx: no such file"},
     };
     auto build = [&](const std::string& map, const std::string& tileset) {
         romptest::TempDir dir;
@@ -535,7 +544,7 @@ TEST(BrokenFiles, TiledMapsFail) {
         romptest::writeText(dir / "content/tiles/bg.tiles", tile);
         romptest::writeText(dir / "content/maps/lev1.tmx", map);
         romptest::writeText(dir / "content/maps/lev1.flags.tsx", tileset);
-        auto r = run({"build", "content", "out.dat"}, dir);
+        auto r = run({"build", "content", "out.dat", "--incomplete"}, dir);
         EXPECT_EQ(outputsIn(dir), r.exitCode == 0 ? std::vector<std::string>{"out.dat"} : std::vector<std::string>{});
         return r;
     };
@@ -694,3 +703,150 @@ TEST(BrokenFiles, StandardOutputThatCannotBeWrittenFailsEveryCommand) {
     close(pipeEnds[1]);
 }
 #endif
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+// An archive of 200 MB of empty entries (all zero bytes, sparse on the disk) under a memory limit
+// of 450 MB: the bytes fit, the index of its five million entries does not. The allocation failure
+// ends the run with the usual message and exit code 1, never with an uncaught exception.
+TEST(BrokenFiles, AnArchiveTooLargeForTheMemoryFailsWithAMessage) {
+    romptest::TempDir dir;
+    makeSparse(dir / "ROMP1.DAT", 200u << 20);
+    const std::string expected =
+        "Failed reading DAT archive: ROMP1.DAT (not enough memory for the index of its entries)\n";
+    const auto limited = [&](const std::string& command) {
+        return romptest::runProcess("/bin/sh", {"-c", "ulimit -v 450000 && exec " + command, kTool.string()},
+                                    dir.path());
+    };
+    const auto list = limited("\"$0\" list ROMP1.DAT");
+    EXPECT_EQ(list.exitCode, 1);
+    EXPECT_EQ(list.err, expected);
+    EXPECT_EQ(list.out, "");
+    const auto game = romptest::runProcess(
+        "/bin/sh", {"-c", "ulimit -v 450000 && exec \"$0\" --dump-screens out", ROMP_GAME_EXE}, dir.path());
+    EXPECT_EQ(game.exitCode, 1);
+    EXPECT_EQ(game.err, "Failed to initialize GameEngine.\nFailed reading DAT archive: " +
+                            (dir / "ROMP1.DAT").string() + " (not enough memory for the index of its entries)\n");
+}
+#endif
+
+// A copy of our content folder with one thing made that cannot be right: each build is refused
+// with the file, the line where there is one, and the name at fault, and writes nothing.
+TEST(BrokenFiles, ContentThatCannotBeRightIsRefused) {
+    const auto readText = [](const fs::path& path) {
+        const Bytes bytes = romptest::readFile(path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    // The number of the first line of `path` that starts with `start`.
+    const auto lineStarting = [&](const fs::path& path, const std::string& start) {
+        std::istringstream in(readText(path));
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+            if (line.rfind(start, 0) == 0) return number;
+        return 0;
+    };
+    const auto lineCount = [&](const fs::path& path) {
+        const std::string text = readText(path);
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    };
+    const auto insertAfterLine = [&](const fs::path& path, int number, const std::string& line) {
+        std::istringstream in(readText(path));
+        std::string out, each;
+        for (int n = 1; std::getline(in, each); ++n) {
+            out += each + "\n";
+            if (n == number) out += line + "\n";
+        }
+        romptest::writeText(path, out);
+    };
+    struct Case {
+        const char* what;
+        std::function<std::string(const fs::path&)> make; // changes the copy, gives the message
+    };
+    std::vector<Case> cases = {
+        {"a missing level map",
+         [&](const fs::path& c) {
+             fs::remove(c / "maps" / "grave3.map");
+             return std::string("content/maps/grave3.map: missing: level 3 plays the map 'grave3'");
+         }},
+        {"a missing story",
+         [&](const fs::path& c) {
+             fs::remove(c / "text" / "story.txt");
+             return std::string("content/text/story.txt: missing: the title menu shows the text 'story.txt'");
+         }},
+        {"a missing sound",
+         [&](const fs::path& c) {
+             fs::remove(c / "sounds" / "jump.sfx");
+             return std::string("content/sounds/jump.sfx: missing: the game plays the sound 'digi\\jump.voc'");
+         }},
+        {"an unknown actor placed",
+         [&](const fs::path& c) {
+             const fs::path map = c / "maps" / "lev1.map";
+             const int line = lineCount(map) + 1;
+             romptest::writeText(map, readText(map) + "place nosuchthing 16 16\n");
+             return "content/maps/lev1.map:" + std::to_string(line) +
+                    ": unknown actor 'nosuchthing' (no actor of that kind and no sprite of that name)";
+         }},
+        {"a picture placing a sprite there is not",
+         [&](const fs::path& c) {
+             const fs::path picture = c / "art" / "pictures" / "intro.pic";
+             const int line = lineStarting(picture, "picture ") + 1;
+             insertAfterLine(picture, line - 1, "place nosprite 10 10");
+             return "content/art/pictures/intro.pic:" + std::to_string(line) +
+                    ": no sprite 'nosprite' to place (art/sprites/*.spr)";
+         }},
+        {"a skill screen without its cursor",
+         [&](const fs::path& c) {
+             const fs::path picture = c / "art" / "pictures" / "choose.pic";
+             std::string text = readText(picture);
+             const auto at = text.find("place cursor_arm");
+             text.erase(at, text.find('\n', at) - at + 1);
+             romptest::writeText(picture, text);
+             return "content/art/pictures/choose.pic:" + std::to_string(lineStarting(picture, "picture ")) +
+                    ": the skill screen 'choose' needs the placement 'cursor_arm'";
+         }},
+        {"a tile attribute out of range",
+         [&](const fs::path& c) {
+             const fs::path tiles = c / "tiles" / "lv_woods.tiles";
+             const int line = lineStarting(tiles, "tile ");
+             std::string text = readText(tiles);
+             const auto at = text.find("\ntile ") + 1;
+             text.insert(text.find('\n', at), " attr 256");
+             romptest::writeText(tiles, text);
+             return "content/tiles/lv_woods.tiles:" + std::to_string(line) +
+                    ": attr takes a number from 0 to 255, not '256'";
+         }},
+        {"a text too long for an entry",
+         [&](const fs::path& c) {
+             romptest::writeText(c / "text" / "story.txt", std::string(70000, 'x'));
+             return std::string("content/text/story.txt:1: payload of 'story.txt' is 70000 bytes; at most 65535 fit");
+         }},
+    };
+#ifndef _WIN32
+    // (Where names ignore letter case, the second file cannot even be made.)
+    const std::vector<Case> caseCases = {
+        {"names differing in case",
+         [&](const fs::path& c) {
+             fs::copy_file(c / "tiles" / "lv_woods.tiles", c / "tiles" / "LV_WOODS.tiles");
+             return std::string("content/tiles/lv_woods.tiles:1: the name differs from content/tiles/LV_WOODS.tiles "
+                                "only in letter case; one would replace the other");
+         }},
+        {"texts differing in case",
+         [&](const fs::path& c) {
+             fs::copy_file(c / "text" / "story.txt", c / "text" / "STORY.txt");
+             return std::string("content/text/story.txt:1: the name differs from content/text/STORY.txt only in "
+                                "letter case; one would replace the other");
+         }},
+    };
+    cases.insert(cases.end(), caseCases.begin(), caseCases.end());
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        romptest::TempDir dir;
+        const fs::path content = dir / "content";
+        fs::copy(ROMP_CONTENT_DIR, content, fs::copy_options::recursive);
+        const std::string message = c.make(content);
+        const auto r = run({"build", "content", "out.dat"}, dir);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, message + "\n");
+        EXPECT_EQ(outputsIn(dir), std::vector<std::string>{});
+    }
+}

@@ -69,7 +69,7 @@ TEST(ContentArt, SpriteTextGivesFramesSizesOffsetsAndMirrors) {
 }
 
 TEST(ContentArt, SpriteTextErrorsNameFileAndLine) {
-    const std::vector<ArtSprite> known{{"rock", {}}};
+    const std::vector<ArtSprite> known{{"rock", {}, "k.spr", 1}};
     const struct {
         const char* text;
         const char* message;

@@ -202,7 +202,8 @@ TEST(ContentBuildProcess, BuildsTheArchiveAndKeepsTheOldOneOnFailure) {
     romptest::TempDir content;
     writeSmallContent(content);
 
-    const auto built = romptest::runProcess(ROMP_DAT_EXE, {"build", content.path().string(), "OUT.DAT"}, dir.path());
+    const auto built =
+        romptest::runProcess(ROMP_DAT_EXE, {"build", content.path().string(), "OUT.DAT", "--incomplete"}, dir.path());
     ASSERT_EQ(built.exitCode, 0) << built.err;
     romp::DatArchive archive;
     ASSERT_TRUE(archive.open(dir / "OUT.DAT"));
@@ -211,7 +212,8 @@ TEST(ContentBuildProcess, BuildsTheArchiveAndKeepsTheOldOneOnFailure) {
 
     // A broken source fails with its file and line and leaves the archive as it was.
     romptest::writeText(content / "demos/d1.demo", "RIGHT\nWALK 3\n");
-    const auto broken = romptest::runProcess(ROMP_DAT_EXE, {"build", content.path().string(), "OUT.DAT"}, dir.path());
+    const auto broken =
+        romptest::runProcess(ROMP_DAT_EXE, {"build", content.path().string(), "OUT.DAT", "--incomplete"}, dir.path());
     EXPECT_EQ(broken.exitCode, 1);
     EXPECT_EQ(broken.err.rfind((content / "demos").generic_string() + "/d1.demo:2: unknown button 'WALK'", 0), 0u)
         << broken.err;
@@ -224,9 +226,11 @@ TEST(ContentBuildProcess, BuildsTheArchiveAndKeepsTheOldOneOnFailure) {
     romptest::writeText(content / "art/pictures/small.pic",
                         "picture SMALL\npalette 0 1 2 3 4 5 20 7 56 57 58 59 60 61 62 63\npixels\n" + tileRows('1'));
     const auto duplicate =
-        romptest::runProcess(ROMP_DAT_EXE, {"build", content.path().string(), "NEW.DAT"}, dir.path());
+        romptest::runProcess(ROMP_DAT_EXE, {"build", content.path().string(), "NEW.DAT", "--incomplete"}, dir.path());
     EXPECT_EQ(duplicate.exitCode, 1);
-    EXPECT_NE(duplicate.err.find("two entries of kind 0 are named"), std::string::npos) << duplicate.err;
+    EXPECT_EQ(duplicate.err, content.path().generic_string() +
+                                 ": two entries of kind 0 are named 'small' (one made from art/, one from maps/, "
+                                 "tiles/, palettes/, text/ or demos/)\n");
     EXPECT_FALSE(fs::exists(dir / "NEW.DAT"));
 
     const auto usage = romptest::runProcess(ROMP_DAT_EXE, {"build", content.path().string()}, dir.path());

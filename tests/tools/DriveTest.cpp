@@ -160,6 +160,37 @@ TEST_F(DriveTest, WholeGameFromTheLogoToANewHighScore) {
     expectGolden(2000, "high_scores");
 }
 
+// Text commands that overlap: at each tick the line later in the file types, whatever their ticks.
+// Here the second line hides the first one entirely, and the third replaces one character.
+TEST_F(DriveTest, OverlappingTextCommandsTypeTheLaterLine) {
+    fs::create_directories(dir / "work");
+    romptest::writeText(dir / "work" / "score.qz1", "Ann|100|1\n");
+    const std::string script = kToTheMenu + tap(40) + tap(50) + "60 press right\n300 release right\n" + tap(400) +
+                               "1452 text xy\n1450 text ABCDEFG\n1455 text z\n" + tap(1510) + "1600 key Escape\n";
+    const auto r = drive(script, 1700, "work");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto table = romp::loadHighScores(dir / "work" / "score.qz1");
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0].name, "ABCDEzG");
+}
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+// A script of one 16 MiB text line is held compactly: the run fits under a memory limit of 300 MB
+// (it once took more than 1 GB).
+TEST_F(DriveTest, AHugeTextLineRunsInBoundedMemory) {
+    std::string script = "1 text ";
+    script.append((16u << 20) - script.size() - 1, 'A');
+    script += '\n';
+    romptest::writeText(dir / "script.txt", script);
+    const auto r =
+        romptest::runProcess("/bin/sh",
+                             {"-c", "ulimit -v 300000 && exec \"$0\" drive \"$1\" --script script.txt --ticks 10",
+                              kTool.string(), archivePath.string()},
+                             dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+#endif
+
 // A quick save in one run is restored from the title menu in the next, as after quitting.
 TEST_F(DriveTest, QuickSaveCarriesIntoTheNextRun) {
     const std::string first =

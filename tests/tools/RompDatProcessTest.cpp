@@ -54,7 +54,9 @@ TEST(RompDat, DataErrorsExitOne) {
 
     const auto truncated = run({"list", "broken.dat"}, dir);
     EXPECT_EQ(truncated.exitCode, 1);
-    EXPECT_EQ(truncated.err, "Truncated DAT payload for entry 'lev9'\n");
+    EXPECT_EQ(truncated.err,
+              "Truncated DAT payload for entry 'lev9' in broken.dat (entry index 0 at offset 0: 5 payload "
+              "bytes, 1 left)\n");
 
     const auto missingFile = run({"list", "nothing.dat"}, dir);
     EXPECT_EQ(missingFile.exitCode, 1);

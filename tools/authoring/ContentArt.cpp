@@ -3,6 +3,7 @@
 #include "archive/FileRead.h"
 #include "authoring/Graphics.h"
 #include "authoring/LevelWriter.h"
+#include "authoring/SourceText.h"
 #include "level/Level.h"
 
 #include <algorithm>
@@ -13,6 +14,11 @@
 
 namespace romp::authoring {
 namespace {
+
+// The skill screen's picture and the two sprites the game draws over it where the picture places
+// them, the crosshair and the arm that points at the current choice.
+constexpr std::string_view kSkillPicture = "choose";
+constexpr const char* kSkillCursorSprites[] = {"cursor_xhair", "cursor_arm"};
 
 constexpr std::uint16_t kKindMapInfo = 0;
 constexpr std::uint16_t kKindBackgroundLayer = 1;
@@ -172,6 +178,7 @@ std::optional<std::vector<std::filesystem::path>> filesWithExtension(const std::
         files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
+    if (!refuseNamesDifferingInCase(files, error)) return std::nullopt;
     return files;
 }
 
@@ -267,6 +274,8 @@ std::optional<std::vector<ArtSprite>> parseSpriteText(std::string_view text, con
     for (const SpriteDraft& d : drafts) {
         ArtSprite sprite;
         sprite.name = d.name;
+        sprite.path = path;
+        sprite.line = d.line;
         if (!d.mirrorOf.empty()) {
             const ArtSprite* source = findArtSprite(sprites, d.mirrorOf);
             if (!source) source = findArtSprite(known, d.mirrorOf);
@@ -330,6 +339,7 @@ std::optional<ArtPicture> parsePictureText(std::string_view text, const std::str
             }
             if (!checkName(words[1], path, lineNo, error)) return std::nullopt;
             picture.name = words[1];
+            picture.line = lineNo;
         } else if (words[0] == "palette") {
             if (words.size() != 17) {
                 fail(error, path, lineNo, "a palette takes sixteen EGA colour numbers");
@@ -361,6 +371,7 @@ std::optional<ArtPicture> parsePictureText(std::string_view text, const std::str
             }
             if (!checkName(words[1], path, lineNo, error)) return std::nullopt;
             p.sprite = words[1];
+            p.line = lineNo;
             picture.placements.push_back(std::move(p));
         } else if (words[0] == "pixels") {
             if (words.size() != 1) {
@@ -487,7 +498,7 @@ std::optional<std::vector<DatWriterEntry>> buildArtEntries(const std::filesystem
         std::string encodeError;
         auto payload = encodeSprite(s.frames, &encodeError);
         if (!payload) {
-            if (error) *error = "sprite " + s.name + ": " + encodeError;
+            fail(error, s.path, s.line, "sprite " + s.name + ": " + encodeError);
             return std::nullopt;
         }
         entries.push_back({kKindSprite, s.name, std::move(*payload), false});
@@ -509,6 +520,28 @@ std::optional<std::vector<DatWriterEntry>> buildArtEntries(const std::filesystem
             }
         }
         pictureNames.push_back(picture->name);
+        // Every placement draws a sprite of the art, and the skill screen draws its two cursors
+        // where its picture places them: without them the screen would show no choice.
+        for (const ArtPicture::Placement& p : picture->placements) {
+            const bool found = std::any_of(sprites.begin(), sprites.end(), [&](const ArtSprite& sprite) {
+                return lowerAscii(sprite.name) == lowerAscii(p.sprite);
+            });
+            if (!found) {
+                fail(error, path, p.line, "no sprite '" + p.sprite + "' to place (art/sprites/*.spr)");
+                return std::nullopt;
+            }
+        }
+        if (lowerAscii(picture->name) == kSkillPicture)
+            for (const char* needed : kSkillCursorSprites) {
+                const bool placed =
+                    std::any_of(picture->placements.begin(), picture->placements.end(),
+                                [&](const ArtPicture::Placement& p) { return lowerAscii(p.sprite) == needed; });
+                if (!placed) {
+                    fail(error, path, std::max(picture->line, 1),
+                         "the skill screen '" + picture->name + "' needs the placement '" + needed + "'");
+                    return std::nullopt;
+                }
+            }
         std::string pictureError;
         auto set = pictureEntries(*picture, &pictureError);
         if (!set) {

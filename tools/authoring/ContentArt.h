@@ -30,6 +30,8 @@ namespace romp::authoring {
 struct ArtSprite {
     std::string name;
     std::vector<SpriteFrame> frames;
+    std::string path; // the source file and the line of its "sprite" line, for messages
+    int line = 0;
 };
 
 struct ArtPicture {
@@ -43,7 +45,9 @@ struct ArtPicture {
         std::string sprite;
         int x = 0;
         int y = 0;
+        int line = 0; // of the source, for messages
     };
+    int line = 0; // of the picture's "picture NAME" line
     std::vector<Placement> placements;
 };
 

@@ -4,6 +4,7 @@
 #include "archive/FileRead.h"
 #include "authoring/EffectSynth.h"
 #include "authoring/Imf.h"
+#include "authoring/SourceText.h"
 #include "authoring/SpeakerText.h"
 #include "authoring/TuneCompiler.h"
 
@@ -38,6 +39,7 @@ std::optional<std::vector<fs::path>> sourcesIn(const fs::path& folder, const std
         return std::nullopt;
     }
     std::sort(files.begin(), files.end());
+    if (!refuseNamesDifferingInCase(files, error)) return std::nullopt;
     return files;
 }
 

@@ -1,11 +1,15 @@
 #include "authoring/ContentBuild.h"
 
+#include "app/Episode.h"
+#include "archive/DatArchive.h"
 #include "archive/FileRead.h"
 #include "archive/FileWrite.h"
+#include "audio/SoundCatalogue.h"
 #include "authoring/ContentArt.h"
 #include "authoring/ContentAudio.h"
 #include "authoring/Graphics.h"
 #include "authoring/LevelWriter.h"
+#include "authoring/SourceText.h"
 #include "authoring/TiledMap.h"
 #include "level/Graphics.h"
 #include "level/Level.h"
@@ -26,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxEntryName = 31;
+constexpr std::size_t kMaxPayloadBytes = 0xFFFF;   // the stored size of an entry is 16 bits
 constexpr std::size_t kMaxInputTicks = 10'000'000; // 46 hours of input
 
 bool fail(std::string* error, const std::string& message) {
@@ -93,7 +98,8 @@ std::optional<std::string> readTextFile(const fs::path& path, std::string* error
     FileReadFault fault = FileReadFault::None;
     const auto bytes = readFileBytes(path, kMaxSourceFileBytes, error, &fault);
     if (!bytes) {
-        if (fault == FileReadFault::CannotOpen) fail(error, path.generic_string() + ": cannot open");
+        if (fault == FileReadFault::Missing || fault == FileReadFault::CannotOpen)
+            fail(error, path.generic_string() + ": cannot open");
         return std::nullopt;
     }
     return std::string(bytes->begin(), bytes->end());
@@ -117,6 +123,7 @@ std::optional<std::vector<fs::path>> filesWithExtension(const fs::path& folder, 
         out.push_back(it->path());
     }
     std::sort(out.begin(), out.end());
+    if (!refuseNamesDifferingInCase(out, error)) return std::nullopt;
     return out;
 }
 
@@ -309,11 +316,17 @@ std::optional<CompiledTileSet> compileTileSet(const std::string& text, const std
         bool flipY = false;
         for (std::size_t k = 2; k < w.size(); ++k) {
             long long v = 0;
-            if (w[k] == "attr" && k + 1 < w.size() && parseInRange(w[k + 1], 0, 255, v)) {
-                tile.attribute = static_cast<std::uint8_t>(v);
-                ++k;
-            } else if (w[k] == "copy" && k + 1 < w.size() && parseInRange(w[k + 1], 0, kMaxTiles - 1, v)) {
-                copyOf = static_cast<int>(v);
+            if (w[k] == "attr" || w[k] == "copy") {
+                const long long high = w[k] == "attr" ? 255 : kMaxTiles - 1;
+                if (k + 1 >= w.size())
+                    return err(lineNumber, w[k] + " takes a number from 0 to " + std::to_string(high));
+                if (!parseInRange(w[k + 1], 0, high, v))
+                    return err(lineNumber,
+                               w[k] + " takes a number from 0 to " + std::to_string(high) + ", not '" + w[k + 1] + "'");
+                if (w[k] == "attr")
+                    tile.attribute = static_cast<std::uint8_t>(v);
+                else
+                    copyOf = static_cast<int>(v);
                 ++k;
             } else if (w[k] == "flipx") {
                 flipX = true;
@@ -507,6 +520,14 @@ std::int32_t actorHeight(const std::string& name, const Level& spriteLevel, std:
     return h;
 }
 
+// Whether the game knows an actor of this name: the hero, an actor of its own kind, or one that has
+// a sprite of its name to walk with. Any other name would place an invisible walker.
+bool knownActor(const std::string& name, const Level& spriteLevel) {
+    const std::string lower = lowerAscii(name);
+    if (lower == "main_r" || lower == "main_l") return true;
+    return placementKind(lower) != ActorKind::GenericWalker || spriteLevel.findSprite(lower) != nullptr;
+}
+
 std::optional<ParsedMap> parseMap(const fs::path& file, const Level& spriteLevel, std::string* error) {
     std::vector<SourceLine> lines;
     if (!expandIncludes(file, lines, 0, error)) return std::nullopt;
@@ -546,6 +567,8 @@ std::optional<ParsedMap> parseMap(const fs::path& file, const Level& spriteLevel
             if ((w.size() != 4 && w.size() != 5) || w[1].size() > 30 || !parseInRange(w[2], -32768, 32767, x) ||
                 !parseInRange(w[3], -32768, 32767, y))
                 return err(s, "expected 'place NAME X Y [EXTRA]' with X and Y in pixels");
+            if (!knownActor(w[1], spriteLevel))
+                return err(s, "unknown actor '" + w[1] + "' (no actor of that kind and no sprite of that name)");
             ActorPlacement p = makePlacement(w[1], static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
             if (w.size() == 5) p.extraText = w[4];
             map.placements.push_back(std::move(p));
@@ -598,6 +621,9 @@ std::optional<ParsedMap> parseMap(const fs::path& file, const Level& spriteLevel
             map.cells.push_back(it->second.cell);
             map.foreground.push_back(it->second.foreground);
             if (!it->second.actor.empty()) {
+                if (!knownActor(it->second.actor, spriteLevel))
+                    return err(s, "column " + std::to_string(col + 1) + ": unknown actor '" + it->second.actor +
+                                      "' (no actor of that kind and no sprite of that name)");
                 std::int32_t w = 0;
                 const std::int32_t h = actorHeight(it->second.actor, spriteLevel, w);
                 const int x = std::max(0, col * 16 + (16 - w) / 2);
@@ -694,9 +720,20 @@ bool addTextEntries(const fs::path& folder, const std::string& extension, const 
             if (!text) return false;
             bytes.assign(text->begin(), text->end());
         }
+        if (bytes.size() > kMaxPayloadBytes)
+            return fail(error, file.generic_string() + ":1: payload of '" + name + "' is " +
+                                   std::to_string(bytes.size()) + " bytes; at most " +
+                                   std::to_string(kMaxPayloadBytes) + " fit");
         out.push_back(rawEntry(32, name, std::move(bytes)));
     }
     return true;
+}
+
+// False, naming the source, when an entry made from it does not fit the archive.
+bool entryFits(const DatWriterEntry& entry, const fs::path& source, std::string* error) {
+    std::string why;
+    if (encodeDatEntry(entry, &why)) return true;
+    return fail(error, source.generic_string() + ":1: " + why);
 }
 
 } // namespace
@@ -720,6 +757,7 @@ buildLevelEntries(const fs::path& contentDir, std::span<const DatWriterEntry> ar
         if (!text) return std::nullopt;
         auto set = compileTileSet(*text, file.generic_string(), error);
         if (!set) return std::nullopt;
+        if (!entryFits(packedEntry(3, file.stem().string(), set->graphics), file, error)) return std::nullopt;
         tileSets.emplace(lowerAscii(file.stem().string()), std::move(*set));
     }
     std::unordered_map<std::string, std::vector<std::uint8_t>> palettes;
@@ -785,6 +823,8 @@ buildLevelEntries(const fs::path& contentDir, std::span<const DatWriterEntry> ar
                         encodeBackgroundLayer(w, h, map->cells, map->widthPixels, map->heightPixels, map->headerWord)));
         out.push_back(packedEntry(2, map->name, encodeForegroundLayer(w, h, map->foreground)));
         out.push_back(packedEntry(7, map->name, encodePlacements(map->placements)));
+        for (std::size_t k = out.size() - 4; k < out.size(); ++k)
+            if (!entryFits(out[k], file, error)) return std::nullopt;
     }
 
     if (!addTextEntries(contentDir / "text", ".txt", ".txt", false, out, error)) return std::nullopt;
@@ -792,7 +832,61 @@ buildLevelEntries(const fs::path& contentDir, std::span<const DatWriterEntry> ar
     return out;
 }
 
-std::optional<std::vector<DatWriterEntry>> buildContentEntries(const fs::path& contentDir, std::string* error) {
+namespace {
+
+// The entries the game reads by name from our episode (the first): a build without one of them would
+// start and then fail to load a level, show an empty page or play nothing. Each missing one is
+// named with the source file that would make it.
+bool checkWhatTheGameReads(const fs::path& contentDir, const std::vector<DatWriterEntry>& all, std::string* error) {
+    std::set<std::string> present;
+    for (const DatWriterEntry& e : all) present.insert(entryKey(e.kind, e.name));
+    const auto has = [&](std::uint16_t kind, const std::string& name) {
+        return present.count(entryKey(kind, name)) != 0;
+    };
+    const auto missing = [&](const fs::path& source, const std::string& what) {
+        return fail(error, source.generic_string() + ": missing: " + what);
+    };
+    const auto stem = [](const std::string& name) { return fs::path(name).stem().string(); };
+    const fs::path pictures = contentDir / "art" / "pictures";
+    const Episode episode = catalogueEpisode(1);
+    for (const LevelInfo& level : episode.levels) {
+        const std::string number = std::to_string(level.number);
+        if (!has(DatKind::MapInfo, level.mapName))
+            return missing(contentDir / "maps" / (level.mapName + ".map"),
+                           "level " + number + " plays the map '" + level.mapName + "'");
+        if (!level.music.empty() && !has(DatKind::Resource, level.music))
+            return missing(contentDir / "music" / (stem(level.music) + ".tune"),
+                           "level " + number + " plays the music '" + level.music + "'");
+    }
+    for (const std::string& picture :
+         {episode.logoPicture, episode.introPicture, episode.titlePicture, episode.skillPicture, episode.statusPicture})
+        if (!has(DatKind::MapInfo, picture))
+            return missing(pictures / (picture + ".pic"), "the front end shows the picture '" + picture + "'");
+    for (const std::string& music : {episode.logoMusic, episode.titleMusic, episode.goodbyeMusic})
+        if (!has(DatKind::Resource, music))
+            return missing(contentDir / "music" / (stem(music) + ".tune"),
+                           "the front end plays the music '" + music + "'");
+    for (const char* text : {"story.txt", "instr.txt"})
+        if (!has(DatKind::Resource, text))
+            return missing(contentDir / "text" / text, std::string("the title menu shows the text '") + text + "'");
+    for (const std::string& demo : episode.demoFiles)
+        if (!has(DatKind::Resource, demo))
+            return missing(contentDir / "demos" / (stem(demo) + ".demo"), "the title plays the demo '" + demo + "'");
+    for (int id = 0; id < kSoundCount; ++id) {
+        const std::string sample(soundSampleName(static_cast<SoundId>(id)));
+        if (!has(DatKind::Resource, sample))
+            return missing(contentDir / "sounds" / (stem(sample.substr(sample.find('\\') + 1)) + ".sfx"),
+                           "the game plays the sound '" + sample + "'");
+    }
+    if (!has(DatKind::SpeakerBank, "romp.snd"))
+        return missing(contentDir / "speaker" / "romp.spk", "the game's speaker effects come from 'romp.snd'");
+    return true;
+}
+
+} // namespace
+
+std::optional<std::vector<DatWriterEntry>> buildContentEntries(const fs::path& contentDir, std::string* error,
+                                                               bool wholeEpisode) {
     std::error_code ec;
     if (!fs::is_directory(contentDir, ec)) {
         fail(error, contentDir.generic_string() + ": not a folder");
@@ -802,24 +896,35 @@ std::optional<std::vector<DatWriterEntry>> buildContentEntries(const fs::path& c
     auto art = buildArtEntries(contentDir, error);
     if (!art) return std::nullopt;
     all = std::move(*art);
+    const std::size_t levelsStart = all.size();
     auto levels = buildLevelEntries(contentDir, all, error);
     if (!levels) return std::nullopt;
     all.insert(all.end(), std::make_move_iterator(levels->begin()), std::make_move_iterator(levels->end()));
+    const std::size_t audioStart = all.size();
     auto audio = buildAudioEntries(contentDir, error);
     if (!audio) return std::nullopt;
     all.insert(all.end(), std::make_move_iterator(audio->begin()), std::make_move_iterator(audio->end()));
-    std::set<std::string> seen;
-    for (const DatWriterEntry& e : all)
-        if (!seen.insert(entryKey(e.kind, e.name)).second) {
-            fail(error, contentDir.generic_string() + ": two entries of kind " + std::to_string(e.kind) +
-                            " are named '" + e.name + "'");
-            return std::nullopt;
-        }
+    // Which sources an entry came from, for the message about two of the same name.
+    const auto sources = [&](std::size_t i) {
+        return i < levelsStart  ? std::string("art/")
+               : i < audioStart ? std::string("maps/, tiles/, palettes/, text/ or demos/")
+                                : std::string("music/, sounds/ or speaker/");
+    };
+    std::map<std::string, std::size_t> seen;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const DatWriterEntry& e = all[i];
+        const auto [it, added] = seen.emplace(entryKey(e.kind, e.name), i);
+        if (added) continue;
+        fail(error, contentDir.generic_string() + ": two entries of kind " + std::to_string(e.kind) + " are named '" +
+                        e.name + "' (one made from " + sources(it->second) + ", one from " + sources(i) + ")");
+        return std::nullopt;
+    }
+    if (wholeEpisode && !checkWhatTheGameReads(contentDir, all, error)) return std::nullopt;
     return all;
 }
 
-bool buildContentArchive(const fs::path& contentDir, const fs::path& outPath, std::string* error) {
-    const auto entries = buildContentEntries(contentDir, error);
+bool buildContentArchive(const fs::path& contentDir, const fs::path& outPath, std::string* error, bool wholeEpisode) {
+    const auto entries = buildContentEntries(contentDir, error, wholeEpisode);
     if (!entries) return false;
     const auto archive = buildDatArchive(*entries, error);
     if (!archive) return false;

@@ -55,13 +55,15 @@ std::optional<std::vector<DatWriterEntry>> buildLevelEntries(const std::filesyst
                                                              std::string* error = nullptr);
 
 // Every entry of the episode: art, audio and the above, refusing two entries of the same kind and
-// name (letter case ignored).
+// name (letter case ignored) and, for a whole episode, a build that lacks an entry the game reads
+// by name (a level's map or music, a front-end picture or music, the story and instructions, a
+// demo, a sound). `wholeEpisode` false builds a part of one, for tests.
 std::optional<std::vector<DatWriterEntry>> buildContentEntries(const std::filesystem::path& contentDir,
-                                                               std::string* error = nullptr);
+                                                               std::string* error = nullptr, bool wholeEpisode = true);
 
 // Builds the archive and writes it to `outPath` through a temporary file beside it, so that a
 // failed build never leaves a half-written archive under that name.
 bool buildContentArchive(const std::filesystem::path& contentDir, const std::filesystem::path& outPath,
-                         std::string* error = nullptr);
+                         std::string* error = nullptr, bool wholeEpisode = true);
 
 } // namespace romp::authoring

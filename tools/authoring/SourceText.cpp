@@ -1,9 +1,12 @@
 #include "authoring/SourceText.h"
 
+#include "level/Level.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 namespace romp::authoring {
 
@@ -109,5 +112,18 @@ std::optional<int> parseNoteName(std::string_view text) {
 }
 
 double noteFrequency(double semitone) { return 440.0 * std::pow(2.0, (semitone - 69.0) / 12.0); }
+
+bool refuseNamesDifferingInCase(const std::vector<std::filesystem::path>& files, std::string* error) {
+    std::map<std::string, const std::filesystem::path*> byLowerName;
+    for (const std::filesystem::path& file : files) {
+        const auto [it, added] = byLowerName.emplace(lowerAscii(file.filename().string()), &file);
+        if (added) continue;
+        if (error)
+            *error = file.generic_string() + ":1: the name differs from " + it->second->generic_string() +
+                     " only in letter case; one would replace the other";
+        return false;
+    }
+    return true;
+}
 
 } // namespace romp::authoring

@@ -4,6 +4,7 @@
 // its line number, so each error can name "file:line".
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@ std::vector<SourceDirective> splitDirectives(std::string_view text);
 
 // "label:line: message", the form every content error takes.
 std::string sourceError(std::string_view label, int line, std::string_view message);
+
+// False, with a message naming both files, when two of `files` have names that differ only in the
+// letter case of A..Z: their entries would have the same name in the archive, and on a system that
+// ignores case only one of them would exist, so one would silently replace the other.
+bool refuseNamesDifferingInCase(const std::vector<std::filesystem::path>& files, std::string* error);
 
 // A decimal number (digits, an optional sign, an optional fraction) using the whole text.
 std::optional<double> parseNumber(std::string_view text);

@@ -9,19 +9,30 @@
 namespace rompdat {
 
 int cmdBuild(const Args& args) {
-    static const char* const kUsage = "romp-dat build CONTENT_DIR OUT.DAT";
+    static const char* const kUsage = "romp-dat build CONTENT_DIR OUT.DAT [--incomplete]";
     if (wantsHelp(args)) {
         std::printf("Usage: %s\n\nBuilds an episode archive from the sources in CONTENT_DIR (maps, tiles,\n"
                     "palettes, texts, demos, art and audio). A map is maps/NAME.map, a text grid, or\n"
                     "maps/NAME.tmx, a map of the Tiled map editor (see 'romp-dat export-tmx'). An error\n"
                     "names its source file and line; OUT.DAT is only replaced when the whole archive\n"
-                    "was built.\n",
+                    "was built. A build that lacks something the game reads by name (a level's map, a\n"
+                    "picture, the story, a sound) is refused; --incomplete builds such a part of an\n"
+                    "episode all the same, for tests.\n",
                     kUsage);
         return kExitOk;
     }
-    if (args.size() != 2) return usageError("build takes a content folder and an output file", kUsage);
+    Args positional;
+    bool incomplete = false;
+    for (const std::string& a : args) {
+        if (a == "--incomplete")
+            incomplete = true;
+        else
+            positional.push_back(a);
+    }
+    if (positional.size() != 2) return usageError("build takes a content folder and an output file", kUsage);
     std::string error;
-    if (!romp::authoring::buildContentArchive(args[0], args[1], &error)) return dataError(error);
+    if (!romp::authoring::buildContentArchive(positional[0], positional[1], &error, !incomplete))
+        return dataError(error);
     return kExitOk;
 }
 

@@ -19,9 +19,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rompdat {
@@ -94,9 +95,53 @@ struct Command {
     std::int32_t scancode = 0;
 };
 
+// The characters of one text command: typed one a tick from `tick` on, taken from the script's
+// own text. A later command typing at the same tick wins.
+struct TextRun {
+    long long tick = 0;
+    std::size_t offset = 0; // into the script's text
+    std::size_t length = 0;
+    long long end() const { return tick + static_cast<long long>(length); } // the first tick after it
+};
+
+// The script held compactly: its text once, and a small record per command, so that memory stays
+// a small multiple of the script's size whatever its lines hold.
 struct Script {
-    std::map<long long, std::vector<Command>> commands; // by tick, in file order
-    std::map<long long, char> typed;                    // the character typed at a tick
+    std::string text;
+    std::vector<std::pair<long long, Command>> commands; // by tick, in file order once sorted
+    std::vector<TextRun> texts;                          // in file order
+};
+
+// The character the text commands type at each tick, ticks asked for in increasing order.
+class TypedCharacters {
+public:
+    explicit TypedCharacters(const Script& script) : script_(script) {
+        for (std::size_t i = 0; i < script.texts.size(); ++i) byStart_.push_back(i);
+        std::stable_sort(byStart_.begin(), byStart_.end(),
+                         [&](std::size_t a, std::size_t b) { return script.texts[a].tick < script.texts[b].tick; });
+    }
+
+    char at(long long tick) {
+        const std::vector<TextRun>& runs = script_.texts;
+        while (next_ < byStart_.size() && runs[byStart_[next_]].tick <= tick) {
+            active_.push_back(byStart_[next_++]);
+            std::push_heap(active_.begin(), active_.end());
+        }
+        // The latest command in file order that still types here; those that ended are dropped.
+        while (!active_.empty() && runs[active_.front()].end() <= tick) {
+            std::pop_heap(active_.begin(), active_.end());
+            active_.pop_back();
+        }
+        if (active_.empty()) return 0;
+        const TextRun& run = runs[active_.front()];
+        return script_.text[run.offset + static_cast<std::size_t>(tick - run.tick)];
+    }
+
+private:
+    const Script& script_;
+    std::vector<std::size_t> byStart_; // the runs by first tick
+    std::size_t next_ = 0;             // the first run of byStart_ not yet started
+    std::vector<std::size_t> active_;  // a heap of started runs, the latest in file order on top
 };
 
 std::optional<romp::Action> actionByName(const std::string& name) {
@@ -105,8 +150,9 @@ std::optional<romp::Action> actionByName(const std::string& name) {
     return std::nullopt;
 }
 
-// Parses one line (comment removed); false with `reason` for a bad line.
-bool parseLine(std::string line, Script& script, std::string& reason) {
+// Parses one line (comment removed), which starts at `lineOffset` in the script's text; false with
+// `reason` for a bad line.
+bool parseLine(std::string line, std::size_t lineOffset, Script& script, std::string& reason) {
     if (const auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -129,7 +175,7 @@ bool parseLine(std::string line, Script& script, std::string& reason) {
     const std::string verb = word();
     if (verb == "text") {
         // The rest of the line after one blank, character by character on the following ticks.
-        const std::string chars = p < line.size() ? line.substr(p + 1) : std::string();
+        const std::string_view chars = p < line.size() ? std::string_view(line).substr(p + 1) : std::string_view();
         if (chars.empty()) {
             reason = "text needs characters";
             return false;
@@ -142,8 +188,11 @@ bool parseLine(std::string line, Script& script, std::string& reason) {
             }
         }
         // A character that would fall beyond the last possible tick is never typed.
-        for (std::size_t i = 0; i < chars.size() && static_cast<long long>(i) <= LLONG_MAX - tick; ++i)
-            script.typed[tick + static_cast<long long>(i)] = chars[i];
+        TextRun run;
+        run.tick = tick;
+        run.offset = lineOffset + p + 1;
+        run.length = std::min<unsigned long long>(chars.size(), static_cast<unsigned long long>(LLONG_MAX - tick));
+        script.texts.push_back(run);
         return true;
     }
     // A key's name is the rest of the line, as some hold blanks ("Left Ctrl", "Keypad Enter"); an
@@ -176,7 +225,7 @@ bool parseLine(std::string line, Script& script, std::string& reason) {
         reason = "unknown command " + verb;
         return false;
     }
-    script.commands[tick].push_back(command);
+    script.commands.emplace_back(tick, command);
     return true;
 }
 
@@ -193,20 +242,24 @@ int cmdDrive(const Args& args) {
     const DriveOptions& o = *options;
 
     std::string error;
-    const auto bytes = romp::readFileBytes(std::filesystem::path(o.script), kMaxScriptBytes, &error);
+    auto bytes = romp::readFileBytes(std::filesystem::path(o.script), kMaxScriptBytes, &error);
     if (!bytes) return dataError("romp-dat: " + error);
     Script script;
     {
-        const std::string text(bytes->begin(), bytes->end());
+        script.text.assign(bytes->begin(), bytes->end());
+        bytes.reset();
+        const std::string& text = script.text;
         std::size_t start = 0;
         for (std::size_t number = 1; start < text.size(); ++number) {
             std::size_t end = text.find('\n', start);
             if (end == std::string::npos) end = text.size();
             std::string reason;
-            if (!parseLine(text.substr(start, end - start), script, reason))
+            if (!parseLine(text.substr(start, end - start), start, script, reason))
                 return usageError(o.script + " line " + std::to_string(number) + ": " + reason, kUsage);
             start = end + 1;
         }
+        std::stable_sort(script.commands.begin(), script.commands.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     }
 
     std::error_code ec;
@@ -230,16 +283,16 @@ int cmdDrive(const Args& args) {
     input.settings = &settings;
     std::array<bool, romp::kActionCount> down{};
     romp::FrameBuffer frame;
+    TypedCharacters typed(script);
+    std::size_t nextCommand = 0;
     for (long long t = 1; t <= o.ticks; ++t) {
         input.beginFrame();
-        const auto commands = script.commands.find(t);
-        if (commands != script.commands.end()) {
-            for (const Command& c : commands->second) {
-                if (c.kind == Command::Kind::Key) {
-                    input.pressKey(c.scancode);
-                } else {
-                    down[romp::actionIndex(c.action)] = c.kind == Command::Kind::Press;
-                }
+        for (; nextCommand < script.commands.size() && script.commands[nextCommand].first <= t; ++nextCommand) {
+            const Command& c = script.commands[nextCommand].second;
+            if (c.kind == Command::Kind::Key) {
+                input.pressKey(c.scancode);
+            } else {
+                down[romp::actionIndex(c.action)] = c.kind == Command::Kind::Press;
             }
         }
         for (std::size_t a = 0; a < romp::kActionCount; ++a) {
@@ -247,8 +300,7 @@ int cmdDrive(const Args& args) {
             input.pressed[a] = down[a] && !input.previous[a];
             input.released[a] = !down[a] && input.previous[a];
         }
-        const auto typed = script.typed.find(t);
-        input.typedChar = typed != script.typed.end() ? typed->second : 0;
+        input.typedChar = typed.at(t);
 
         engine.tick(input); // a quit request does not stop the run
         engine.applyRebindRequest(input);

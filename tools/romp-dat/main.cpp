@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -58,8 +59,16 @@ int main(int argc, char** argv) {
         return rompdat::finishStdout(rompdat::kExitOk);
     }
     rompdat::Args args(argv + 2, argv + argc);
-    for (const Command& c : kCommands)
-        if (name == c.name) return rompdat::finishStdout(c.run(args));
+    for (const Command& c : kCommands) {
+        if (name != c.name) continue;
+        // Memory that runs out (a huge archive's index, a huge script) is a failure like any other.
+        try {
+            return rompdat::finishStdout(c.run(args));
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "romp-dat: %s: not enough memory\n", c.name);
+            return rompdat::kExitData;
+        }
+    }
     std::fprintf(stderr, "romp-dat: unknown command '%s'\n", argv[1]);
     printHelp(stderr);
     return rompdat::kExitUsage;

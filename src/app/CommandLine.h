@@ -2,6 +2,7 @@
 // The program's command line and the choice of the episode to play.
 
 #include "app/Episode.h"
+#include "settings/Settings.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +20,7 @@ struct CommandLine {
     bool fullscreen = false;
     std::int32_t smokeFrames = 0; // 0: unlimited
     std::string recordFile;       // empty: no recording
+    std::optional<OplCore> oplCore; // "--opl-core standard|accurate"; none: as the settings say
     bool help = false;            // "--help": print the usage and end
     bool version = false;         // "--version": print the version and end
 };
@@ -56,6 +58,8 @@ inline constexpr const char* kUsage =
     "  --dump-screens FOLDER  write four verification screens as BMP files into FOLDER, no window\n"
     "  --smoke-frames N       quit after N presented frames\n"
     "  --record FILE          record the first level played into FILE, for romp-dat play\n"
+    "  --opl-core CORE        play music through CORE: standard (the synthesiser) or accurate\n"
+    "                         (the integer model of the OPL2 chip); remembered in the settings\n"
     "  --help                 show this text\n"
     "  --version              show the program's version\n"
     "\n"

@@ -269,6 +269,7 @@ int main(int argc, char** argv) {
     const fs::path settingsPath = workingFolder / romp::kSettingsFileName;
     romp::loadSettings(settings, settingsPath);
     if (options.fullscreen) settings.fullscreen = true;
+    if (options.oplCore) settings.oplCore = *options.oplCore;
 
     if (!options.dumpDir.empty()) {
         const romp::ScreenDumpResult dump = romp::runScreenDump(*episode, &settings, workingFolder, options.dumpDir);

@@ -465,13 +465,12 @@ void OplAccurate::generateRhythm(std::int32_t* mix, int n) {
 
         const std::uint32_t hhPhase = hh.phase >> 9;
         const std::uint32_t tcPhase = tc.phase >> 9;
-        const std::uint32_t ring = (((hhPhase >> 2) ^ (hhPhase >> 7)) | ((hhPhase >> 3) ^ (tcPhase >> 5)) |
-                                    ((tcPhase >> 3) ^ (tcPhase >> 5))) &
-                                   1u;
+        // The ring of the hi-hat and cymbal: a mix of bits of the two phases.
+        const std::uint32_t ring = (((hhPhase >> 2) ^ (hhPhase >> 7)) | (hhPhase >> 3) | ((tcPhase >> 3) ^ (tcPhase >> 5))) & 1u;
         const std::uint32_t hhPos = (ring << 9) | ((ring ^ noise) ? 0xD0u : 0x34u);
         const std::uint32_t hhBit8 = (hhPhase >> 8) & 1u;
         const std::uint32_t sdPos = (hhBit8 << 9) | ((hhBit8 ^ noise) << 8);
-        const std::uint32_t tcPos = (ring << 9) | 0x80u;
+        const std::uint32_t tcPos = (ring << 9) | 0x100u;
         const std::int32_t hhOut = operatorOutput(t, t.wave[hh.wave][hhPos], attenuationOf(hh, trem));
         const std::int32_t sdOut = operatorOutput(t, t.wave[sd.wave][sdPos], attenuationOf(sd, trem));
         const std::int32_t tomOut = operatorOutput(t, t.wave[tom.wave][(tom.phase >> 9) & 1023u], attenuationOf(tom, trem));

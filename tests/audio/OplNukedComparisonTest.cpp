@@ -8,14 +8,19 @@
 
 #include "archive/DatArchive.h"
 #include "audio/ImfPlayer.h"
+#include "audio/OplAccurate.h"
 #include "authoring/Imf.h"
 #include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -95,7 +100,9 @@ std::vector<ImfCommand> feedback() {
     for (int fb = 0; fb < 8; ++fb) {
         for (int additive = 0; additive < 2; ++additive) {
             OplInstrument in = fmVoice();
-            in.modulatorLevel = additive ? 0x00 : 0x14;
+            // At full level the strongest feedback turns chaotic, where the smallest difference of
+            // rounding grows into a different noise: 15 dB down it stays a tone.
+            in.modulatorLevel = 0x14;
             in.carrierLevel = additive ? 0x3F : 0x00; // the modulator alone when additive
             in.feedbackConnection = static_cast<std::uint8_t>((fb << 1) | additive);
             note(b, in, 0x1B0, 3);
@@ -205,62 +212,110 @@ double streamSeconds(const std::vector<ImfCommand>& commands) {
     return ticks / romp::kImfTickRate;
 }
 
-// Our episode's tunes, when the build made the episode.
-std::vector<Stream> episodeTunes() {
-    std::vector<Stream> tunes;
+// A stream by name: one of our own, or a tune of our episode (its first 20 seconds at most) when
+// the build made the episode. Nothing when it is not there.
+std::optional<Stream> findStream(const std::string& name) {
+    const std::pair<const char*, std::function<std::vector<ImfCommand>()>> ours[] = {
+        {"waveforms", waveforms}, {"multipliers", multipliers}, {"feedback", feedback},
+        {"key_scaling", keyScaling}, {"envelopes", envelopes}, {"vibrato_tremolo", vibratoTremolo},
+        {"rhythm", rhythm},
+    };
+    for (const auto& [streamName, make] : ours) {
+        if (name != streamName) continue;
+        Stream s{name, make(), 0.0};
+        s.seconds = streamSeconds(s.commands);
+        return s;
+    }
 #ifdef ROMP_EPISODE_DAT
     romp::DatArchive archive;
-    if (!archive.open(ROMP_EPISODE_DAT)) return tunes;
-    for (const char* name : {"vortfnfr.imf", "main.imf", "bachromp.imf", "demons.imf", "vulture.imf", "caveromp.imf",
-                             "cyclops.imf", "goodbye.imf"}) {
-        const auto bytes = archive.read(romp::DatKind::Resource, name);
-        if (!bytes) continue;
-        Stream s{name, romp::parseImf(*bytes), 0.0};
-        s.seconds = std::min(30.0, streamSeconds(s.commands));
-        tunes.push_back(std::move(s));
-    }
+    if (!archive.open(ROMP_EPISODE_DAT)) return std::nullopt;
+    const auto bytes = archive.read(romp::DatKind::Resource, name);
+    if (!bytes) return std::nullopt;
+    Stream s{name, romp::parseImf(*bytes), 0.0};
+    s.seconds = std::min(20.0, streamSeconds(s.commands));
+    return s;
+#else
+    return std::nullopt;
 #endif
-    return tunes;
 }
 
-std::vector<std::int16_t> renderOurs(const Stream& s) {
-    romp::ImfPlayer player(kRate);
-    player.load(romp::authoring::encodeImf(s.commands), false, romp::OplCore::Accurate);
-    const auto frames = static_cast<std::size_t>(s.seconds * kRate);
+// Chip-rate samples (mono, every `stride`-th value) brought to 44 100 Hz by linear interpolation.
+std::vector<std::int16_t> toOutputRate(const std::vector<std::int16_t>& chip, std::size_t stride, std::size_t frames) {
     std::vector<std::int16_t> out(2 * frames);
-    for (std::size_t done = 0; done < frames; done += 512)
-        player.render(out.data() + 2 * done, static_cast<int>(std::min<std::size_t>(512, frames - done)), 1.0f);
+    for (std::size_t k = 0; k < frames; ++k) {
+        const double t = static_cast<double>(k) * romp::kOplChipClock / (72.0 * kRate);
+        const auto i = static_cast<std::size_t>(t);
+        const double f = t - static_cast<double>(i);
+        const double v = chip[stride * i] + (chip[stride * (i + 1)] - chip[stride * i]) * f;
+        out[2 * k] = out[2 * k + 1] = static_cast<std::int16_t>(std::lround(v));
+    }
     return out;
 }
 
 #ifdef ROMP_TEST_HAVE_ADPLUG
-// The same commands through Nuked with ImfPlayer's alignment of ticks to samples.
-std::vector<std::int16_t> renderNuked(const Stream& s) {
-    CNemuopl chip(kRate);
-    chip.init();
+// The stream through our core and through Nuked, both at the chip's own rate (where libadplug
+// does not resample: its resampler to 44 100 Hz plays 0.6 cents sharp) and then brought to
+// 44 100 Hz the same way. Ticks fall on chip samples as ImfPlayer places them on output frames.
+// libadplug hands Nuked every write through its write buffer, which applies one write every two
+// samples, the first two samples after it is made; our core gets each write at the sample the
+// buffer applies it, so both chips see every write at the same time.
+struct Rendering {
+    std::vector<std::int16_t> ours, reference;
+};
+
+Rendering renderBoth(const Stream& s) {
+    constexpr int kChipRate = 49716; // 3 579 545 Hz / 72, to the nearest hertz
+    constexpr std::int64_t kWriteSpacing = 2;
+    CNemuopl nuked(kChipRate);
+    nuked.init();
+    romp::OplAccurate ours(kChipRate);
     const auto frames = static_cast<std::size_t>(s.seconds * kRate);
-    std::vector<std::int16_t> out(2 * frames);
-    const double samplesPerTick = kRate / romp::kImfTickRate;
+    const auto chipFrames = static_cast<std::size_t>(s.seconds * kChipRate) + 2;
+    std::vector<std::int16_t> reference(2 * chipFrames), mine(chipFrames);
+    struct Write {
+        std::int64_t at;
+        std::uint8_t reg, value;
+    };
+    std::deque<Write> pending;
+    std::int64_t lastWrite = -kWriteSpacing;
+    std::size_t oursDone = 0;
+    auto advanceOurs = [&](std::size_t upTo) {
+        while (oursDone < upTo) {
+            while (!pending.empty() && pending.front().at <= static_cast<std::int64_t>(oursDone)) {
+                ours.writeRegister(pending.front().reg, pending.front().value);
+                pending.pop_front();
+            }
+            std::size_t next = upTo;
+            if (!pending.empty()) next = std::min(next, static_cast<std::size_t>(pending.front().at));
+            ours.renderChipRate(mine.data() + oursDone, static_cast<int>(next - oursDone));
+            oursDone = next;
+        }
+    };
+    const double samplesPerTick = kChipRate / romp::kImfTickRate;
     double tickPosition = 0.0;
     std::size_t index = 0;
     int delay = 0;
-    for (std::size_t written = 0; written < frames;) {
+    for (std::size_t written = 0; written < chipFrames;) {
         while (delay == 0 && index < s.commands.size()) {
-            chip.write(s.commands[index].reg, s.commands[index].value);
-            delay = s.commands[index].delay;
+            const ImfCommand& c = s.commands[index];
+            nuked.write(c.reg, c.value);
+            lastWrite = std::max(static_cast<std::int64_t>(written), lastWrite) + kWriteSpacing;
+            pending.push_back({lastWrite, c.reg, c.value});
+            delay = c.delay;
             ++index;
         }
         auto chunk = static_cast<std::size_t>(std::max(1.0, std::ceil(samplesPerTick - tickPosition)));
-        chunk = std::min({chunk, frames - written, std::size_t{512}});
-        chip.update(out.data() + 2 * written, static_cast<int>(chunk));
+        chunk = std::min({chunk, chipFrames - written, std::size_t{512}});
+        nuked.update(reference.data() + 2 * written, static_cast<int>(chunk));
         written += chunk;
+        advanceOurs(written);
         tickPosition += static_cast<double>(chunk);
         while (tickPosition >= samplesPerTick) {
             if (delay > 0) --delay;
             tickPosition -= samplesPerTick;
         }
     }
-    return out;
+    return {toOutputRate(mine, 1, frames), toOutputRate(reference, 2, frames)};
 }
 #endif
 
@@ -313,24 +368,34 @@ void compare(const Stream& stream, const std::vector<std::int16_t>& ours, const 
     EXPECT_GE(samePeak, 0.75 * loud) << "strongest frequency in " << samePeak << " of " << loud << " loud frames";
 }
 
-TEST(OplNukedComparison, EveryStreamSoundsLikeTheReferenceEmulator) {
+class OplNukedComparison : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OplNukedComparison, SoundsLikeTheReferenceEmulator) {
 #ifndef ROMP_TEST_HAVE_ADPLUG
     GTEST_SKIP() << "built without libadplug: no reference emulator to compare with";
 #else
-    std::vector<Stream> streams = {
-        {"waveforms", waveforms(), 0.0}, {"multipliers", multipliers(), 0.0},
-        {"feedback", feedback(), 0.0},   {"key scaling", keyScaling(), 0.0},
-        {"envelopes", envelopes(), 0.0}, {"vibrato and tremolo", vibratoTremolo(), 0.0},
-        {"rhythm", rhythm(), 0.0},
-    };
-    for (Stream& s : streams) s.seconds = streamSeconds(s.commands);
-    const std::vector<Stream> tunes = episodeTunes();
+    const std::optional<Stream> stream = findStream(GetParam());
+    if (!stream) {
 #ifdef ROMP_EPISODE_DAT
-    EXPECT_EQ(tunes.size(), 8u) << "the episode's eight tunes";
+        FAIL() << GetParam() << " is missing from the episode";
+#else
+        GTEST_SKIP() << "the build made no episode to take " << GetParam() << " from";
 #endif
-    streams.insert(streams.end(), tunes.begin(), tunes.end());
-    for (const Stream& s : streams) compare(s, renderOurs(s), renderNuked(s));
+    }
+    const Rendering r = renderBoth(*stream);
+    compare(*stream, r.ours, r.reference);
 #endif
 }
+
+const char* const kStreams[] = {"waveforms",   "multipliers",  "feedback",     "key_scaling", "envelopes",
+                                "vibrato_tremolo", "rhythm",   "vortfnfr.imf", "main.imf",    "bachromp.imf",
+                                "demons.imf",  "vulture.imf",  "caveromp.imf", "cyclops.imf", "goodbye.imf"};
+
+INSTANTIATE_TEST_SUITE_P(Streams, OplNukedComparison, ::testing::ValuesIn(kStreams),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "audio/OplMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace romp {
@@ -176,7 +177,9 @@ const std::array<std::uint16_t, 256>& OplAccurate::logSineTable() { return kLogS
 const std::array<std::uint16_t, 256>& OplAccurate::exponentTable() { return kExponent; }
 
 OplAccurate::OplAccurate(std::int32_t rate)
-    : rate_(rate < 1 ? 44100 : rate), resampleDenominator_(static_cast<std::int64_t>(kOplClocksPerSample) * rate_) {
+    : rate_(rate < 1 ? 44100 : rate),
+      step_((static_cast<std::uint64_t>(kOplChipClock) << 32) /
+            (static_cast<std::uint64_t>(kOplClocksPerSample) * static_cast<std::uint64_t>(rate_))) {
     waveTables();
     reset();
 }
@@ -196,7 +199,7 @@ void OplAccurate::reset() {
     channels_ = {};
     before_ = 0;
     after_ = 0;
-    remainder_ = 0;
+    position_ = 0;
     primed_ = false;
     chipSampleCount_ = 0;
     chipSampleIndex_ = 0;
@@ -519,15 +522,13 @@ void OplAccurate::generate(std::int32_t* mix, int n) {
 
 namespace {
 
-// The DAC: the sum clamped to 16 bits and kept to a 10-bit mantissa with a 3-bit exponent.
+// The DAC: the sum clamped to 16 bits and kept to a 10-bit mantissa with a 3-bit exponent: the
+// value shifted right (towards minus infinity) until it fits in -512..511, and back.
 inline std::int16_t dacOutput(std::int32_t sum) {
-    std::int32_t v = std::clamp(sum, -32768, 32767);
-    int exponent = 0;
-    while ((v >= 512 || v < -512) && exponent < 6) {
-        v >>= 1; // arithmetic: the low bits fall off towards minus infinity as in the DAC's shift
-        ++exponent;
-    }
-    return static_cast<std::int16_t>(v * (1 << exponent));
+    const std::int32_t v = std::clamp(sum, -32768, 32767);
+    const auto magnitude = static_cast<std::uint32_t>(v ^ (v >> 31)); // ~v for negative values
+    const int exponent = std::max(0, static_cast<int>(std::bit_width(magnitude)) - 9);
+    return static_cast<std::int16_t>((v >> exponent) * (1 << exponent));
 }
 
 } // namespace
@@ -555,19 +556,20 @@ void OplAccurate::render(std::int16_t* stereo, int frames, float volume) {
     }
     // The chip samples this call moves past, computed in blocks as they are needed so that no
     // sample is computed ahead of the registers written before the call.
-    std::int64_t needed = (remainder_ + static_cast<std::int64_t>(frames) * kOplChipClock) / resampleDenominator_;
+    std::uint64_t needed = (position_ + static_cast<std::uint64_t>(frames) * step_) >> 32;
     for (int f = 0; f < frames; ++f) {
-        const std::int64_t interpolated =
-            before_ + (static_cast<std::int64_t>(after_ - before_) * remainder_) / resampleDenominator_;
-        const std::int64_t scaled = (interpolated * gain) / 4096;
-        const auto sample = static_cast<std::int16_t>(std::clamp<std::int64_t>(scaled, -32767, 32767));
+        const auto weight = static_cast<std::int32_t>(position_ >> 16); // 0..65535
+        const auto interpolated =
+            static_cast<std::int32_t>(before_ + (static_cast<std::int64_t>(after_ - before_) * weight >> 16));
+        const std::int32_t scaled = (interpolated * gain) >> 12;
+        const auto sample = static_cast<std::int16_t>(std::clamp(scaled, -32767, 32767));
         stereo[2 * f] = sample;
         stereo[2 * f + 1] = sample;
-        remainder_ += kOplChipClock;
-        while (remainder_ >= resampleDenominator_) {
-            remainder_ -= resampleDenominator_;
+        position_ += step_;
+        while (position_ >> 32) {
+            position_ -= std::uint64_t{1} << 32;
             if (chipSampleIndex_ == chipSampleCount_) {
-                chipSampleCount_ = static_cast<int>(std::min<std::int64_t>(kBlock, needed));
+                chipSampleCount_ = static_cast<int>(std::min<std::uint64_t>(kBlock, needed));
                 chipSampleIndex_ = 0;
                 renderChipRate(chipSamples_.data(), chipSampleCount_);
             }

@@ -10,9 +10,10 @@
 // enable bit, the noise generator and the rhythm section's phase combinations, and the floating
 // point DAC (10-bit mantissa, 3-bit exponent).
 //
-// The chip's samples reach the output rate by linear interpolation in integers: output frame k
-// lies at chip time k × 3 579 545 / (72 × rate) samples, held as a whole part and a remainder
-// over 72 × rate, and takes the two chip samples around it weighted by that remainder.
+// The chip's samples reach the output rate by linear interpolation in integers: output frames
+// step through chip time by 3 579 545 / (72 × rate) samples, held in 32.32 fixed point (rounded
+// down once, at construction: at 44 100 Hz the pitch is low by less than 10^-9), and each takes
+// the two chip samples around it weighted by the top 16 bits of its fraction.
 //
 // Same use as OplChip: the owner writes registers and pulls blocks of samples with `render`.
 
@@ -115,7 +116,7 @@ private:
     std::int16_t nextChipSample();
 
     std::int32_t rate_ = 44100;
-    std::int64_t resampleDenominator_ = 72LL * 44100; // chip samples per output frame = clock / this
+    std::uint64_t step_ = 0; // chip samples per output frame, 32.32 fixed point
 
     bool waveformSelectEnable_ = false;
     bool rhythmMode_ = false;
@@ -135,10 +136,10 @@ private:
     std::array<std::uint8_t, kBlock> noiseBits_{};
 
     // Resampling state: the chip samples before and after the next output frame and where the
-    // frame lies between them, as a remainder over resampleDenominator_.
+    // frame lies between them, a 32-bit fraction.
     std::int32_t before_ = 0;
     std::int32_t after_ = 0;
-    std::int64_t remainder_ = 0;
+    std::uint64_t position_ = 0;
     bool primed_ = false;
     std::array<std::int16_t, kBlock> chipSamples_{};
     int chipSampleCount_ = 0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 namespace romp {
 namespace {
@@ -79,16 +81,19 @@ constexpr std::uint32_t kPhaseMask = (1u << 19) - 1;
 // Log value of the parts of a wave that are cut to nothing: with any attenuation added it shifts
 // the exponent out completely, and it stays below 8192 so the shift stays below 32.
 constexpr std::uint16_t kMuted = 4095;
-constexpr std::uint16_t kNegative = 0x8000;
+constexpr std::uint16_t kNegative = 0x2000; // above every log value with its attenuation added
 constexpr int kTremoloSteps = 210;
 constexpr int kTremoloStepSamples = 64;
 constexpr int kVibratoStepShift = 10; // one of eight vibrato positions per 1024 samples
 
-// The four waveforms as 1024 entries of log value | kNegative for the negative half.
+// The four waveforms as 1024 entries of log value | kNegative for the negative half. The log
+// values stay below 4096, the attenuation below 4096 too, so their sum never reaches kNegative.
 struct WaveTables {
     std::uint16_t wave[4][1024];
-    // ((exponent[255 - i] | 1024) << 1): the magnitude of log value i within one octave.
-    std::int32_t magnitude[256];
+    // The output of every log value v = 0..8191, ((exponent[255 - (v & 255)] | 1024) << 1) >> (v >> 8),
+    // and at 8192 + v the same negated: a wave entry's sign bit and log value with the attenuation
+    // added index it directly.
+    std::int16_t magnitude[16384];
 };
 
 WaveTables makeWaveTables() {
@@ -103,8 +108,11 @@ WaveTables makeWaveTables() {
         t.wave[2][p] = quarter;
         t.wave[3][p] = (p & 256) ? kMuted : rising;
     }
-    for (int i = 0; i < 256; ++i)
-        t.magnitude[i] = static_cast<std::int32_t>((kExponent[static_cast<std::size_t>(255 - i)] | 1024u) << 1);
+    for (int v = 0; v < 8192; ++v) {
+        const auto octave = static_cast<std::uint32_t>((kExponent[static_cast<std::size_t>(255 - (v & 255))] | 1024u) << 1);
+        t.magnitude[v] = static_cast<std::int16_t>(octave >> (v >> 8));
+        t.magnitude[8192 + v] = static_cast<std::int16_t>(-t.magnitude[v]);
+    }
     return t;
 }
 
@@ -113,48 +121,113 @@ const WaveTables& waveTables() {
     return tables;
 }
 
+// One operator output from its wave entry and attenuation already in the log domain (0..4088).
+inline std::int32_t outputOfLog(const WaveTables& t, std::uint16_t entry, std::uint32_t logAttenuation) {
+    return t.magnitude[entry + logAttenuation];
+}
+
 // One operator output from its wave entry and attenuation (0..511).
 inline std::int32_t operatorOutput(const WaveTables& t, std::uint16_t entry, std::uint32_t attenuation) {
-    const std::uint32_t logValue = (entry & 0x1FFFu) + (attenuation << 3);
-    const std::int32_t magnitude = t.magnitude[logValue & 0xFF] >> (logValue >> 8);
-    return (entry & kNegative) ? -magnitude : magnitude;
+    return outputOfLog(t, entry, attenuation << 3);
+}
+
+// An operator's running values during a block, held apart from the operator so that they stay
+// in registers while the samples are stored.
+struct OperatorRun {
+    int envelope;
+    std::uint8_t state;
+    OplEnvelopeRate rate; // of the present state
+    int sustainLevel;
+    std::uint32_t phase;
+    std::uint32_t step;
+    std::uint32_t levelOffset;
+    std::uint32_t tremoloMask; // all ones with tremolo, else 0
+    const std::uint16_t* wave;
+    std::uint32_t logAttenuation; // this sample's attenuation << 3, kept current by refresh
+};
+
+inline OperatorRun startRun(const OplAccurateOperator& o, const WaveTables& t) {
+    return {o.envelope, o.state,    o.rates[o.state],          o.sustainLevel,  o.phase,
+            o.phaseStep, o.levelOffset, o.am ? 0xFFFFFFFFu : 0u, t.wave[o.wave], 0};
+}
+
+inline void endRun(OplAccurateOperator& o, const OperatorRun& r) {
+    o.envelope = static_cast<std::uint16_t>(r.envelope);
+    o.state = r.state;
+    o.phase = r.phase;
+}
+
+// The attenuation of this sample, envelope, levels and tremolo together: 0..511, in the log
+// domain.
+inline void refresh(OperatorRun& r, std::uint32_t tremolo) {
+    r.logAttenuation = std::min(511u, static_cast<std::uint32_t>(r.envelope) + r.levelOffset + (tremolo & r.tremoloMask))
+                       << 3;
 }
 
 inline std::uint32_t attenuationOf(const OplAccurateOperator& o, std::uint32_t tremolo) {
-    const std::uint32_t a = o.envelope + o.levelOffset + (o.am ? tremolo : 0u);
-    return a > 511u ? 511u : a;
+    return std::min(511u, static_cast<std::uint32_t>(o.envelope) + o.levelOffset + (o.am ? tremolo : 0u));
 }
 
-// Moves the envelope by one sample of the global counter.
-inline void stepEnvelope(OplAccurateOperator& o, std::uint32_t counter) {
-    if (counter & o.egMask) return;
-    const int increment = kEnvelopePattern[o.egPattern][(counter >> o.egShift) & 7] << o.egBoost;
-    if (increment == 0) return;
-    int e = o.envelope;
-    switch (o.state) {
+// Moves the envelope by one sample of the global counter; on a change of state the rate of the
+// new state is taken from the operator.
+inline bool stepEnvelope(OperatorRun& r, const OplAccurateOperator& o, std::uint32_t counter) {
+    if (counter & r.rate.mask) return false;
+    const int increment = kEnvelopePattern[r.rate.pattern][(counter >> r.rate.shift) & 7] << r.rate.boost;
+    if (increment == 0) return false;
+    int e = r.envelope;
+    const std::uint8_t state = r.state;
+    switch (state) {
     case OplEnvelope::Attack:
         e += (~e * increment) >> 3;
         if (e <= 0) {
             e = 0;
-            o.state = OplEnvelope::Decay; // the rate follows at the caller's next update
+            r.state = OplEnvelope::Decay;
         }
         break;
     case OplEnvelope::Decay:
         e += increment;
-        if ((e >> 4) >= (o.sl == 15 ? 31 : o.sl)) o.state = OplEnvelope::Sustain;
+        if ((e >> 4) >= r.sustainLevel) r.state = OplEnvelope::Sustain;
         break;
     case OplEnvelope::Sustain:
     case OplEnvelope::Release:
         e += increment;
         if (e >= kSilentEnvelope) {
             e = kSilentEnvelope;
-            if (o.state == OplEnvelope::Release) o.state = OplEnvelope::Off;
+            if (state == OplEnvelope::Release) r.state = OplEnvelope::Off;
         }
         break;
     default:
         break;
     }
-    o.envelope = static_cast<std::uint16_t>(e);
+    r.envelope = e;
+    if (r.state != state) r.rate = o.rates[r.state];
+    return true;
+}
+
+// The rate of register value `value` (0..15) with the key-scale offset `keyScale`.
+OplEnvelopeRate envelopeRate(int value, int keyScale) {
+    OplEnvelopeRate r;
+    if (value == 0) {
+        r.mask = 0xFFFFFFFFu; // the test passes at counter 0 only, where the pattern adds nothing
+        return r;
+    }
+    const int rate = std::min(63, 4 * value + keyScale);
+    const int high = rate >> 2;
+    const int low = rate & 3;
+    r.rate = static_cast<std::uint8_t>(rate);
+    if (high < 12) {
+        // The envelope generator is clocked on every other sample: rate 4 × h steps once in
+        // 2^(12 - h) samples.
+        r.shift = static_cast<std::uint8_t>(12 - high);
+        r.mask = (1u << r.shift) - 1u;
+        r.pattern = static_cast<std::uint8_t>(low);
+    } else {
+        r.shift = 1;
+        r.mask = 1;
+        r.boost = static_cast<std::uint8_t>(high - 12);
+        r.pattern = static_cast<std::uint8_t>(4 + low);
+    }
+    return r;
 }
 
 // The phase advance of an operator at vibrato position `position` (0..7).
@@ -206,45 +279,6 @@ void OplAccurate::reset() {
     for (int i = 0; i < 18; ++i) updateOperator(i);
 }
 
-void OplAccurate::setEnvelopeRate(OplAccurateOperator& o, int channel) {
-    int value = 0;
-    switch (o.state) {
-    case OplEnvelope::Attack: value = o.ar; break;
-    case OplEnvelope::Decay: value = o.dr; break;
-    case OplEnvelope::Sustain: value = o.sustainOn ? 0 : o.rr; break;
-    case OplEnvelope::Release: value = o.rr; break;
-    default: break;
-    }
-    int rate = 0;
-    if (value != 0) {
-        const OplAccurateChannel& c = channels_[static_cast<std::size_t>(channel)];
-        const int noteBit = noteSelect_ ? (c.fnum >> 8) & 1 : (c.fnum >> 9) & 1;
-        const int keyScale = (c.block << 1) | noteBit;
-        rate = std::min(63, 4 * value + (o.ksr ? keyScale : keyScale >> 2));
-    }
-    o.egRate = static_cast<std::uint8_t>(rate);
-    const int high = rate >> 2;
-    const int low = rate & 3;
-    if (rate == 0) {
-        o.egMask = 0;
-        o.egShift = 0;
-        o.egBoost = 0;
-        o.egPattern = kNoEnvelopeChange;
-    } else if (high < 12) {
-        // The envelope generator is clocked on every other sample: rate 4 × h steps once in
-        // 2^(12 - h) samples.
-        o.egShift = static_cast<std::uint8_t>(12 - high);
-        o.egMask = (1u << o.egShift) - 1u;
-        o.egBoost = 0;
-        o.egPattern = static_cast<std::uint8_t>(low);
-    } else {
-        o.egShift = 1;
-        o.egMask = 1;
-        o.egBoost = static_cast<std::uint8_t>(high - 12);
-        o.egPattern = static_cast<std::uint8_t>(4 + low);
-    }
-}
-
 void OplAccurate::updateOperator(int index) {
     OplAccurateOperator& o = ops_[static_cast<std::size_t>(index)];
     const int ch = kOperatorChannel[index];
@@ -257,7 +291,16 @@ void OplAccurate::updateOperator(int index) {
     }
     o.levelOffset = static_cast<std::uint16_t>((o.tl << 2) + keyScale);
     o.wave = waveformSelectEnable_ ? o.ws : 0;
-    setEnvelopeRate(o, ch);
+    o.sustainLevel = static_cast<std::uint8_t>(o.sl == 15 ? 31 : o.sl);
+    const int noteBit = noteSelect_ ? (c.fnum >> 8) & 1 : (c.fnum >> 9) & 1;
+    const int rateScale = (c.block << 1) | noteBit;
+    const int offset = o.ksr ? rateScale : rateScale >> 2;
+    o.rates[OplEnvelope::Off] = {};
+    o.rates[OplEnvelope::Attack] = envelopeRate(o.ar, offset);
+    o.rates[OplEnvelope::Decay] = envelopeRate(o.dr, offset);
+    // Without the EG type bit the note does not hold at the sustain level: it releases.
+    o.rates[OplEnvelope::Sustain] = envelopeRate(o.sustainOn ? 0 : o.rr, offset);
+    o.rates[OplEnvelope::Release] = envelopeRate(o.rr, offset);
 }
 
 void OplAccurate::updateChannel(int channel) {
@@ -273,15 +316,12 @@ void OplAccurate::keyOperator(int index, std::uint8_t bit, bool on) {
     if (before == 0 && o.keys != 0) {
         o.phase = 0;
         o.state = OplEnvelope::Attack;
-        setEnvelopeRate(o, kOperatorChannel[index]);
-        if (o.egRate >= 60) { // the fastest attack is complete at once
+        if (o.rates[OplEnvelope::Attack].rate >= 60) { // the fastest attack is complete at once
             o.envelope = 0;
             o.state = OplEnvelope::Decay;
         }
-        setEnvelopeRate(o, kOperatorChannel[index]);
     } else if (before != 0 && o.keys == 0) {
         o.state = OplEnvelope::Release;
-        setEnvelopeRate(o, kOperatorChannel[index]);
     }
 }
 
@@ -368,66 +408,94 @@ void OplAccurate::writeRegister(std::uint8_t reg, std::uint8_t value) {
     }
 }
 
-// One channel of two operators, `Additive` or the modulator into the carrier, over n samples.
-template <bool Additive>
-void OplAccurate::generateChannel(int channel, std::int32_t* mix, int n) {
+// K channels of two operators each over n samples, side by side: within one channel every sample
+// waits for the modulator's last outputs (feedback) and the carrier for the modulator, so the
+// channels are interleaved to let the processor work on their chains at the same time.
+template <int K>
+void OplAccurate::generateChannels(const int* channels, std::int32_t* mix, int n) {
     const WaveTables& t = waveTables();
-    OplAccurateOperator& m = ops_[static_cast<std::size_t>(kModulator[channel])];
-    OplAccurateOperator& c = ops_[static_cast<std::size_t>(kModulator[channel] + 3)];
-    const OplAccurateChannel& ch = channels_[static_cast<std::size_t>(channel)];
-    if (m.state == OplEnvelope::Off && c.state == OplEnvelope::Off && !m.vib && !c.vib) {
-        // Both silent: nothing changes but the phases.
-        m.phase = (m.phase + m.phaseStep * static_cast<std::uint32_t>(n)) & kPhaseMask;
-        c.phase = (c.phase + c.phaseStep * static_cast<std::uint32_t>(n)) & kPhaseMask;
-        m.out = m.prevOut = 0;
-        c.out = c.prevOut = 0;
-        return;
+    OplAccurateOperator* mo[K];
+    OplAccurateOperator* co[K];
+    const OplAccurateChannel* ch[K];
+    OperatorRun mr[K], cr[K];
+    std::int32_t feedbackFactor[K], modulationMask[K], additiveMask[K];
+    std::int32_t mOut[K], mPrev[K], cOut[K], cPrev[K];
+    bool vibrato = false;
+    for (int k = 0; k < K; ++k) {
+        mo[k] = &ops_[static_cast<std::size_t>(kModulator[channels[k]])];
+        co[k] = &ops_[static_cast<std::size_t>(kModulator[channels[k]] + 3)];
+        ch[k] = &channels_[static_cast<std::size_t>(channels[k])];
+        mr[k] = startRun(*mo[k], t);
+        cr[k] = startRun(*co[k], t);
+        feedbackFactor[k] = ch[k]->feedback ? 1 << ch[k]->feedback : 0;
+        modulationMask[k] = ch[k]->additive ? 0 : -1; // the modulator moves the carrier
+        additiveMask[k] = ch[k]->additive ? -1 : 0;   // the modulator is heard
+        mOut[k] = mo[k]->out;
+        mPrev[k] = mo[k]->prevOut;
+        cOut[k] = co[k]->out;
+        cPrev[k] = co[k]->prevOut;
+        vibrato = vibrato || mo[k]->vib || co[k]->vib;
     }
-    const int feedbackShift = ch.feedback ? 9 - ch.feedback : 0;
-    const std::uint16_t* mWave = t.wave[m.wave];
-    const std::uint16_t* cWave = t.wave[c.wave];
-    std::uint32_t mStep = m.phaseStep;
-    std::uint32_t cStep = c.phaseStep;
+    std::uint32_t trem = tremolo_[0];
+    for (int k = 0; k < K; ++k) {
+        refresh(mr[k], trem);
+        refresh(cr[k], trem);
+    }
     int vibPosition = -1;
-    std::int32_t mOut = m.out, mPrev = m.prevOut;
-    std::int32_t cOut = c.out;
-    std::uint8_t mState = m.state, cState = c.state;
     for (int s = 0; s < n; ++s) {
         const std::uint32_t counter = counter_ + static_cast<std::uint32_t>(s);
-        if (m.vib || c.vib) {
+        if (vibrato) {
             const int position = static_cast<int>(counter >> kVibratoStepShift) & 7;
             if (position != vibPosition) {
                 vibPosition = position;
-                mStep = phaseStepOf(m, ch, vibDepth_, position);
-                cStep = phaseStepOf(c, ch, vibDepth_, position);
+                for (int k = 0; k < K; ++k) {
+                    mr[k].step = phaseStepOf(*mo[k], *ch[k], vibDepth_, position);
+                    cr[k].step = phaseStepOf(*co[k], *ch[k], vibDepth_, position);
+                }
             }
         }
-        stepEnvelope(m, counter);
-        stepEnvelope(c, counter);
-        if (m.state != mState) {
-            mState = m.state;
-            setEnvelopeRate(m, channel);
+        // The envelope generator moves on even samples only; the tremolo every 64.
+        const std::uint32_t nextTrem = tremolo_[static_cast<std::size_t>(s)];
+        const bool tremChanged = nextTrem != trem;
+        trem = nextTrem;
+        if ((counter & 1u) == 0 || tremChanged) {
+            [&]<std::size_t... I>(std::index_sequence<I...>) {
+                ((stepEnvelope(mr[I], *mo[I], counter) || tremChanged ? refresh(mr[I], trem) : void()), ...);
+                ((stepEnvelope(cr[I], *co[I], counter) || tremChanged ? refresh(cr[I], trem) : void()), ...);
+            }(std::make_index_sequence<K>{});
         }
-        if (c.state != cState) {
-            cState = c.state;
-            setEnvelopeRate(c, channel);
-        }
-        const std::uint32_t trem = tremolo_[static_cast<std::size_t>(s)];
-        const std::int32_t feedback = ch.feedback ? (mOut + mPrev) >> feedbackShift : 0;
-        const std::uint32_t mPos = ((m.phase >> 9) + static_cast<std::uint32_t>(feedback)) & 1023u;
-        const std::int32_t mNew = operatorOutput(t, mWave[mPos], attenuationOf(m, trem));
-        mPrev = mOut;
-        mOut = mNew;
-        m.phase = (m.phase + mStep) & kPhaseMask;
-        const std::uint32_t cPos = ((c.phase >> 9) + (Additive ? 0u : static_cast<std::uint32_t>(mNew))) & 1023u;
-        cOut = operatorOutput(t, cWave[cPos], attenuationOf(c, trem));
-        c.phase = (c.phase + cStep) & kPhaseMask;
-        mix[s] += Additive ? cOut + mNew : cOut;
+        std::int32_t sum = 0;
+        // One channel's sample; unrolled over the channels so that each keeps its values in
+        // registers.
+        auto channelSample = [&](auto index) {
+            constexpr int k = decltype(index)::value;
+            // (out + prevOut) >> (9 - feedback) as a product: the same floor, no variable shift.
+            const std::int32_t feedback = ((mOut[k] + mPrev[k]) * feedbackFactor[k]) >> 9;
+            const std::uint32_t mPos = ((mr[k].phase >> 9) + static_cast<std::uint32_t>(feedback)) & 1023u;
+            const std::int32_t mNew = outputOfLog(t, mr[k].wave[mPos], mr[k].logAttenuation);
+            mPrev[k] = mOut[k];
+            mOut[k] = mNew;
+            mr[k].phase = (mr[k].phase + mr[k].step) & kPhaseMask;
+            const std::uint32_t cPos =
+                ((cr[k].phase >> 9) + static_cast<std::uint32_t>(mNew & modulationMask[k])) & 1023u;
+            cPrev[k] = cOut[k];
+            cOut[k] = outputOfLog(t, cr[k].wave[cPos], cr[k].logAttenuation);
+            cr[k].phase = (cr[k].phase + cr[k].step) & kPhaseMask;
+            sum += cOut[k] + (mNew & additiveMask[k]);
+        };
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (channelSample(std::integral_constant<int, static_cast<int>(I)>{}), ...);
+        }(std::make_index_sequence<K>{});
+        mix[s] += sum;
     }
-    m.out = mOut;
-    m.prevOut = mPrev;
-    c.prevOut = c.out;
-    c.out = cOut;
+    for (int k = 0; k < K; ++k) {
+        endRun(*mo[k], mr[k]);
+        endRun(*co[k], cr[k]);
+        mo[k]->out = mOut[k];
+        mo[k]->prevOut = mPrev[k];
+        co[k]->out = cOut[k];
+        co[k]->prevOut = cPrev[k];
+    }
 }
 
 // Channels 6..8 in rhythm mode: the bass drum as a channel, the other four drums from single
@@ -443,14 +511,15 @@ void OplAccurate::generateRhythm(std::int32_t* mix, int n) {
     const OplAccurateChannel& ch6 = channels_[6];
     const int feedbackShift = ch6.feedback ? 9 - ch6.feedback : 0;
     OplAccurateOperator* const all[6] = {&bdM, &hh, &tom, &bdC, &sd, &tc};
+    OperatorRun runs[6];
+    for (int k = 0; k < 6; ++k) runs[k] = startRun(*all[k], t);
     for (int s = 0; s < n; ++s) {
         const std::uint32_t counter = counter_ + static_cast<std::uint32_t>(s);
         const int position = static_cast<int>(counter >> kVibratoStepShift) & 7;
         for (int k = 0; k < 6; ++k) {
-            OplAccurateOperator& o = *all[k];
-            const std::uint8_t state = o.state;
-            stepEnvelope(o, counter);
-            if (o.state != state) setEnvelopeRate(o, 6 + k % 3);
+            stepEnvelope(runs[k], *all[k], counter);
+            all[k]->envelope = static_cast<std::uint16_t>(runs[k].envelope);
+            all[k]->state = runs[k].state;
         }
         const std::uint32_t trem = tremolo_[static_cast<std::size_t>(s)];
         const std::uint32_t noise = noiseBits_[static_cast<std::size_t>(s)];
@@ -510,12 +579,25 @@ void OplAccurate::generate(std::int32_t* mix, int n) {
     }
     std::fill(mix, mix + n, 0);
     const int melodic = rhythmMode_ ? 6 : 9;
+    // The channels that sound, three at a time; a silent one only moves its phases.
+    int active[9];
+    int count = 0;
     for (int ch = 0; ch < melodic; ++ch) {
-        if (channels_[static_cast<std::size_t>(ch)].additive)
-            generateChannel<true>(ch, mix, n);
-        else
-            generateChannel<false>(ch, mix, n);
+        OplAccurateOperator& m = ops_[static_cast<std::size_t>(kModulator[ch])];
+        OplAccurateOperator& c = ops_[static_cast<std::size_t>(kModulator[ch] + 3)];
+        if (m.state == OplEnvelope::Off && c.state == OplEnvelope::Off && !m.vib && !c.vib) {
+            m.phase = (m.phase + m.phaseStep * static_cast<std::uint32_t>(n)) & kPhaseMask;
+            c.phase = (c.phase + c.phaseStep * static_cast<std::uint32_t>(n)) & kPhaseMask;
+            m.out = m.prevOut = 0;
+            c.out = c.prevOut = 0;
+        } else {
+            active[count++] = ch;
+        }
     }
+    int done = 0;
+    for (; done + 3 <= count; done += 3) generateChannels<3>(active + done, mix, n);
+    if (count - done == 2) generateChannels<2>(active + done, mix, n);
+    if (count - done == 1) generateChannels<1>(active + done, mix, n);
     if (rhythmMode_) generateRhythm(mix, n);
     counter_ += static_cast<std::uint32_t>(n);
 }

@@ -17,6 +17,8 @@
 //
 // Same use as OplChip: the owner writes registers and pulls blocks of samples with `render`.
 
+#include "audio/OplMath.h"
+
 #include <array>
 #include <cstdint>
 
@@ -24,6 +26,16 @@ namespace romp {
 
 inline constexpr std::int32_t kOplChipClock = 3579545; // Hz; the chip makes one sample per 72 clocks
 inline constexpr std::int32_t kOplClocksPerSample = 72;
+
+// One envelope rate as the envelope generator's counter test: a step happens on the samples where
+// (counter & mask) is 0, by the pattern row's entry (counter >> shift) & 7, shifted left by boost.
+struct OplEnvelopeRate {
+    std::uint32_t mask = 0;
+    std::uint8_t shift = 0;
+    std::uint8_t boost = 0;
+    std::uint8_t pattern = 8; // row of the increment patterns; 8: no change
+    std::uint8_t rate = 0;    // effective rate 0..63
+};
 
 struct OplAccurateOperator {
     // Registers.
@@ -52,14 +64,10 @@ struct OplAccurateOperator {
     std::uint32_t phaseStep = 0; // phase advance per sample without vibrato
     std::uint16_t levelOffset = 0; // total level and key scaling, 0.1875 dB steps
     std::uint8_t wave = 0;         // waveform as heard (0 unless waveform select is on)
-    // The envelope rate of the present state, as the counter test: a step happens on the samples
-    // where (counter & egMask) is 0, by egPattern's entry (counter >> egShift) & 7, shifted left
-    // by egBoost.
-    std::uint32_t egMask = 0xFFFFFFFFu;
-    std::uint8_t egShift = 0;
-    std::uint8_t egBoost = 0;
-    std::uint8_t egPattern = 0;
-    std::uint8_t egRate = 0; // effective rate 0..63 of the present state
+    std::uint8_t sustainLevel = 0; // the decay ends where envelope >> 4 reaches it (31 for sl = 15)
+    // The envelope rate of each state (OplEnvelope numbers), from the register values and the
+    // channel's key scale.
+    std::array<OplEnvelopeRate, 5> rates{};
 };
 
 struct OplAccurateChannel {
@@ -107,11 +115,10 @@ private:
     void keyOperator(int index, std::uint8_t bit, bool on);
     void updateOperator(int index);
     void updateChannel(int channel);
-    void setEnvelopeRate(OplAccurateOperator& o, int channel);
     // Adds `n` (≤ kBlock) chip samples into `mix`, starting at the present counter.
     void generate(std::int32_t* mix, int n);
-    template <bool Additive>
-    void generateChannel(int channel, std::int32_t* mix, int n);
+    template <int K>
+    void generateChannels(const int* channels, std::int32_t* mix, int n);
     void generateRhythm(std::int32_t* mix, int n);
     std::int16_t nextChipSample();
 

@@ -154,7 +154,7 @@ inline OperatorRun startRun(const OplAccurateOperator& o, const WaveTables& t) {
 inline void endRun(OplAccurateOperator& o, const OperatorRun& r) {
     o.envelope = static_cast<std::uint16_t>(r.envelope);
     o.state = r.state;
-    o.phase = r.phase;
+    o.phase = r.phase & kPhaseMask; // the block runs on without the mask: only bits 9..18 are heard
 }
 
 // The attenuation of this sample, envelope, levels and tremolo together: 0..511, in the log
@@ -475,12 +475,12 @@ void OplAccurate::generateChannels(const int* channels, std::int32_t* mix, int n
             const std::int32_t mNew = outputOfLog(t, mr[k].wave[mPos], mr[k].logAttenuation);
             mPrev[k] = mOut[k];
             mOut[k] = mNew;
-            mr[k].phase = (mr[k].phase + mr[k].step) & kPhaseMask;
+            mr[k].phase = mr[k].phase + mr[k].step;
             const std::uint32_t cPos =
                 ((cr[k].phase >> 9) + static_cast<std::uint32_t>(mNew & modulationMask[k])) & 1023u;
             cPrev[k] = cOut[k];
             cOut[k] = outputOfLog(t, cr[k].wave[cPos], cr[k].logAttenuation);
-            cr[k].phase = (cr[k].phase + cr[k].step) & kPhaseMask;
+            cr[k].phase = cr[k].phase + cr[k].step;
             sum += cOut[k] + (mNew & additiveMask[k]);
         };
         [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -565,13 +565,18 @@ void OplAccurate::generateRhythm(std::int32_t* mix, int n) {
 void OplAccurate::generate(std::int32_t* mix, int n) {
     // Tremolo: a triangle over 210 steps of 64 samples (about 3.7 Hz), 0..26 steps of 0.1875 dB
     // deep, or a quarter of that; noise: one step of the shift register per sample.
-    for (int s = 0; s < n; ++s) {
+    for (int s = 0; s < n;) {
         const int up = amStep_ < kTremoloSteps / 2 ? amStep_ : kTremoloSteps - 1 - amStep_;
-        tremolo_[static_cast<std::size_t>(s)] = static_cast<std::uint8_t>(up >> (amDepth_ ? 2 : 4));
-        if (++amTick_ == kTremoloStepSamples) {
+        const int run = std::min(n - s, kTremoloStepSamples - amTick_);
+        std::fill_n(tremolo_.begin() + s, run, static_cast<std::uint8_t>(up >> (amDepth_ ? 2 : 4)));
+        s += run;
+        amTick_ = static_cast<std::uint8_t>(amTick_ + run);
+        if (amTick_ == kTremoloStepSamples) {
             amTick_ = 0;
             if (++amStep_ == kTremoloSteps) amStep_ = 0;
         }
+    }
+    for (int s = 0; s < n; ++s) {
         const std::uint32_t x = noise_;
         const std::uint32_t bit = (x ^ (x >> 14) ^ (x >> 15) ^ (x >> 22)) & 1u;
         noise_ = (x >> 1) | (bit << 22);

@@ -2,9 +2,8 @@
 // OplChip::render with all nine melodic channels sounding, with rhythm mode, a busy nine-channel
 // IMF stream through ImfPlayer, and the whole mixer playing that stream with every voice and the
 // speaker. When the build found libadplug, the same stream also runs through its OPL emulators
-// (Satoh, Woody, Ken, Nuked), and through our accurate core. The end of the run prints our synthesiser, the mixer and each
-// emulator as multiples of real time, and the pitch of one note from our chip and from the Nuked
-// emulator.
+// (Satoh, Woody, Ken, Nuked), and through our accurate core. The end of the run prints our synthesiser, the mixer and
+// each emulator as multiples of real time, and the pitch of one note from our chip and from the Nuked emulator.
 
 #include "archive/DatArchive.h"
 #include "audio/AudioSystem.h"

@@ -36,8 +36,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             continue;
         }
         const bool takesValue = arg == "--data-dir" || arg == "--dump-screens" || arg == "--episode" ||
-                                arg == "--level" || arg == "--smoke-frames" || arg == "--record" ||
-                                arg == "--opl-core";
+                                arg == "--level" || arg == "--smoke-frames" || arg == "--record" || arg == "--opl-core";
         if (!takesValue || !hasValue) continue;
         const std::string& value = args[++i];
         if (arg == "--data-dir") {

@@ -20,9 +20,10 @@ struct CommandLine {
     bool fullscreen = false;
     std::int32_t smokeFrames = 0; // 0: unlimited
     std::string recordFile;       // empty: no recording
-    std::optional<OplCore> oplCore; // "--opl-core standard|accurate"; none: as the settings say
     bool help = false;            // "--help": print the usage and end
     bool version = false;         // "--version": print the version and end
+    // "--opl-core standard|accurate"; none: as the settings say.
+    std::optional<OplCore> oplCore;
 };
 
 // Scans the arguments after the program name. Unknown arguments, an option missing its value and

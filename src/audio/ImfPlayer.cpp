@@ -31,8 +31,8 @@ std::vector<ImfCommand> parseImf(std::span<const std::uint8_t> bytes) {
 }
 
 ImfPlayer::ImfPlayer(std::int32_t rate)
-    : chip_(rate < 1 ? kDefaultRate : rate), accurate_(rate < 1 ? kDefaultRate : rate), rate_(rate < 1 ? kDefaultRate : rate),
-      samplesPerTick_(static_cast<double>(rate_) / kImfTickRate) {}
+    : chip_(rate < 1 ? kDefaultRate : rate), accurate_(rate < 1 ? kDefaultRate : rate),
+      rate_(rate < 1 ? kDefaultRate : rate), samplesPerTick_(static_cast<double>(rate_) / kImfTickRate) {}
 
 void ImfPlayer::resetChip() {
     if (core_ == OplCore::Accurate)

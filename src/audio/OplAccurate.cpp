@@ -109,7 +109,8 @@ WaveTables makeWaveTables() {
         t.wave[3][p] = (p & 256) ? kMuted : rising;
     }
     for (int v = 0; v < 8192; ++v) {
-        const auto octave = static_cast<std::uint32_t>((kExponent[static_cast<std::size_t>(255 - (v & 255))] | 1024u) << 1);
+        const auto octave =
+            static_cast<std::uint32_t>((kExponent[static_cast<std::size_t>(255 - (v & 255))] | 1024u) << 1);
         t.magnitude[v] = static_cast<std::int16_t>(octave >> (v >> 8));
         t.magnitude[8192 + v] = static_cast<std::int16_t>(-t.magnitude[v]);
     }
@@ -147,7 +148,7 @@ struct OperatorRun {
 };
 
 inline OperatorRun startRun(const OplAccurateOperator& o, const WaveTables& t) {
-    return {o.envelope, o.state,    o.rates[o.state],          o.sustainLevel,  o.phase,
+    return {o.envelope,  o.state,       o.rates[o.state],        o.sustainLevel, o.phase,
             o.phaseStep, o.levelOffset, o.am ? 0xFFFFFFFFu : 0u, t.wave[o.wave], 0};
 }
 
@@ -160,8 +161,8 @@ inline void endRun(OplAccurateOperator& o, const OperatorRun& r) {
 // The attenuation of this sample, envelope, levels and tremolo together: 0..511, in the log
 // domain.
 inline void refresh(OperatorRun& r, std::uint32_t tremolo) {
-    r.logAttenuation = std::min(511u, static_cast<std::uint32_t>(r.envelope) + r.levelOffset + (tremolo & r.tremoloMask))
-                       << 3;
+    r.logAttenuation =
+        std::min(511u, static_cast<std::uint32_t>(r.envelope) + r.levelOffset + (tremolo & r.tremoloMask)) << 3;
 }
 
 inline std::uint32_t attenuationOf(const OplAccurateOperator& o, std::uint32_t tremolo) {
@@ -462,7 +463,8 @@ void OplAccurate::generateChannels(const int* channels, std::int32_t* mix, int n
             [&]<std::size_t... I>(std::index_sequence<I...>) {
                 ((stepEnvelope(mr[I], *mo[I], counter) || tremChanged ? refresh(mr[I], trem) : void()), ...);
                 ((stepEnvelope(cr[I], *co[I], counter) || tremChanged ? refresh(cr[I], trem) : void()), ...);
-            }(std::make_index_sequence<K>{});
+            }
+            (std::make_index_sequence<K>{});
         }
         std::int32_t sum = 0;
         // One channel's sample; unrolled over the channels so that each keeps its values in
@@ -485,7 +487,8 @@ void OplAccurate::generateChannels(const int* channels, std::int32_t* mix, int n
         };
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             (channelSample(std::integral_constant<int, static_cast<int>(I)>{}), ...);
-        }(std::make_index_sequence<K>{});
+        }
+        (std::make_index_sequence<K>{});
         mix[s] += sum;
     }
     for (int k = 0; k < K; ++k) {
@@ -538,14 +541,16 @@ void OplAccurate::generateRhythm(std::int32_t* mix, int n) {
         const std::uint32_t hhPhase = hh.phase >> 9;
         const std::uint32_t tcPhase = tc.phase >> 9;
         // The ring of the hi-hat and cymbal: a mix of bits of the two phases.
-        const std::uint32_t ring = (((hhPhase >> 2) ^ (hhPhase >> 7)) | (hhPhase >> 3) | ((tcPhase >> 3) ^ (tcPhase >> 5))) & 1u;
+        const std::uint32_t ring =
+            (((hhPhase >> 2) ^ (hhPhase >> 7)) | (hhPhase >> 3) | ((tcPhase >> 3) ^ (tcPhase >> 5))) & 1u;
         const std::uint32_t hhPos = (ring << 9) | ((ring ^ noise) ? 0xD0u : 0x34u);
         const std::uint32_t hhBit8 = (hhPhase >> 8) & 1u;
         const std::uint32_t sdPos = (hhBit8 << 9) | ((hhBit8 ^ noise) << 8);
         const std::uint32_t tcPos = (ring << 9) | 0x100u;
         const std::int32_t hhOut = operatorOutput(t, t.wave[hh.wave][hhPos], attenuationOf(hh, trem));
         const std::int32_t sdOut = operatorOutput(t, t.wave[sd.wave][sdPos], attenuationOf(sd, trem));
-        const std::int32_t tomOut = operatorOutput(t, t.wave[tom.wave][(tom.phase >> 9) & 1023u], attenuationOf(tom, trem));
+        const std::int32_t tomOut =
+            operatorOutput(t, t.wave[tom.wave][(tom.phase >> 9) & 1023u], attenuationOf(tom, trem));
         const std::int32_t tcOut = operatorOutput(t, t.wave[tc.wave][tcPos], attenuationOf(tc, trem));
         hh.prevOut = hh.out, hh.out = hhOut;
         sd.prevOut = sd.out, sd.out = sdOut;

@@ -53,15 +53,15 @@ struct OplAccurateOperator {
     std::uint8_t ws = 0;
 
     // Running state.
-    std::uint8_t keys = 0;  // bit 0: keyed by its channel, bit 1: keyed as a drum
-    std::uint8_t state = 0; // OplEnvelope states: Off, Attack, Decay, Sustain, Release
+    std::uint8_t keys = 0;        // bit 0: keyed by its channel, bit 1: keyed as a drum
+    std::uint8_t state = 0;       // OplEnvelope states: Off, Attack, Decay, Sustain, Release
     std::uint16_t envelope = 511; // attenuation in 0.1875 dB steps: 0 loudest, 511 silent
     std::uint32_t phase = 0;      // 19 bits; the top ten are the position in the wave
     std::int32_t out = 0;         // last output, −4084..4084
     std::int32_t prevOut = 0;     // the output before it
 
     // Derived from the registers (kept current by every write that changes them).
-    std::uint32_t phaseStep = 0; // phase advance per sample without vibrato
+    std::uint32_t phaseStep = 0;   // phase advance per sample without vibrato
     std::uint16_t levelOffset = 0; // total level and key scaling, 0.1875 dB steps
     std::uint8_t wave = 0;         // waveform as heard (0 unless waveform select is on)
     std::uint8_t sustainLevel = 0; // the decay ends where envelope >> 4 reaches it (31 for sl = 15)
@@ -131,10 +131,10 @@ private:
     bool amDepth_ = false;
     bool vibDepth_ = false;
     std::uint8_t drumBits_ = 0;
-    std::uint32_t counter_ = 0;  // chip samples since reset: the envelope and vibrato clock
-    std::uint16_t amStep_ = 0;   // tremolo position 0..209, one step every 64 samples
-    std::uint8_t amTick_ = 0;    // samples into the present tremolo step
-    std::uint32_t noise_ = 1;    // 23-bit noise shift register
+    std::uint32_t counter_ = 0; // chip samples since reset: the envelope and vibrato clock
+    std::uint16_t amStep_ = 0;  // tremolo position 0..209, one step every 64 samples
+    std::uint8_t amTick_ = 0;   // samples into the present tremolo step
+    std::uint32_t noise_ = 1;   // 23-bit noise shift register
     std::array<OplAccurateOperator, 18> ops_{};
     std::array<OplAccurateChannel, 9> channels_{};
 

@@ -83,8 +83,10 @@ bool applyBinding(ActionBindings& table, std::string_view prefix, std::string_vi
 
 // "standard" or "accurate"; any other value leaves the core as it is.
 void applyOplCore(OplCore& core, std::string_view value) {
-    if (value == "standard") core = OplCore::Standard;
-    else if (value == "accurate") core = OplCore::Accurate;
+    if (value == "standard")
+        core = OplCore::Standard;
+    else if (value == "accurate")
+        core = OplCore::Accurate;
 }
 
 void applyLine(Settings& s, std::string_view line) {

@@ -70,7 +70,8 @@ struct Settings {
     std::int32_t musicVolume = 85;     // 0..100
     std::int32_t sfxVolume = 100;      // 0..100
     std::int32_t stickDeadzone = 8000; // 1000..30000
-    OplCore oplCore = OplCore::Standard; // "opl_core"; written only when not the default
+    // "opl_core": the core that plays the music; written to the file only when not the default.
+    OplCore oplCore = OplCore::Standard;
     ActionBindings keys = kDefaultKeys;
     ActionBindings keys2 = kDefaultKeys2;
     ActionBindings padButtons = kDefaultPadButtons;

@@ -2,9 +2,9 @@
 // listener notices (pitch, keying, envelopes, waveforms, rhythm keys), the choice of core through
 // the player and the audio system, and SHA-256 digests that pin its output bytes on every system.
 
+#include "audio/OplAccurate.h"
 #include "audio/AudioSystem.h"
 #include "audio/ImfPlayer.h"
-#include "audio/OplAccurate.h"
 #include "authoring/Imf.h"
 #include "authoring/Wav.h"
 #include "settings/Settings.h"
@@ -301,13 +301,11 @@ TEST(OplAccurate, OutputBytesArePinned) {
         const char* digest;
     };
     const Case cases[] = {
-        {"busy tune", renderTune(false), 2, 
-         "ead288b4e0f50cd1fe30bfa3d9f48304a41bbe9a2cc8b8acf8ae892184265f48"},
-        {"busy rhythm tune", renderTune(true), 2, 
-         "4a04a78e971c781d55591034b6833a91fa340ced52bb32fe87020f8484ddb78c"},
-        {"busy tune at the chip rate", renderChipRate(false), 1, 
+        {"busy tune", renderTune(false), 2, "ead288b4e0f50cd1fe30bfa3d9f48304a41bbe9a2cc8b8acf8ae892184265f48"},
+        {"busy rhythm tune", renderTune(true), 2, "4a04a78e971c781d55591034b6833a91fa340ced52bb32fe87020f8484ddb78c"},
+        {"busy tune at the chip rate", renderChipRate(false), 1,
          "08b0ce72085c8cf50a22164b169dcb3859ebee52a440a43cbc12bfa0ded71f63"},
-        {"busy rhythm tune at the chip rate", renderChipRate(true), 1, 
+        {"busy rhythm tune at the chip rate", renderChipRate(true), 1,
          "11dcfbc1ce213d98ab9842fa0d2ba40030dd098dd73b7ca4f7f60359995b29a9"},
     };
     for (const Case& c : cases) {

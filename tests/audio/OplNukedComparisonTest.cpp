@@ -20,8 +20,8 @@
 #include <deque>
 #include <functional>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef ROMP_TEST_HAVE_ADPLUG
@@ -216,8 +216,8 @@ double streamSeconds(const std::vector<ImfCommand>& commands) {
 // the build made the episode. Nothing when it is not there.
 std::optional<Stream> findStream(const std::string& name) {
     const std::pair<const char*, std::function<std::vector<ImfCommand>()>> ours[] = {
-        {"waveforms", waveforms}, {"multipliers", multipliers}, {"feedback", feedback},
-        {"key_scaling", keyScaling}, {"envelopes", envelopes}, {"vibrato_tremolo", vibratoTremolo},
+        {"waveforms", waveforms},    {"multipliers", multipliers}, {"feedback", feedback},
+        {"key_scaling", keyScaling}, {"envelopes", envelopes},     {"vibrato_tremolo", vibratoTremolo},
         {"rhythm", rhythm},
     };
     for (const auto& [streamName, make] : ours) {
@@ -387,9 +387,9 @@ TEST_P(OplNukedComparison, SoundsLikeTheReferenceEmulator) {
 #endif
 }
 
-const char* const kStreams[] = {"waveforms",   "multipliers",  "feedback",     "key_scaling", "envelopes",
-                                "vibrato_tremolo", "rhythm",   "vortfnfr.imf", "main.imf",    "bachromp.imf",
-                                "demons.imf",  "vulture.imf",  "caveromp.imf", "cyclops.imf", "goodbye.imf"};
+const char* const kStreams[] = {"waveforms",       "multipliers", "feedback",     "key_scaling", "envelopes",
+                                "vibrato_tremolo", "rhythm",      "vortfnfr.imf", "main.imf",    "bachromp.imf",
+                                "demons.imf",      "vulture.imf", "caveromp.imf", "cyclops.imf", "goodbye.imf"};
 
 INSTANTIATE_TEST_SUITE_P(Streams, OplNukedComparison, ::testing::ValuesIn(kStreams),
                          [](const ::testing::TestParamInfo<const char*>& info) {

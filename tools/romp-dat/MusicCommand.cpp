@@ -19,7 +19,8 @@
 namespace rompdat {
 namespace {
 
-constexpr const char* kUsage = "romp-dat render-music ARCHIVE NAME OUT.wav --seconds S [--loop] [--core standard|accurate]";
+constexpr const char* kUsage =
+    "romp-dat render-music ARCHIVE NAME OUT.wav --seconds S [--loop] [--core standard|accurate]";
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kBlockFrames = 4096; // frames rendered and written at a time

@@ -210,6 +210,7 @@ OplEnvelopeRate envelopeRate(int value, int keyScale) {
     OplEnvelopeRate r;
     if (value == 0) {
         r.mask = 0xFFFFFFFFu; // the test passes at counter 0 only, where the pattern adds nothing
+        r.pattern = kNoEnvelopeChange;
         return r;
     }
     const int rate = std::min(63, 4 * value + keyScale);

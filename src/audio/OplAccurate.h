@@ -8,7 +8,9 @@
 // the frequency number, block and multiplier, the chip's vibrato and tremolo oscillators,
 // feedback from the average of the modulator's last two outputs, the four waveforms behind their
 // enable bit, the noise generator and the rhythm section's phase combinations, and the floating
-// point DAC (10-bit mantissa, 3-bit exponent).
+// point DAC (10-bit mantissa, 3-bit exponent). An operator's negative half is its magnitude
+// negated, so that a silent operator gives exactly 0; the channels are summed, the five drums at
+// twice an operator's level.
 //
 // The chip's samples reach the output rate by linear interpolation in integers: output frames
 // step through chip time by 3 579 545 / (72 × rate) samples, held in 32.32 fixed point (rounded

@@ -2,9 +2,8 @@
 // OplChip::render with all nine melodic channels sounding, with rhythm mode, a busy nine-channel
 // IMF stream through ImfPlayer, and the whole mixer playing that stream with every voice and the
 // speaker. When the build found libadplug, the same stream also runs through its OPL emulators
-// (Satoh, Woody, Ken, Nuked). The end of the run prints our synthesiser, the mixer and each
-// emulator as multiples of real time, and the pitch of one note from our chip and from the Nuked
-// emulator.
+// (Satoh, Woody, Ken, Nuked), and through our accurate core. The end of the run prints our synthesiser, the mixer and
+// each emulator as multiples of real time, and the pitch of one note from our chip and from the Nuked emulator.
 
 #include "archive/DatArchive.h"
 #include "audio/AudioSystem.h"
@@ -119,6 +118,20 @@ void BM_ImfBusyStream_Ours(benchmark::State& state) {
     setRealTimeCounter(state);
 }
 BENCHMARK(BM_ImfBusyStream_Ours)->Unit(benchmark::kMillisecond);
+
+// The same stream through the accurate core.
+void BM_ImfBusyStream_Accurate(benchmark::State& state) {
+    const auto bytes = romp::authoring::encodeImf(busyStream());
+    romp::ImfPlayer player(kRate);
+    player.load(bytes, true, romp::OplCore::Accurate);
+    std::vector<std::int16_t> buffer(kBlock * 2);
+    for (auto _ : state) {
+        for (int done = 0; done < kFramesPerIteration; done += kBlock) player.render(buffer.data(), kBlock, 1.0f);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    setRealTimeCounter(state);
+}
+BENCHMARK(BM_ImfBusyStream_Accurate)->Unit(benchmark::kMillisecond);
 
 // The mixer under full load: the busy stream, every sampled voice and the speaker, one device
 // buffer at a time.
@@ -326,14 +339,19 @@ int main(int argc, char** argv) {
     const auto ours = reporter.factors.find("BM_ImfBusyStream_Ours");
     if (ours == reporter.factors.end()) return 0;
     std::printf("\nBusy nine-channel IMF stream: ours %.1fx real time\n", ours->second);
+    const auto accurate = reporter.factors.find("BM_ImfBusyStream_Accurate");
+    if (accurate != reporter.factors.end())
+        std::printf("  the accurate core on the same stream: %.1fx real time\n", accurate->second);
     const auto mixer = reporter.factors.find("BM_MixerFullLoad");
     if (mixer != reporter.factors.end())
         std::printf("  the full mixer playing it with every voice and the speaker: %.1fx real time\n", mixer->second);
     for (const auto& [name, factor] : reporter.factors) {
         const std::string prefix = "BM_ImfBusyStream_Adplug";
         if (name.rfind(prefix, 0) != 0 || factor <= 0.0) continue;
-        std::printf("  %-8s %7.1fx real time; ours / theirs = %.2f\n", name.substr(prefix.size()).c_str(), factor,
+        std::printf("  %-8s %7.1fx real time; ours / theirs = %.2f", name.substr(prefix.size()).c_str(), factor,
                     ours->second / factor);
+        if (accurate != reporter.factors.end()) std::printf(", accurate / theirs = %.2f", accurate->second / factor);
+        std::printf("\n");
     }
     return 0;
 }

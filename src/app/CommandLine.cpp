@@ -25,7 +25,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             continue;
         }
         const bool takesValue = arg == "--data-dir" || arg == "--dump-screens" || arg == "--episode" ||
-                                arg == "--level" || arg == "--smoke-frames" || arg == "--record";
+                                arg == "--level" || arg == "--smoke-frames" || arg == "--record" || arg == "--opl-core";
         if (!takesValue || !hasValue) continue;
         const std::string& value = args[++i];
         if (arg == "--data-dir") {
@@ -34,6 +34,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             cl.dumpDir = value;
         } else if (arg == "--record") {
             cl.recordFile = value;
+        } else if (arg == "--opl-core") {
+            if (value == "standard") cl.oplCore = OplCore::Standard;
+            if (value == "accurate") cl.oplCore = OplCore::Accurate;
         } else if (auto n = parseInt32(value)) {
             if (arg == "--episode")
                 cl.episode = std::clamp(*n, 1, 3);

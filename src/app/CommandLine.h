@@ -2,6 +2,7 @@
 // The program's command line and the choice of the episode to play.
 
 #include "app/Episode.h"
+#include "settings/Settings.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +22,8 @@ struct CommandLine {
     std::string recordFile;       // empty: no recording
     bool help = false;            // "--help": print the usage and end
     bool version = false;         // "--version": print the version and end
+    // "--opl-core standard|accurate"; none: as the settings say.
+    std::optional<OplCore> oplCore;
 };
 
 // Scans the arguments after the program name. Unknown arguments, an option missing its value and
@@ -51,6 +54,8 @@ inline constexpr const char* kUsage =
     "  --dump-screens FOLDER  write four verification screens as BMP files into FOLDER, no window\n"
     "  --smoke-frames N       quit after N presented frames\n"
     "  --record FILE          record the first level played into FILE, for romp-dat play\n"
+    "  --opl-core CORE        play music through CORE: standard (the synthesiser) or accurate\n"
+    "                         (the integer model of the OPL2 chip); remembered in the settings\n"
     "  --help                 show this text\n"
     "  --version              show the program's version\n"
     "\n"

@@ -330,6 +330,7 @@ int runMain(int argc, char** argv) {
         settingsFile.writable = false;
     }
     if (options.fullscreen) settings.fullscreen = true;
+    if (options.oplCore) settings.oplCore = *options.oplCore;
 
     if (!options.dumpDir.empty()) {
         const romp::ScreenDumpResult dump = romp::runScreenDump(*episode, &settings, playerFolder, options.dumpDir);

@@ -156,7 +156,8 @@ void AudioSystem::playMusic(std::string_view name, bool loop) {
     if (name == currentMusic_ && music_.playing()) return;
     const auto bytes = archive_->read(DatKind::Resource, name);
     if (!bytes) return; // the tune that was playing goes on
-    music_.load(*bytes, loop);
+    // The chosen core plays from the start of a tune on; a tune that goes on keeps its core.
+    music_.load(*bytes, loop, settings_ ? settings_->oplCore : OplCore::Standard);
     currentMusic_.assign(name);
 }
 

@@ -31,21 +31,37 @@ std::vector<ImfCommand> parseImf(std::span<const std::uint8_t> bytes) {
 }
 
 ImfPlayer::ImfPlayer(std::int32_t rate)
-    : chip_(rate < 1 ? kDefaultRate : rate), rate_(rate < 1 ? kDefaultRate : rate),
-      samplesPerTick_(static_cast<double>(rate_) / kImfTickRate) {}
+    : chip_(rate < 1 ? kDefaultRate : rate), accurate_(rate < 1 ? kDefaultRate : rate),
+      rate_(rate < 1 ? kDefaultRate : rate), samplesPerTick_(static_cast<double>(rate_) / kImfTickRate) {}
 
-void ImfPlayer::load(std::span<const std::uint8_t> bytes, bool loop) {
+void ImfPlayer::resetChip() {
+    if (core_ == OplCore::Accurate)
+        accurate_.reset();
+    else
+        chip_.reset();
+}
+
+void ImfPlayer::writeChip(std::uint8_t reg, std::uint8_t value) {
+    if (core_ == OplCore::Accurate)
+        accurate_.writeRegister(reg, value);
+    else
+        chip_.writeRegister(reg, value);
+}
+
+void ImfPlayer::load(std::span<const std::uint8_t> bytes, bool loop, OplCore core) {
     playing_ = false;
     index_ = 0;
     delay_ = 0;
-    chip_.reset();
+    resetChip(); // the core that played last falls silent
+    core_ = core;
+    resetChip();
     commands_ = parseImf(bytes);
     loop_ = loop;
     index_ = 0;
     delay_ = 0;
     tickPosition_ = 0.0;
     waitedThisPass_ = false;
-    chip_.reset();
+    resetChip();
     playing_ = !commands_.empty();
 }
 
@@ -53,7 +69,7 @@ void ImfPlayer::stop() {
     playing_ = false;
     index_ = 0;
     delay_ = 0;
-    chip_.reset();
+    resetChip();
 }
 
 void ImfPlayer::render(std::int16_t* stereo, int frames, float volume) {
@@ -78,7 +94,7 @@ void ImfPlayer::render(std::int16_t* stereo, int frames, float volume) {
                 waitedThisPass_ = false;
             }
             const ImfCommand& c = commands_[index_];
-            chip_.writeRegister(c.reg, c.value);
+            writeChip(c.reg, c.value);
             ++index_;
             delay_ = c.delay;
             if (c.delay > 0) waitedThisPass_ = true;
@@ -87,7 +103,10 @@ void ImfPlayer::render(std::int16_t* stereo, int frames, float volume) {
         const int remaining = frames - written;
         const double untilTick = std::ceil(samplesPerTick_ - tickPosition_);
         int chunk = untilTick < 1.0 ? 1 : (untilTick >= remaining ? remaining : static_cast<int>(untilTick));
-        chip_.render(stereo + 2 * written, chunk, volume);
+        if (core_ == OplCore::Accurate)
+            accurate_.render(stereo + 2 * written, chunk, volume);
+        else
+            chip_.render(stereo + 2 * written, chunk, volume);
         written += chunk;
         tickPosition_ += chunk;
         while (tickPosition_ >= samplesPerTick_) {

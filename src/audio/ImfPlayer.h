@@ -3,7 +3,9 @@
 // 1/576.4162640901933 s. The player owns the chip, steps through the writes at the tick rate and
 // renders the chip's output on demand (pull style, from the audio callback).
 
+#include "audio/OplAccurate.h"
 #include "audio/OplChip.h"
+#include "settings/Settings.h"
 
 #include <cstdint>
 #include <span>
@@ -30,8 +32,9 @@ public:
     explicit ImfPlayer(std::int32_t rate = 44100);
 
     // Replaces the stream with the entry's commands and starts it from the first command with a
-    // freshly reset chip. A stream without commands does not play.
-    void load(std::span<const std::uint8_t> bytes, bool loop);
+    // freshly reset chip. A stream without commands does not play. `core` plays it until the next
+    // load.
+    void load(std::span<const std::uint8_t> bytes, bool loop, OplCore core = OplCore::Standard);
 
     // Silences the chip and forgets the position.
     void stop();
@@ -48,9 +51,16 @@ public:
     std::int32_t delay() const { return delay_; }
     const std::vector<ImfCommand>& commands() const { return commands_; }
     const OplChip& chip() const { return chip_; }
+    OplCore core() const { return core_; }
+    const OplAccurate& accurateChip() const { return accurate_; }
 
 private:
+    void resetChip();
+    void writeChip(std::uint8_t reg, std::uint8_t value);
+
     OplChip chip_;
+    OplAccurate accurate_;
+    OplCore core_ = OplCore::Standard;
     std::int32_t rate_ = 44100;
     double samplesPerTick_ = 44100.0 / kImfTickRate;
     double tickPosition_ = 0.0;

@@ -68,6 +68,14 @@ bool applyBinding(ActionBindings& table, std::string_view prefix, std::string_vi
     return false;
 }
 
+// "standard" or "accurate"; any other value leaves the core as it is.
+void applyOplCore(OplCore& core, std::string_view value) {
+    if (value == "standard")
+        core = OplCore::Standard;
+    else if (value == "accurate")
+        core = OplCore::Accurate;
+}
+
 void applyLine(Settings& s, std::string_view line) {
     if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     const auto eq = line.find('=');
@@ -88,6 +96,7 @@ void applyLine(Settings& s, std::string_view line) {
     else if (key == "music_volume") setClamped(s.musicVolume, value, kMinVolume, kMaxVolume);
     else if (key == "sfx_volume") setClamped(s.sfxVolume, value, kMinVolume, kMaxVolume);
     else if (key == "stick_deadzone") setClamped(s.stickDeadzone, value, kMinDeadzone, kMaxDeadzone);
+    else if (key == "opl_core") applyOplCore(s.oplCore, value);
     else if (applyBinding(s.keys, "key_", key, value, false)) {}
     else if (applyBinding(s.keys2, "key2_", key, value, false)) {}
     else applyBinding(s.padButtons, "pad_", key, value, true);
@@ -146,6 +155,8 @@ std::string formatSettings(const Settings& s) {
     appendLine(out, "music_volume", std::to_string(s.musicVolume));
     appendLine(out, "sfx_volume", std::to_string(s.sfxVolume));
     appendLine(out, "stick_deadzone", std::to_string(s.stickDeadzone));
+    // Only when not the default, so that a default file stays as it always was.
+    if (s.oplCore == OplCore::Accurate) appendLine(out, "opl_core", "accurate");
     out.push_back('\n');
     out.append(kBindingsComment).push_back('\n');
     for (std::size_t a = 0; a < kActionCount; ++a) {

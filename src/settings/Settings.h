@@ -39,6 +39,12 @@ enum class ScaleMode : std::uint8_t {
     Fit = 1,     // the largest picture of the right aspect that fits the window
 };
 
+// Which OPL2 core plays the music: the game's own synthesiser or the integer model of the chip.
+enum class OplCore : std::uint8_t {
+    Standard = 0,
+    Accurate = 1,
+};
+
 // Per-action scancodes (0 = none) and controller buttons (-1 = none).
 using ActionBindings = std::array<std::int32_t, kActionCount>;
 
@@ -64,6 +70,8 @@ struct Settings {
     std::int32_t musicVolume = 85;     // 0..100
     std::int32_t sfxVolume = 100;      // 0..100
     std::int32_t stickDeadzone = 8000; // 1000..30000
+    // "opl_core": the core that plays the music; written to the file only when not the default.
+    OplCore oplCore = OplCore::Standard;
     ActionBindings keys = kDefaultKeys;
     ActionBindings keys2 = kDefaultKeys2;
     ActionBindings padButtons = kDefaultPadButtons;

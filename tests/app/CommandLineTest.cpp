@@ -127,6 +127,18 @@ TEST(CommandLine, HelpVersionAndRecord) {
     EXPECT_FALSE(parse({"--record", "--help"}).help);
 }
 
+TEST(CommandLine, OplCoreByNameOnly) {
+    EXPECT_FALSE(parse({}).oplCore);
+    EXPECT_EQ(parse({"--opl-core", "accurate"}).oplCore, romp::OplCore::Accurate);
+    EXPECT_EQ(parse({"--opl-core", "accurate", "--opl-core", "standard"}).oplCore, romp::OplCore::Standard);
+    EXPECT_FALSE(parse({"--opl-core", "Accurate"}).oplCore); // values compare exactly
+    EXPECT_FALSE(parse({"--opl-core"}).oplCore);
+    const CommandLine cl = parse({"--opl-core", "--fullscreen"}); // the value is taken, not the flag
+    EXPECT_FALSE(cl.oplCore);
+    EXPECT_FALSE(cl.fullscreen);
+    EXPECT_NE(std::string(romp::kUsage).find("--opl-core"), std::string::npos);
+}
+
 // A path argument is UTF-8 text on every system (SDL's main wrapper converts the Windows command
 // line): it names the same file as the path made from the UTF-8 text itself.
 TEST(CommandLine, PathArgumentsAreReadAsUtf8) {

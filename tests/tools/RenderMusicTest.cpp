@@ -41,9 +41,10 @@ void writeArchive(const romptest::TempDir& dir, const Bytes& music) {
     romptest::writeFile(dir / "ROMP1.DAT", *archive);
 }
 
-std::vector<std::int16_t> expectedSamples(const Bytes& music, std::size_t frames, bool loop) {
+std::vector<std::int16_t> expectedSamples(const Bytes& music, std::size_t frames, bool loop,
+                                          romp::OplCore core = romp::OplCore::Standard) {
     romp::ImfPlayer player(44100);
-    player.load(music, loop);
+    player.load(music, loop, core);
     std::vector<std::int16_t> out(frames * 2);
     player.render(out.data(), static_cast<int>(frames), 1.0f);
     return out;
@@ -102,6 +103,17 @@ TEST(RenderMusic, LoopRepeatsTheTuneAndWithoutItSilenceFollows) {
     const auto busy = readWavFile(dir / "busy.wav");
     ASSERT_TRUE(busy);
     EXPECT_EQ(busy->samples, expectedSamples(encodeImf(busyTune(1, true)), 13230, false));
+
+    // --core accurate plays it through the accurate core; --core standard is the default.
+    for (const romp::OplCore core : {romp::OplCore::Standard, romp::OplCore::Accurate}) {
+        const char* name = core == romp::OplCore::Accurate ? "accurate" : "standard";
+        ASSERT_EQ(run({"render-music", "ROMP1.DAT", "busy.imf", "core.wav", "--seconds", "0.3", "--core", name}, dir)
+                      .exitCode,
+                  0);
+        const auto wav = readWavFile(dir / "core.wav");
+        ASSERT_TRUE(wav);
+        EXPECT_EQ(wav->samples, expectedSamples(encodeImf(busyTune(1, true)), 13230, false, core)) << name;
+    }
 }
 
 TEST(RenderMusic, MissingEntriesExitOneAndTooShortOnesPlaySilence) {
@@ -137,6 +149,8 @@ TEST(RenderMusic, UsageErrorsExitTwo) {
         {"render-music", "ROMP1.DAT", "song.imf", "out.wav", "--seconds", "1e12"},
         {"render-music", "ROMP1.DAT", "song.imf", "--seconds", "1"},
         {"render-music", "ROMP1.DAT", "song.imf", "out.wav", "--seconds", "1", "--fast"},
+        {"render-music", "ROMP1.DAT", "song.imf", "out.wav", "--seconds", "1", "--core", "nuked"},
+        {"render-music", "ROMP1.DAT", "song.imf", "out.wav", "--seconds", "1", "--core"},
     };
     for (const auto& args : bad) {
         const auto result = run(args, dir);

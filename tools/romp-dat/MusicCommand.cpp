@@ -19,7 +19,8 @@
 namespace rompdat {
 namespace {
 
-constexpr const char* kUsage = "romp-dat render-music ARCHIVE NAME OUT.wav --seconds S [--loop]";
+constexpr const char* kUsage =
+    "romp-dat render-music ARCHIVE NAME OUT.wav --seconds S [--loop] [--core standard|accurate]";
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kBlockFrames = 4096; // frames rendered and written at a time
@@ -42,7 +43,8 @@ int cmdRenderMusic(const Args& args) {
                     "Plays the IMF music entry NAME (kind 32) of ARCHIVE through the game's OPL2\n"
                     "synthesiser at full volume and writes exactly round(S x 44100) frames of 44 100 Hz\n"
                     "16-bit stereo to OUT.wav. S may have decimals. With --loop the tune starts again\n"
-                    "after its last command; otherwise silence follows its end.\n",
+                    "after its last command; otherwise silence follows its end. --core accurate plays\n"
+                    "it through the integer model of the OPL2 chip instead of the synthesiser.\n",
                     kUsage);
         return kExitOk;
     }
@@ -50,6 +52,7 @@ int cmdRenderMusic(const Args& args) {
     bool loop = false;
     bool haveSeconds = false;
     double seconds = 0.0;
+    romp::OplCore core = romp::OplCore::Standard;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--loop") {
             loop = true;
@@ -58,6 +61,15 @@ int cmdRenderMusic(const Args& args) {
             if (!parseSeconds(args[++i], seconds) || seconds < 0.0)
                 return usageError("--seconds must be a number of seconds, 0 or more", kUsage);
             haveSeconds = true;
+        } else if (args[i] == "--core") {
+            if (i + 1 >= args.size()) return usageError("--core needs standard or accurate", kUsage);
+            const std::string& value = args[++i];
+            if (value == "standard")
+                core = romp::OplCore::Standard;
+            else if (value == "accurate")
+                core = romp::OplCore::Accurate;
+            else
+                return usageError("--core must be standard or accurate", kUsage);
         } else if (args[i].size() > 2 && args[i].compare(0, 2, "--") == 0) {
             return usageError("unknown option '" + args[i] + "'", kUsage);
         } else {
@@ -81,7 +93,7 @@ int cmdRenderMusic(const Args& args) {
     // An entry shorter than one command loads nothing: the player stays silent, as in the game.
 
     romp::ImfPlayer player(kRate);
-    player.load(*bytes, loop);
+    player.load(*bytes, loop, core);
 
     const std::string& outPath = positional[2];
     // Written piece by piece to a new file that replaces the old one only once it is complete.

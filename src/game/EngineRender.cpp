@@ -1,5 +1,5 @@
 // Drawing the engine's state: the backdrop of the front-end screens or the played level, then the
-// state's own screen, the HUD and any open overlay.
+// state's own screen, the HUD and any open overlay, each dispatched here to its own drawing.
 
 #include "game/GameEngine.h"
 
@@ -91,6 +91,25 @@ void GameEngine::drawScreen(FrameBuffer& frame) const {
         break;
     case GameState::Playing:
     case GameState::Demo:
+        break;
+    }
+}
+
+void GameEngine::drawOverlay(FrameBuffer& frame) const {
+    switch (overlay) {
+    case Overlay::None:
+        break;
+    case Overlay::StatusScreen:
+        drawStatusScreen(frame);
+        break;
+    case Overlay::PauseMenu:
+        drawPauseMenu(frame);
+        break;
+    case Overlay::SlotDialog:
+        drawSlotDialog(frame);
+        break;
+    case Overlay::ControlsConfig:
+        drawControlsOverlay(frame);
         break;
     }
 }

@@ -251,7 +251,7 @@ private:
     };
     std::optional<PetDirection> nearestPetDirection() const;
 
-    // Saves (SaveSlots.cpp): the record of the running game with label `name`; a record applied to
+    // Saves (SlotDialog.cpp): the record of the running game with label `name`; a record applied to
     // the game (its tally, then its level restarted; false when the level could not start); the
     // slot dialog's input; the quick save and restore keys of play.
     SaveRecord saveRecordFromGame(std::string name) const;

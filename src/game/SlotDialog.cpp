@@ -1,0 +1,112 @@
+// The slot dialog over the title menu or play (drawing and input), the record of the running game
+// and its restoring, and the quick save and restore keys of play.
+
+#include "game/GameEngine.h"
+#include "game/SaveSlots.h"
+#include "input/Input.h"
+#include "ui/Draw.h"
+
+#include <algorithm>
+#include <string>
+
+namespace romp {
+namespace {
+
+constexpr std::size_t kSlotLabelLength = 31; // characters of a label shown at most
+constexpr std::int32_t kQuickSlot = 0;
+constexpr std::int32_t kQuickSaveScancode = 59;    // F2
+constexpr std::int32_t kQuickRestoreScancode = 60; // F3
+
+} // namespace
+
+void GameEngine::openSlotDialog(bool saves) {
+    slotDialogSaves = saves;
+    slotCursor = 0;
+    overlay = Overlay::SlotDialog;
+}
+
+SaveRecord GameEngine::saveRecordFromGame(std::string name) const {
+    SaveRecord r;
+    r.valid = true;
+    r.episodeNumber = episode.number;
+    r.levelIndex = stats.levelIndex;
+    r.skill = stats.skill;
+    r.score = stats.score;
+    r.lives = stats.lives;
+    r.health = stats.health;
+    r.weapon = stats.weapon;
+    r.ammo = stats.ammo;
+    r.name = std::move(name);
+    return r;
+}
+
+bool GameEngine::applySaveRecord(const SaveRecord& record) {
+    stats.skill = record.skill;
+    stats.score = record.score;
+    stats.lives = record.lives;
+    stats.health = record.health;
+    stats.weapon = record.weapon;
+    stats.ammo = record.ammo;
+    // Restarts the level: the health pool for the skill, a refill only when health ran out, no
+    // checkpoint, and Playing with no overlay.
+    return startLevel(record.levelIndex);
+}
+
+void GameEngine::tickSlotDialog(const Input& input) {
+    if (input.isPressed(Action::Up)) {
+        slotCursor = (slotCursor + kSlotCount - 1) % kSlotCount;
+    } else if (input.isPressed(Action::Down)) {
+        slotCursor = (slotCursor + 1) % kSlotCount;
+    } else if (input.isPressed(Action::Back)) {
+        overlay = state == GameState::Playing ? Overlay::PauseMenu : Overlay::None;
+    } else if (input.isPressed(Action::Confirm) || input.isPressed(Action::Jump)) {
+        const std::int32_t slot = std::clamp(slotCursor, 0, kSlotCount - 1);
+        if (slotDialogSaves) {
+            const std::string name = "Lv" + std::to_string(stats.levelIndex + 1) + " " + skillName(stats.skill) + " " +
+                                     std::to_string(stats.score);
+            const bool saved = writeSlot(workingFolder, slot, saveRecordFromGame(name));
+            overlay = Overlay::None;
+            // A save that failed is reported as such, never as saved.
+            showMessage("SAVE GAME",
+                        (saved ? "Saved to slot " : "Could not save to slot ") + std::to_string(slot) + ".", 100);
+        } else {
+            const SaveRecord record = readSlot(workingFolder, episode.number, slot);
+            if (record.valid) applySaveRecord(record);
+        }
+    }
+}
+
+void GameEngine::tickSaveKeys(std::int32_t scancode) {
+    if (scancode == kQuickSaveScancode) {
+        const bool saved = writeSlot(workingFolder, kQuickSlot,
+                                     saveRecordFromGame("Quick Save - Level " + std::to_string(stats.levelIndex + 1)));
+        if (saved) {
+            showMessage("QUICK SAVE", "Your current game has been saved\nat SAVE POSITION 0.", 120);
+        } else {
+            showMessage("QUICK SAVE", "Quick save failed.", 120);
+        }
+    } else if (scancode == kQuickRestoreScancode) {
+        const SaveRecord record = readSlot(workingFolder, episode.number, kQuickSlot);
+        // "Loaded" only when the level did start again; a level that cannot load leaves play as it
+        // was (with the tally taken) and says nothing.
+        if (record.valid && applySaveRecord(record)) showMessage("RESTORE GAME", "Loaded SAVE POSITION 0.", 100);
+    }
+}
+
+void GameEngine::drawSlotDialog(FrameBuffer& frame) const {
+    drawPanel(frame, 24, 16, 272, 168, slotDialogSaves ? "{14}SAVE GAME (0-9)" : "{14}RESTORE GAME (0-9)");
+    for (std::int32_t s = 0; s < kSlotCount; ++s) {
+        const int y = 32 + 13 * s;
+        const bool selected = s == slotCursor;
+        if (selected) fillRect(frame, 30, y - 1, 260, 11, 1);
+        // Read at every drawing, so a save just made shows at once.
+        const SaveRecord record = readSlot(workingFolder, episode.number, s);
+        std::string label = std::to_string(s) + ": " + (record.valid ? record.name : std::string("(Empty)"));
+        if (label.size() > kSlotLabelLength) label.resize(kSlotLabelLength);
+        const int colour = selected ? 14 : (record.valid ? 15 : 8);
+        drawText(frame, 36, y, label, colour, -1);
+    }
+    drawTextCentred(frame, 168, "{7}Enter/A: Confirm   Esc/B: Cancel", 7, -1);
+}
+
+} // namespace romp

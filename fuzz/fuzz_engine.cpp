@@ -154,7 +154,7 @@ bool settled(const romp::GameEngine& engine) {
 // The state, the overlay and the name entry in one number.
 int screenOf(const romp::GameEngine& engine) {
     return static_cast<int>(engine.state) * 512 + static_cast<int>(engine.overlay) * 2 +
-           (engine.nameEntryActive ? 1 : 0);
+           (engine.screens.gameOver.nameEntryActive ? 1 : 0);
 }
 
 void setAction(romp::ActionFlags& flags, std::uint16_t bits) {
@@ -227,8 +227,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(engine.fade >= 0 && engine.fade <= 255);
         check(engine.stats.lives >= 0 && engine.stats.lives <= romp::kMaxLives);
         check(static_cast<int>(engine.state) <= static_cast<int>(romp::GameState::TextViewer));
-        check(engine.menuCursor >= 0 && engine.menuCursor < 10);
-        check(engine.textScroll >= 0);
+        check(engine.screens.titleMenu.cursor >= 0 && engine.screens.titleMenu.cursor < 8);
+        check(engine.overlays.pauseMenu.cursor >= 0 && engine.overlays.pauseMenu.cursor < 10);
+        check(engine.screens.textViewer.scroll >= 0 && engine.screens.episodeEnd.scroll >= 0);
         if (screensDrawn.insert(screenOf(engine)).second) engine.render(frame);
     }
     engine.render(frame);

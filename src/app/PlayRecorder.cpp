@@ -11,7 +11,7 @@ namespace {
 // The states a level goes on in: play itself, and a hint page opened from the pause menu.
 bool inLevel(const GameEngine& engine) {
     return engine.state == GameState::Playing ||
-           (engine.state == GameState::TextViewer && engine.returnState == GameState::Playing);
+           (engine.state == GameState::TextViewer && engine.screens.textViewer.returnTo == GameState::Playing);
 }
 
 } // namespace

@@ -13,25 +13,27 @@ constexpr std::int32_t kCheatAmmo = 50;
 
 } // namespace
 
-bool GameEngine::tickCheatKeys(std::int32_t scancode) {
+bool PlayScreen::tickCheatKeys(GameEngine& engine, std::int32_t scancode) {
+    GameStats& stats = engine.stats;
+    const Episode& episode = engine.episode;
     switch (scancode) {
     case kGodModeScancode:
         stats.godMode = !stats.godMode;
-        showMessage("CHEAT", stats.godMode ? "God Mode ON" : "God Mode OFF", 90);
+        engine.showMessage("CHEAT", stats.godMode ? "God Mode ON" : "God Mode OFF", 90);
         return false;
     case kNextLevelScancode: {
         // From the last level back to the first, never to the episode end.
         const std::size_t count = episode.levels.size();
         if (count > 0) {
             const auto next = (static_cast<std::int64_t>(stats.levelIndex) + 1) % static_cast<std::int64_t>(count);
-            startLevel(static_cast<std::int32_t>(next));
+            engine.startLevel(static_cast<std::int32_t>(next));
         }
         return true;
     }
     case kNextWeaponScancode:
         stats.weapon = static_cast<std::uint8_t>((stats.weapon + 1) % kWeaponCount);
         stats.ammo = kCheatAmmo;
-        showMessage("WEAPON", std::string("Switched to ") + weaponName(stats.weapon), 80);
+        engine.showMessage("WEAPON", std::string("Switched to ") + weaponName(stats.weapon), 80);
         return false;
     default:
         return false;

@@ -36,14 +36,15 @@ void GameEngine::applyRebindRequest(Input& input) {
     rebindRequest.reset();
 }
 
-void GameEngine::tickControlsOverlay(const Input& input) {
+void ControlsOverlay::tick(GameEngine& engine, const Input& input) {
+    Settings* settings = engine.settings;
     // While the input layer waits for the new key or button nothing happens here; a key it refused
     // is remembered until the binding is taken or cancelled, so the overlay can say so.
     if (input.rebindPending) {
-        if (input.rebindRefused) controlsKeyRefused = true;
+        if (input.rebindRefused) keyRefused = true;
         return;
     }
-    controlsKeyRefused = false;
+    keyRefused = false;
     // The key or button that ended a binding in this frame went down for the binding alone: the
     // actions it holds now (the new binding among them) are no presses here. Otherwise binding Jump
     // or Confirm would start the next binding at once, and the key after it would replace the one
@@ -54,37 +55,38 @@ void GameEngine::tickControlsOverlay(const Input& input) {
                              !buttonHoldsAction(*settings, input.rebindEndButton, a));
     };
     if (pressed(Action::Up)) {
-        controlsCursor = (controlsCursor + kControlsRows - 1) % kControlsRows;
+        cursor = (cursor + kControlsRows - 1) % kControlsRows;
     } else if (pressed(Action::Down)) {
-        controlsCursor = (controlsCursor + 1) % kControlsRows;
+        cursor = (cursor + 1) % kControlsRows;
     } else if (pressed(Action::Left) || pressed(Action::Right)) {
-        controlsPadColumn = !controlsPadColumn;
+        padColumn = !padColumn;
     } else if (pressed(Action::Back)) {
-        overlay = state == GameState::Playing ? Overlay::PauseMenu : Overlay::None;
-        settingsChanged = true; // the main loop saves the settings
+        engine.overlay = engine.state == GameState::Playing ? Overlay::PauseMenu : Overlay::None;
+        engine.settingsChanged = true; // the main loop saves the settings
     } else if (pressed(Action::Confirm) || pressed(Action::Jump)) {
-        if (controlsCursor >= 0 && controlsCursor < kResetRow) {
+        if (cursor >= 0 && cursor < kResetRow) {
             // Without a settings record the input layer could never take the binding, so none is
             // asked for (the overlay would wait for ever).
-            if (settings) rebindRequest = RebindRequest{static_cast<Action>(controlsCursor), controlsPadColumn};
-            settingsChanged = true;
-        } else if (controlsCursor == kResetRow && settings) {
+            if (settings) engine.rebindRequest = GameEngine::RebindRequest{static_cast<Action>(cursor), padColumn};
+            engine.settingsChanged = true;
+        } else if (cursor == kResetRow && settings) {
             settings->keys = kDefaultKeys;
             settings->keys2 = kDefaultKeys2;
             settings->padButtons = kDefaultPadButtons;
-            settingsChanged = true;
+            engine.settingsChanged = true;
         }
     }
 }
 
-void GameEngine::drawControlsOverlay(FrameBuffer& frame) const {
+void ControlsOverlay::draw(const GameEngine& engine, FrameBuffer& frame) const {
+    const Settings* settings = engine.settings;
     drawPanel(frame, 10, 10, 300, 180, "{14}CONTROLS & GAMEPAD CONFIG");
     drawText(frame, 18, 22, "{14}ACTION      KEY          GAMEPAD", 14, -1);
     if (!settings) return;
-    const std::int32_t first = std::max(controlsCursor - 9, 0);
+    const std::int32_t first = std::max(cursor - 9, 0);
     for (std::int32_t r = first, n = 0; r < kControlsRows && n < kVisibleRows; ++r, ++n) {
         const int y = 34 + 12 * (r - first);
-        const bool selected = r == controlsCursor;
+        const bool selected = r == cursor;
         if (selected) fillRect(frame, 14, y - 1, 292, 10, 1);
         if (r == kResetRow) {
             drawText(frame, 22, y, selected ? "{14}> Reset Controls to Defaults" : "  Reset Controls to Defaults", 15,
@@ -97,12 +99,12 @@ void GameEngine::drawControlsOverlay(FrameBuffer& frame) const {
         drawText(frame, 18, y, label, selected ? 14 : 7, -1);
         std::string key = scancodeName(settings->keys[a]);
         if (key.empty()) key = "---";
-        drawText(frame, 114, y, cut(key, kKeyTextLength), selected && !controlsPadColumn ? 10 : 15, -1);
+        drawText(frame, 114, y, cut(key, kKeyTextLength), selected && !padColumn ? 10 : 15, -1);
         std::string button = padButtonName(settings->padButtons[a]);
         if (button.empty()) button = "---";
-        drawText(frame, 218, y, cut(button, kButtonTextLength), selected && controlsPadColumn ? 10 : 11, -1);
+        drawText(frame, 218, y, cut(button, kButtonTextLength), selected && padColumn ? 10 : 11, -1);
     }
-    if (controlsKeyRefused) drawTextCentred(frame, 165, "{12}That key cannot be bound.", 12, -1);
+    if (keyRefused) drawTextCentred(frame, 165, "{12}That key cannot be bound.", 12, -1);
     drawTextCentred(frame, 176, "{7}Arrows:Select  Enter:Rebind  Esc:Done", 7, -1);
 }
 

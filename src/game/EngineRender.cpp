@@ -23,14 +23,48 @@ constexpr std::string_view kSkillCursorCrosshair = "cursor_xhair";
 void GameEngine::render(FrameBuffer& frame) const {
     frame.fadeLevel = static_cast<std::uint8_t>(std::clamp(fade, 0, 255));
     frame.clear(0);
-    if (state == GameState::Playing || state == GameState::Demo) {
-        drawPlay(frame);
-    } else {
-        drawBackdrop(frame);
-        drawScreen(frame);
-        if (state != GameState::TitleMenu) return;
+    // Play and the demo draw the played level; every other screen draws over the backdrop.
+    if (state != GameState::Playing && state != GameState::Demo) drawBackdrop(frame);
+    switch (state) {
+    case GameState::Logo:
+        screens.logo.draw(*this, frame);
+        break;
+    case GameState::Intro:
+        screens.intro.draw(*this, frame);
+        break;
+    case GameState::Title:
+        screens.title.draw(*this, frame);
+        break;
+    case GameState::TitleMenu:
+        screens.titleMenu.draw(*this, frame);
+        break;
+    case GameState::ChooseSkill:
+        screens.chooseSkill.draw(*this, frame);
+        break;
+    case GameState::Playing:
+        screens.playing.draw(*this, frame);
+        break;
+    case GameState::Demo:
+        screens.demo.draw(*this, frame);
+        break;
+    case GameState::LevelComplete:
+        screens.levelComplete.draw(*this, frame);
+        break;
+    case GameState::EpisodeEnd:
+        screens.episodeEnd.draw(*this, frame);
+        break;
+    case GameState::GameOver:
+        screens.gameOver.draw(*this, frame);
+        break;
+    case GameState::HighScores:
+        screens.highScores.draw(*this, frame);
+        break;
+    case GameState::TextViewer:
+        screens.textViewer.draw(*this, frame);
+        break;
     }
-    if (overlay != Overlay::None) drawOverlay(frame);
+    // The overlays open over the title menu and over play only.
+    if (state == GameState::TitleMenu || state == GameState::Playing || state == GameState::Demo) drawOverlay(frame);
 }
 
 void GameEngine::drawBackdrop(FrameBuffer& frame) const {
@@ -48,51 +82,12 @@ void GameEngine::drawBackdrop(FrameBuffer& frame) const {
     }
 }
 
-void GameEngine::drawPlay(FrameBuffer& frame) const {
+void GameEngine::drawWorld(FrameBuffer& frame) const {
     const Level& map = world.level.level;
     frame.setPalette(map.palette);
     drawTileMap(frame, map, world.cameraX, world.cameraY, kViewHeight);
     drawActors(frame, map, world.actors, world.cameraX, world.cameraY);
     drawPlayer(frame, map, world.player, world.cameraX, world.cameraY);
-    drawHud(frame);
-}
-
-void GameEngine::drawScreen(FrameBuffer& frame) const {
-    switch (state) {
-    case GameState::Logo:
-        drawLogoScreen(frame);
-        break;
-    case GameState::Intro:
-        drawIntroScreen(frame);
-        break;
-    case GameState::Title:
-        drawTitleScreen(frame);
-        break;
-    case GameState::TitleMenu:
-        drawTitleMenuScreen(frame);
-        break;
-    case GameState::ChooseSkill:
-        drawSkillScreen(frame);
-        break;
-    case GameState::LevelComplete:
-        drawLevelCompleteScreen(frame);
-        break;
-    case GameState::EpisodeEnd:
-        drawEpisodeEndScreen(frame);
-        break;
-    case GameState::GameOver:
-        drawGameOverScreen(frame);
-        break;
-    case GameState::HighScores:
-        drawHighScoresScreen(frame);
-        break;
-    case GameState::TextViewer:
-        drawTextViewerScreen(frame);
-        break;
-    case GameState::Playing:
-    case GameState::Demo:
-        break;
-    }
 }
 
 void GameEngine::drawOverlay(FrameBuffer& frame) const {
@@ -100,16 +95,16 @@ void GameEngine::drawOverlay(FrameBuffer& frame) const {
     case Overlay::None:
         break;
     case Overlay::StatusScreen:
-        drawStatusScreen(frame);
+        overlays.status.draw(*this, frame);
         break;
     case Overlay::PauseMenu:
-        drawPauseMenu(frame);
+        overlays.pauseMenu.draw(*this, frame);
         break;
     case Overlay::SlotDialog:
-        drawSlotDialog(frame);
+        overlays.slotDialog.draw(*this, frame);
         break;
     case Overlay::ControlsConfig:
-        drawControlsOverlay(frame);
+        overlays.controls.draw(*this, frame);
         break;
     }
 }

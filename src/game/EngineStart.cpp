@@ -1,4 +1,4 @@
-// Starting a game, a level and a demo.
+// Starting a game and a level.
 
 #include "game/GameEngine.h"
 
@@ -6,7 +6,6 @@
 #include "level/LevelLoader.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace romp {
 
@@ -39,32 +38,11 @@ bool GameEngine::startLevel(std::int32_t levelIndex) {
     // The world's share: the level, its pets and exits, the actors, the hero and the camera.
     world.start(*loaded, info.number, stats.skill);
 
-    state = GameState::Playing;
-    overlay = Overlay::None;
-    stateTicks = 0;
     world.victoryTicks = 0;
-    message.ticks = 0;
+    enterState(GameState::Playing, StateEntry::Level);
 
     if (audio && !info.music.empty()) audio->playMusic(info.music, true);
     return true;
-}
-
-void GameEngine::startDemo() {
-    if (episode.demoFiles.empty()) return;
-    // The counter's magnitude picks the file; worked in 64 bits so that no value overflows.
-    const std::int64_t k = std::llabs(std::int64_t{demoCounter});
-    demoCounter = static_cast<std::int32_t>(static_cast<std::uint32_t>(demoCounter) + 1u);
-    const auto i = static_cast<std::size_t>(k % static_cast<std::int64_t>(episode.demoFiles.size()));
-
-    std::optional<std::vector<std::uint8_t>> bytes = archive.read(kDemoEntryKind, episode.demoFiles[i]);
-    if (!bytes || bytes->empty()) return; // the next tick tries the next file
-
-    demoData = std::move(*bytes);
-    demoPosition = 0;
-    stats.resetForNewGame(kSkillMedium);
-    if (episode.levels.empty()) return;
-    const auto level = static_cast<std::int32_t>(i % episode.levels.size());
-    if (startLevel(level)) state = GameState::Demo;
 }
 
 } // namespace romp

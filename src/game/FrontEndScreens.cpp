@@ -1,8 +1,12 @@
-// The texts and panels the front-end screens draw over their backdrop: logo, intro, title, skill
-// choice, the level-complete tally, the episode end and the game-over screen.
+// The front-end screens around play, each with its entry effects, its tick and what it draws over
+// its backdrop: logo, intro, title, skill choice, the level-complete tally, the episode end and the
+// game-over screen.
 
 #include "game/GameEngine.h"
 
+#include "game/PadInput.h"
+#include "game/TextWrap.h"
+#include "input/Input.h"
 #include "ui/Draw.h"
 
 #include <algorithm>
@@ -11,9 +15,38 @@
 namespace romp {
 namespace {
 
-constexpr std::uint32_t kTitleBlinkTicks = 24;   // the title's key line is off, then on, for 24 ticks each
+// Logo: fade in over 30 ticks, hold to 260, fade out by 8 a tick; leave after 300.
+constexpr std::uint32_t kLogoFadeInTicks = 30;
+constexpr std::uint32_t kLogoHoldTicks = 260;
+constexpr std::int64_t kLogoFadeOutBase = 2335; // 2335 - 8 t: 247 at t = 261, 0 from t = 292
+constexpr std::uint32_t kLogoTicks = 300;
+constexpr std::int32_t kLogoScrollPerTick = 2;
+
+// Intro: scroll from tick 40 at half a pixel a tick; two effects; leave after 380.
+constexpr std::uint32_t kIntroScrollStart = 40;
+constexpr std::uint32_t kIntroDogTick = 90;
+constexpr std::uint32_t kIntroWitchTick = 180;
+constexpr std::uint32_t kIntroTicks = 380;
 constexpr std::uint32_t kIntroSecondLines = 160; // the intro's second pair of lines from this tick
-constexpr std::uint32_t kCaretBlinkTicks = 15;   // the name entry's caret
+
+constexpr std::int32_t kTitleScrollPerTick = 3;
+constexpr std::uint32_t kTitleIdleTicks = 900; // then a demo starts
+constexpr std::uint32_t kTitleBlinkTicks = 24; // the title's key line is off, then on, for 24 ticks each
+
+constexpr std::uint32_t kLevelCompleteWaitTicks = 60;
+constexpr std::uint32_t kEpisodeEndWaitTicks = 90;
+constexpr std::int32_t kEpisodeEndVisibleLines = 10; // the scroll stops with this many lines left
+constexpr std::uint32_t kGameOverWaitTicks = 60;
+constexpr std::uint32_t kCaretBlinkTicks = 15; // the name entry's caret
+
+// The level-complete tally.
+constexpr std::int32_t kParBonus = 2500;
+constexpr std::int32_t kPetBonus = 500; // for every pet rescued in the level
+constexpr std::int32_t kTicksPerSecond = 60;
+
+constexpr const char* kEndTextFirst = "qz1-end1.txt"; // read whatever the episode number
+constexpr const char* kEndTextSecond = "qz1-end2.txt";
+constexpr const char* kDefaultEndText[] = {"CONGRATULATIONS!", "Robbie Quill defeated the Cyclops", "and rescued Pip!"};
 
 // The skill screen's cursors: the crosshair beside the chosen row, the arm below the choices.
 constexpr const char* kSkillCrosshair = "cursor_xhair";
@@ -30,6 +63,12 @@ constexpr int kEndTextSpacing = 11;
 constexpr int kEndTextBottom = 164;
 constexpr std::size_t kEndTextMaxLines = 12;
 
+// Confirm, Jump or Fire, or the controller's Start.
+bool confirmJumpOrFire(const Input& input) {
+    return input.isPressed(Action::Confirm) || input.isPressed(Action::Jump) || input.isPressed(Action::Fire) ||
+           padStartPressed(input);
+}
+
 // Frame 0 of the backdrop's sprite `name` at (x, y), offsets applied; nothing when it is missing.
 void drawBackdropSprite(FrameBuffer& frame, const Level& map, const char* name, int x, int y) {
     const SpriteSet* set = map.findSprite(name);
@@ -39,18 +78,66 @@ void drawBackdropSprite(FrameBuffer& frame, const Level& map, const char* name, 
 
 } // namespace
 
+std::int32_t parSeconds(std::int32_t levelNumber) {
+    // clang-format off
+    constexpr std::int32_t kPar[10] = {4 * 60 + 30, 2 * 60 + 30, 3 * 60 + 30, 16 * 60, 9 * 60,
+                                       6 * 60 + 30, 11 * 60 + 30, 5 * 60 + 30, 16 * 60 + 30, 0};
+    // clang-format on
+    if (levelNumber >= 1 && levelNumber <= 10) return kPar[levelNumber - 1];
+    return 5 * 60;
+}
+
 std::string timeText(std::int32_t seconds) {
     const std::int32_t s = seconds % 60;
     return std::to_string(seconds / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
 }
 
-void GameEngine::drawLogoScreen(FrameBuffer& frame) const {
+void LogoScreen::enter(GameEngine& engine) {
+    engine.loadBackdrop(engine.episode.logoPicture);
+    engine.world.cameraX = 0;
+    engine.world.cameraY = 0;
+    engine.playMusic(engine.episode.logoMusic, false);
+}
+
+void LogoScreen::tick(GameEngine& engine, const Input& input) {
+    const std::uint32_t t = engine.stateTicks;
+    if (t < kLogoFadeInTicks) {
+        engine.fade = static_cast<std::int32_t>(t * 255 / kLogoFadeInTicks);
+    } else if (t <= kLogoHoldTicks) {
+        engine.fade = 255;
+    } else {
+        engine.fade = static_cast<std::int32_t>(std::max<std::int64_t>(kLogoFadeOutBase - 8 * std::int64_t{t}, 0));
+    }
+    if (engine.backdrop)
+        engine.world.cameraY = static_cast<std::int32_t>(
+            std::min<std::int64_t>(kLogoScrollPerTick * std::int64_t{t}, engine.maxScrollY()));
+    if (t > kLogoTicks || anyKeyOrButton(input)) engine.setState(GameState::Intro);
+}
+
+void LogoScreen::draw(const GameEngine&, FrameBuffer& frame) const {
     drawTextCentred(frame, 184, "{14}VORTAQ SOFTWARE PRESENTS", 14, 0);
 }
 
-void GameEngine::drawIntroScreen(FrameBuffer& frame) const {
+void IntroScreen::enter(GameEngine& engine) {
+    engine.loadBackdrop(engine.episode.introPicture);
+    engine.world.cameraX = 0;
+    engine.world.cameraY = 0;
+    engine.playMusic(engine.episode.titleMusic, true);
+}
+
+void IntroScreen::tick(GameEngine& engine, const Input& input) {
+    const std::uint32_t t = engine.stateTicks;
+    if (engine.backdrop && t > kIntroScrollStart)
+        engine.world.cameraY =
+            static_cast<std::int32_t>(std::min<std::int64_t>((t - kIntroScrollStart) / 2, engine.maxScrollY()));
+    if (t == kIntroDogTick) engine.playSound(SoundId::Dog, 6);
+    if (t == kIntroWitchTick) engine.playSound(SoundId::Witch, 6);
+    if (t > kIntroTicks || anyKeyOrButton(input)) engine.setState(GameState::Title);
+}
+
+void IntroScreen::draw(const GameEngine& engine, FrameBuffer& frame) const {
     drawPanel(frame, 20, 152, 280, 42, "{14}GHOUL ROMP!");
-    if (stateTicks < kIntroSecondLines) {
+    if (engine.stateTicks < kIntroSecondLines) {
         drawTextCentred(frame, 164, "Baron Mortis kidnapped Pip!", 15, -1);
         drawTextCentred(frame, 176, "Grab your slingshot, Robbie!", 14, -1);
     } else {
@@ -59,56 +146,165 @@ void GameEngine::drawIntroScreen(FrameBuffer& frame) const {
     }
 }
 
-void GameEngine::drawTitleScreen(FrameBuffer& frame) const {
+void TitleScreen::enter(GameEngine& engine) {
+    engine.loadBackdrop(engine.episode.titlePicture);
+    engine.world.cameraX = 0;
+    if (engine.backdrop) engine.world.cameraY = 0;
+    engine.playMusic(engine.episode.titleMusic, true);
+}
+
+void TitleScreen::tick(GameEngine& engine, const Input& input) {
+    if (engine.backdrop && engine.world.cameraY < engine.maxScrollY())
+        engine.world.cameraY = std::min(engine.world.cameraY + kTitleScrollPerTick, engine.maxScrollY());
+    if (anyKeyOrButton(input)) {
+        engine.setState(GameState::TitleMenu);
+        return;
+    }
+    if (engine.stateTicks > kTitleIdleTicks && !engine.episode.demoFiles.empty()) engine.screens.demo.start(engine);
+}
+
+void TitleScreen::draw(const GameEngine& engine, FrameBuffer& frame) const {
     drawTextCentred(frame, 12, "{14}GHOUL ROMP!  v2.1", 14, 0);
-    if ((stateTicks / kTitleBlinkTicks) % 2 == 1)
+    if ((engine.stateTicks / kTitleBlinkTicks) % 2 == 1)
         drawTextCentred(frame, 184, "{15}PRESS ANY KEY OR GAMEPAD BUTTON", 15, 0);
 }
 
-void GameEngine::drawSkillScreen(FrameBuffer& frame) const {
-    if (backdrop) {
-        const int row = kSkillCursorRows[std::clamp(skillCursor, 0, 2)];
-        drawBackdropSprite(frame, *backdrop, kSkillCrosshair, kSkillCrosshairX, row);
-        drawBackdropSprite(frame, *backdrop, kSkillArm, kSkillArmX, kSkillArmY);
+void SkillScreen::enter(GameEngine& engine) {
+    engine.loadBackdrop(engine.episode.skillPicture);
+    cursor = 1;
+    engine.world.cameraX = 0;
+    engine.world.cameraY = 0;
+    engine.playMusic(engine.episode.titleMusic, true);
+}
+
+void SkillScreen::tick(GameEngine& engine, const Input& input) {
+    if (input.isPressed(Action::Up)) {
+        cursor = (cursor + 2) % 3;
+        engine.playSound(SoundId::Tick, 3);
+    }
+    if (input.isPressed(Action::Down)) {
+        cursor = (cursor + 1) % 3;
+        engine.playSound(SoundId::Tick, 3);
+    }
+    if (input.isPressed(Action::Back)) {
+        engine.setState(GameState::TitleMenu);
+    } else if (confirmJumpOrFire(input)) {
+        engine.playSound(SoundId::RokRoll, 7);
+        engine.stats.resetForNewGame(skillForCursor(cursor));
+        engine.startLevel(0); // on failure the skill screen stays
+    }
+}
+
+void SkillScreen::draw(const GameEngine& engine, FrameBuffer& frame) const {
+    if (engine.backdrop) {
+        const int row = kSkillCursorRows[std::clamp(cursor, 0, 2)];
+        drawBackdropSprite(frame, *engine.backdrop, kSkillCrosshair, kSkillCrosshairX, row);
+        drawBackdropSprite(frame, *engine.backdrop, kSkillArm, kSkillArmX, kSkillArmY);
     }
     drawTextCentred(frame, 186, "{14}CHOOSE SKILL LEVEL  (Enter / A)", 14, 0);
 }
 
-void GameEngine::drawLevelCompleteScreen(FrameBuffer& frame) const {
+void LevelCompleteScreen::enter(GameEngine& engine) {
+    engine.loadBackdrop(engine.episode.statusPicture);
+    engine.world.cameraX = 0;
+    engine.world.cameraY = 0;
+    // The tally's bonus, awarded at once.
+    const std::int32_t par = parSeconds(engine.stats.levelIndex + 1);
+    beatPar = par > 0 && static_cast<std::int64_t>(engine.world.level.levelTicks / kTicksPerSecond) <= par;
+    bonus = (beatPar ? kParBonus : 0) + kPetBonus * engine.world.level.petsRescued;
+    bool extraLife = false;
+    engine.stats.addScore(bonus, &extraLife);
+    if (extraLife) engine.playSound(SoundId::OneUp, 9);
+    engine.playMusic(engine.episode.titleMusic, true);
+}
+
+void LevelCompleteScreen::tick(GameEngine& engine, const Input& input) {
+    if (engine.stateTicks > kLevelCompleteWaitTicks && confirmJumpOrFire(input))
+        engine.startLevel(engine.stats.levelIndex + 1);
+}
+
+void LevelCompleteScreen::draw(const GameEngine& engine, FrameBuffer& frame) const {
+    const GameStats& stats = engine.stats;
+    const WorldLevel& level = engine.world.level;
     const std::int32_t number = stats.levelIndex + 1;
     drawPanel(frame, 30, 26, 260, 148, "{14}LEVEL " + std::to_string(number) + " COMPLETE!");
     const auto line = [&frame](int y, const std::string& text) { drawText(frame, 44, y, text, 15, -1); };
-    line(50, "{14}Pets Rescued:  {10}" + std::to_string(world.level.petsRescued) + " / " +
-                 std::to_string(world.level.petsTotal));
-    line(66, "{14}Your Time:     {15}" + timeText(static_cast<std::int32_t>(world.level.levelTicks / 60)));
+    line(50, "{14}Pets Rescued:  {10}" + std::to_string(level.petsRescued) + " / " + std::to_string(level.petsTotal));
+    line(66, "{14}Your Time:     {15}" + timeText(static_cast<std::int32_t>(level.levelTicks / 60)));
     line(82, "{14}Par Time:      {15}" + timeText(parSeconds(number)));
     line(98, std::string("{14}Par Bonus:     {11}") + (beatPar ? "+2500 (BEAT PAR!)" : "0"));
-    line(114, "{14}Total Bonus:   {14}+" + std::to_string(levelBonus));
+    line(114, "{14}Total Bonus:   {14}+" + std::to_string(bonus));
     line(130, "{14}Total Score:   {15}" + std::to_string(stats.score));
     drawTextCentred(frame, 154, "{10}Press Enter / A for Next Level!", 10, -1);
 }
 
-void GameEngine::drawEpisodeEndScreen(FrameBuffer& frame) const {
+void EpisodeEndScreen::enter(GameEngine& engine) {
+    engine.loadBackdrop(engine.episode.titlePicture);
+    engine.world.cameraX = 0;
+    engine.world.cameraY = engine.backdrop ? engine.maxScrollY() : 0;
+    engine.playMusic(engine.episode.goodbyeMusic, true);
+    // The end text: the two end entries wrapped to the page, an empty line between them.
+    lines.clear();
+    if (const auto first = engine.archive.readText(kTextEntryKind, kEndTextFirst)) {
+        for (std::string& line : wrapText(*first, kTextPageColumns)) lines.push_back(std::move(line));
+        lines.emplace_back();
+    }
+    if (const auto second = engine.archive.readText(kTextEntryKind, kEndTextSecond))
+        for (std::string& line : wrapText(*second, kTextPageColumns)) lines.push_back(std::move(line));
+    if (lines.empty()) lines.assign(std::begin(kDefaultEndText), std::end(kDefaultEndText));
+    scroll = 0;
+}
+
+void EpisodeEndScreen::tick(GameEngine& engine, const Input& input) {
+    const auto count = static_cast<std::int32_t>(std::min<std::size_t>(lines.size(), INT32_MAX));
+    if (input.isPressed(Action::Down)) {
+        scroll = std::min(scroll + 1, std::max(0, count - kEpisodeEndVisibleLines));
+    } else if (input.isPressed(Action::Up)) {
+        scroll = std::max(scroll - 1, 0);
+    } else if (engine.stateTicks > kEpisodeEndWaitTicks &&
+               (input.isPressed(Action::Confirm) || input.isPressed(Action::Back) || padStartPressed(input))) {
+        engine.setState(GameState::GameOver);
+    }
+}
+
+void EpisodeEndScreen::draw(const GameEngine&, FrameBuffer& frame) const {
     drawPanel(frame, 16, 16, 288, 168, "{14}EPISODE 1 COMPLETE!");
-    const std::size_t first = static_cast<std::size_t>(std::max(textScroll, 0));
+    const std::size_t first = static_cast<std::size_t>(std::max(scroll, 0));
     int y = kEndTextTop;
-    for (std::size_t i = first, shown = 0; i < textLines.size() && y < kEndTextBottom && shown < kEndTextMaxLines;
+    for (std::size_t i = first, shown = 0; i < lines.size() && y < kEndTextBottom && shown < kEndTextMaxLines;
          ++i, ++shown, y += kEndTextSpacing)
-        drawText(frame, kEndTextX, y, textLines[i], 15, -1);
+        drawText(frame, kEndTextX, y, lines[i], 15, -1);
     drawTextCentred(frame, 168, "{14}Up/Down: Scroll   Enter/A: Continue", 14, -1);
 }
 
-void GameEngine::drawGameOverScreen(FrameBuffer& frame) const {
+void GameOverScreen::enter(GameEngine& engine) {
+    // Nothing is loaded and the camera stays: the screen shows over the last picture.
+    nameEntryActive = qualifies(engine.highScores, engine.stats.score);
+    name.clear();
+    nameCursor = 0;
+    nameCursorShown = false;
+    engine.playMusic(engine.episode.goodbyeMusic, false);
+}
+
+void GameOverScreen::tick(GameEngine& engine, const Input& input) {
+    if (nameEntryActive) {
+        tickNameEntry(engine, input);
+        return;
+    }
+    if (engine.stateTicks > kGameOverWaitTicks && anyKeyOrButton(input)) engine.setState(GameState::TitleMenu);
+}
+
+void GameOverScreen::draw(const GameEngine& engine, FrameBuffer& frame) const {
     drawPanel(frame, 36, 42, 248, 116, "{12}GAME OVER");
-    drawTextCentred(frame, 66, "{14}Final Score: {15}" + std::to_string(stats.score), 15, -1);
+    drawTextCentred(frame, 66, "{14}Final Score: {15}" + std::to_string(engine.stats.score), 15, -1);
     if (nameEntryActive) {
         drawTextCentred(frame, 88, "{10}HIGH SCORE! Enter your name:", 10, -1);
         fillRect(frame, 70, 104, 180, 16, 1);
         drawFrame(frame, 70, 104, 180, 16, 14);
-        const bool caret = (stateTicks / kCaretBlinkTicks) % 2 == 1;
-        drawText(frame, 78, 108, caret ? nameEntry + "_" : nameEntry, 15, -1);
+        const bool caret = (engine.stateTicks / kCaretBlinkTicks) % 2 == 1;
+        drawText(frame, 78, 108, caret ? name + "_" : name, 15, -1);
         // The letter a controller edits is underlined (the keyboard always types at the end).
-        if (nameCursorShown && nameCursor >= 0 && static_cast<std::size_t>(nameCursor) < nameEntry.size())
+        if (nameCursorShown && nameCursor >= 0 && static_cast<std::size_t>(nameCursor) < name.size())
             drawText(frame, 78 + 8 * nameCursor, 110, "_", 14, -1);
         drawTextCentred(frame, 134, "{7}Press ENTER when finished", 7, -1);
     } else {

@@ -1,4 +1,5 @@
-// The engine's lifecycle, its entry effects and the dispatch of the tick by state.
+// The engine's lifecycle, the one entry into a state, the dispatch of the tick by state and by
+// overlay, and the openings of the overlays and the text viewer.
 
 #include "game/GameEngine.h"
 
@@ -62,74 +63,64 @@ void GameEngine::playSound(SoundId id, std::int32_t priority) const {
     if (audio) audio->playSound(id, priority);
 }
 
-void GameEngine::setState(GameState s) {
+void GameEngine::setState(GameState s) { enterState(s, StateEntry::Fresh); }
+
+void GameEngine::enterState(GameState s, StateEntry entry) {
     state = s;
+    switch (entry) {
+    case StateEntry::Over:
+        return;
+    case StateEntry::Resume:
+        stateTicks = 0;
+        return;
+    case StateEntry::Level:
+        overlay = Overlay::None;
+        stateTicks = 0;
+        message.ticks = 0;
+        return;
+    case StateEntry::Fresh:
+        break;
+    }
     overlay = Overlay::None;
     stateTicks = 0;
     fade = 255;
-    menuCursor = 0;
+    // The menus' cursors go back to their first items: the title menu always opens there, and so
+    // does the pause menu when play comes back to it.
+    screens.titleMenu.cursor = 0;
+    overlays.pauseMenu.cursor = 0;
     message.ticks = 0;
     switch (s) {
     case GameState::Logo:
-        loadBackdrop(episode.logoPicture);
-        world.cameraX = 0;
-        world.cameraY = 0;
-        playMusic(episode.logoMusic, false);
+        screens.logo.enter(*this);
         break;
     case GameState::Intro:
-        loadBackdrop(episode.introPicture);
-        world.cameraX = 0;
-        world.cameraY = 0;
-        playMusic(episode.titleMusic, true);
+        screens.intro.enter(*this);
         break;
     case GameState::Title:
-        loadBackdrop(episode.titlePicture);
-        world.cameraX = 0;
-        if (backdrop) world.cameraY = 0;
-        playMusic(episode.titleMusic, true);
+        screens.title.enter(*this);
         break;
     case GameState::TitleMenu:
-        loadBackdrop(episode.titlePicture);
-        world.cameraX = 0;
-        if (backdrop) world.cameraY = maxScrollY();
-        playMusic(episode.titleMusic, true);
+        screens.titleMenu.enter(*this);
         break;
     case GameState::ChooseSkill:
-        loadBackdrop(episode.skillPicture);
-        skillCursor = 1;
-        world.cameraX = 0;
-        world.cameraY = 0;
-        playMusic(episode.titleMusic, true);
+        screens.chooseSkill.enter(*this);
         break;
     case GameState::LevelComplete:
-        loadBackdrop(episode.statusPicture);
-        world.cameraX = 0;
-        world.cameraY = 0;
-        computeLevelBonus();
-        playMusic(episode.titleMusic, true);
+        screens.levelComplete.enter(*this);
         break;
     case GameState::EpisodeEnd:
-        loadBackdrop(episode.titlePicture);
-        world.cameraX = 0;
-        world.cameraY = backdrop ? maxScrollY() : 0;
-        playMusic(episode.goodbyeMusic, true);
-        buildEndText();
+        screens.episodeEnd.enter(*this);
         break;
     case GameState::GameOver:
-        // Nothing is loaded and the camera stays: the screen shows over the last picture.
-        nameEntryActive = qualifies(highScores, stats.score);
-        nameEntry.clear();
-        nameCursor = 0;
-        nameCursorShown = false;
-        playMusic(episode.goodbyeMusic, false);
+        screens.gameOver.enter(*this);
         break;
     case GameState::HighScores:
-        if (!backdrop) loadBackdrop(episode.titlePicture);
+        screens.highScores.enter(*this);
         break;
     case GameState::Playing:
     case GameState::Demo:
     case GameState::TextViewer:
-        break;
+        break; // entered by the level start, the demo start and the text viewer's opening
     }
 }
 
@@ -140,40 +131,81 @@ void GameEngine::tick(const Input& input) {
     stateTicks += 1;
     switch (state) {
     case GameState::Logo:
-        tickLogo(input);
+        screens.logo.tick(*this, input);
         break;
     case GameState::Intro:
-        tickIntro(input);
+        screens.intro.tick(*this, input);
         break;
     case GameState::Title:
-        tickTitle(input);
+        screens.title.tick(*this, input);
         break;
     case GameState::TitleMenu:
-        tickTitleMenu(input);
+        screens.titleMenu.tick(*this, input);
         break;
     case GameState::ChooseSkill:
-        tickChooseSkill(input);
+        screens.chooseSkill.tick(*this, input);
         break;
     case GameState::Playing:
-        tickPlaying(input);
+        screens.playing.tick(*this, input);
         break;
     case GameState::Demo:
-        tickDemo(input);
+        screens.demo.tick(*this, input);
         break;
     case GameState::LevelComplete:
-        tickLevelComplete(input);
+        screens.levelComplete.tick(*this, input);
         break;
     case GameState::EpisodeEnd:
-        tickEpisodeEnd(input);
+        screens.episodeEnd.tick(*this, input);
         break;
     case GameState::GameOver:
-        tickGameOver(input);
+        screens.gameOver.tick(*this, input);
         break;
     case GameState::HighScores:
-        tickHighScores(input);
+        screens.highScores.tick(*this, input);
         break;
     case GameState::TextViewer:
-        tickTextViewer(input);
+        screens.textViewer.tick(*this, input);
+        break;
+    }
+}
+
+void GameEngine::openPauseMenu() {
+    overlays.pauseMenu.cursor = 0;
+    overlay = Overlay::PauseMenu;
+}
+
+void GameEngine::openControls() {
+    overlays.controls.cursor = 0; // the column choice stays as it was last set
+    overlay = Overlay::ControlsConfig;
+}
+
+void GameEngine::openSlotDialog(bool saves) {
+    overlays.slotDialog.saves = saves;
+    overlays.slotDialog.cursor = 0;
+    overlay = Overlay::SlotDialog;
+}
+
+void GameEngine::openTextViewer(std::string title, const std::string& entryName, GameState returnTo) {
+    screens.textViewer.open(*this, std::move(title), entryName, returnTo);
+    // Not an entry through setState: backdrop, music, overlay, fade and the tick count stay.
+    enterState(GameState::TextViewer, StateEntry::Over);
+}
+
+void GameEngine::tickOverlay(const Input& input) {
+    switch (overlay) {
+    case Overlay::None:
+        break;
+    case Overlay::StatusScreen:
+        overlays.status.tick(*this, input);
+        break;
+    case Overlay::PauseMenu:
+        overlays.pauseMenu.tick(*this, input);
+        break;
+    case Overlay::ControlsConfig:
+        overlays.controls.tick(*this, input);
+        break;
+    case Overlay::SlotDialog:
+        overlays.slotDialog.tick(*this, input);
         break;
     }
 }

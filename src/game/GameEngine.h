@@ -7,15 +7,18 @@
 // `quitRequested` and `settingsChanged` after each batch of ticks. Tools and tests drive the same
 // object without audio, and may step the world directly with `worldStep`.
 //
-// Every state has one tick function and one screen-drawing function, dispatched by one switch each;
-// entering a state always goes through `setState`, which holds every entry effect.
+// Each state and each overlay is its own small type with its own fields, tick and drawing
+// (Screens.h); the engine holds one of each and dispatches to the one `state` or `overlay` names.
+// Every change of state goes through one entry, whose common part `setState` runs in full.
 
 #include "app/Episode.h"
 #include "archive/DatArchive.h"
 #include "audio/SoundCatalogue.h"
 #include "display/FrameBuffer.h"
+#include "game/GameState.h"
 #include "game/HighScores.h"
 #include "game/SaveSlots.h"
+#include "game/Screens.h"
 #include "level/Level.h"
 #include "settings/Settings.h"
 #include "world/ActorSet.h"
@@ -40,30 +43,6 @@ namespace romp {
 class AudioSystem;
 class Input;
 struct Settings;
-
-enum class GameState : std::uint8_t {
-    Logo = 0,          // publisher logo picture
-    Intro = 1,         // intro picture with the story lines
-    Title = 2,         // title picture scrolling down; starts a demo when idle
-    TitleMenu = 3,     // the eight-item title menu
-    ChooseSkill = 4,   // skill choice
-    Playing = 5,       // a level is being played
-    Demo = 6,          // a level plays itself from a recorded demo
-    LevelComplete = 7, // the level-complete tally
-    EpisodeEnd = 8,    // the scrolling end text of the episode
-    GameOver = 9,      // final score and high-score name entry
-    HighScores = 10,   // the high-score table
-    TextViewer = 11,   // a scrolling text page (story, instructions, hints)
-};
-
-// A modal layer over `TitleMenu` or `Playing`.
-enum class Overlay : std::uint8_t {
-    None = 0,
-    StatusScreen = 1,
-    PauseMenu = 2,
-    ControlsConfig = 3,
-    SlotDialog = 4, // save or restore
-};
 
 inline constexpr std::uint16_t kDemoEntryKind = 32;     // demo recordings are stored as kind 32
 inline constexpr std::uint16_t kTextEntryKind = 32;     // so are the text pages
@@ -103,7 +82,9 @@ public:
     // Draws the current state into the frame (the frame is cleared first).
     void render(FrameBuffer& frame) const;
 
-    // Enters a state with its entry effects (backdrop, camera, music, the state's own set-up).
+    // Enters a state afresh: closes any overlay, restarts the tick count, full brightness, no
+    // message, the title menu on its first item; then the state's own entry effects (backdrop,
+    // camera, music, its set-up).
     void setState(GameState s);
 
     // A new game at `skill` from level `levelIndex`; false (with the tally already reset) when the
@@ -128,7 +109,7 @@ public:
     void showMessage(std::string title, std::string text, std::int32_t ticks);
 
     // Fills the text viewer from the text entry `entryName` and enters `TextViewer` without the
-    // entry effects of `setState`; leaving it returns to `returnTo`.
+    // entry effects of `setState`; leaving it returns to `returnTo` as it was left.
     void openTextViewer(std::string title, const std::string& entryName, GameState returnTo);
 
     // Opens the save (`saves`) or restore dialog on its first slot.
@@ -152,7 +133,7 @@ public:
     // How far the backdrop scrolls down: its height in pixels less 200, at least 0 (0 without one).
     std::int32_t maxScrollY() const;
 
-    // The data, in declaration order.
+    // The game's data, in declaration order.
     Episode episode;
     std::filesystem::path archivePath;
     DatArchive archive;
@@ -160,7 +141,6 @@ public:
     AudioSystem* audio = nullptr; // not owned; null means silence
     std::filesystem::path workingFolder;
     GameState state = GameState::Logo;
-    GameState returnState = GameState::TitleMenu; // where the text viewer returns
     Overlay overlay = Overlay::None;
     std::optional<Level> backdrop; // the map behind the front-end screens
     // The played world: level, actors, hero, random state (never reseeded: new games and demos
@@ -169,80 +149,61 @@ public:
     GameStats stats;
     std::vector<HighScoreEntry> highScores;
     std::vector<HighScoreEntry> unsavedHighScores; // entered, but not yet in the file (a save failed)
-    std::vector<std::uint8_t> demoData;
-    std::size_t demoPosition = 0;
-    std::int32_t demoCounter = 0;
-    std::uint32_t stateTicks = 0;
+    std::uint32_t stateTicks = 0;                  // ticks since the state was entered
     std::int32_t fade = 255;
-    std::int32_t menuCursor = 0;  // title menu 0..7, pause menu 0..9
-    std::int32_t skillCursor = 1; // 0 Easy, 1 Medium, 2 Hard, in screen order
-    std::int32_t controlsCursor = 0;
-    bool controlsPadColumn = false;
-    // A rebinding the controls overlay has asked for and the input layer has not begun yet.
-    struct RebindRequest {
-        Action action = Action::Left;
-        bool controller = false;
-    };
-    std::optional<RebindRequest> rebindRequest;
-    bool controlsKeyRefused = false; // the pending binding refused a key the settings cannot hold
-    bool slotDialogSaves = true;
-    std::int32_t slotCursor = 0;
-    bool nameEntryActive = false;
-    std::string nameEntry;
-    std::int32_t nameCursor = 0;  // the letter a controller edits in the name entry
-    bool nameCursorShown = false; // the controller was used last, so its cursor is drawn
-    std::string viewerTitle;
-    std::vector<std::string> textLines;
-    std::int32_t textScroll = 0;
     MessageBox message;
     bool quitRequested = false;
     bool settingsChanged = false;
-    std::int32_t levelBonus = 0;
-    bool beatPar = false;
+
+    // Each screen and overlay with its own fields; `state` and `overlay` name the ones that run.
+    ScreenTable screens;
+    OverlayTable overlays;
 
 private:
+    friend struct LogoScreen;
+    friend struct IntroScreen;
+    friend struct TitleScreen;
+    friend struct TitleMenuScreen;
+    friend struct SkillScreen;
+    friend struct PlayScreen;
+    friend struct DemoScreen;
+    friend struct LevelCompleteScreen;
+    friend struct EpisodeEndScreen;
+    friend struct GameOverScreen;
+    friend struct HighScoresScreen;
+    friend struct TextViewerScreen;
+    friend struct StatusOverlay;
+    friend struct PauseMenuOverlay;
+    friend struct ControlsOverlay;
+    friend struct SlotDialogOverlay;
+
+    // How a state is entered. Every change of `state` goes through `enterState`.
+    enum class StateEntry : std::uint8_t {
+        Fresh,  // `setState`: the shared resets, then the state's own entry effects
+        Level,  // a level just started: no overlay, the tick count restarted, no message
+        Over,   // the text viewer opened over the screen: nothing else changes
+        Resume, // back from the text viewer to the screen as it was left: the tick count restarted
+    };
+    void enterState(GameState s, StateEntry entry);
+
     bool start(const Episode& newEpisode, Settings* newSettings, AudioSystem* newAudio,
                const std::filesystem::path& newWorkingFolder, const DatArchive* opened, std::string* error);
-    // The message box over the screen, while it is shown.
-    void drawMessage(FrameBuffer& frame) const;
-
-    // Entry effects that need more than a line (front-end screens).
-    void computeLevelBonus();
-    void buildEndText();
     void playMusic(const std::string& name, bool loop) const;
     void playSound(SoundId id, std::int32_t priority) const;
 
-    // The demo start of the idle title screen.
-    void startDemo();
-
-    // One tick of each state.
-    void tickLogo(const Input& input);
-    void tickIntro(const Input& input);
-    void tickTitle(const Input& input);
-    void tickTitleMenu(const Input& input);
-    void tickChooseSkill(const Input& input);
-    void tickPlaying(const Input& input);
-    void tickDemo(const Input& input);
-    void tickLevelComplete(const Input& input);
-    void tickEpisodeEnd(const Input& input);
-    void tickGameOver(const Input& input);
-    void tickHighScores(const Input& input);
-    void tickTextViewer(const Input& input);
-
-    // The input of an open overlay; nothing else runs in that tick.
+    // The overlays' openings with their first row.
+    void openPauseMenu();
+    void openControls();
+    // The input and the drawing of the open overlay.
     void tickOverlay(const Input& input);
-    // The title menu's own input (no overlay open).
-    void tickMenuInput(const Input& input);
-    // The game-over name entry.
-    void tickNameEntry(const Input& input);
-    // The hot keys of play (save keys and cheats), tested on the tick's last key; true when the
-    // world is not to step this tick.
-    bool tickPlayHotKeys(const Input& input);
-    // The cheat keys F6, F7, F8; true when the world is not to step this tick.
-    bool tickCheatKeys(std::int32_t scancode);
-    // The status screen's and the pause menu's input.
-    void tickStatusScreen(const Input& input);
-    void tickPauseMenu(const Input& input);
+    void drawOverlay(FrameBuffer& frame) const;
+
+    // Drawing shared by the screens: the backdrop with its placements (without the skill screen's
+    // cursors there), the played world, the HUD over it and the message box.
+    void drawBackdrop(FrameBuffer& frame) const;
+    void drawWorld(FrameBuffer& frame) const;
+    void drawHud(FrameBuffer& frame) const;
+    void drawMessage(FrameBuffer& frame) const;
 
     // From the hero (coordinates truncated) to the nearest closed pet cage; none when every pet is free.
     struct PetDirection {
@@ -251,37 +212,17 @@ private:
     };
     std::optional<PetDirection> nearestPetDirection() const;
 
-    // Saves (SlotDialog.cpp): the record of the running game with label `name`; a record applied to
-    // the game (its tally, then its level restarted; false when the level could not start); the
-    // slot dialog's input; the quick save and restore keys of play.
+    // Saves: the record of the running game with label `name`; a record applied to the game (its
+    // tally, then its level restarted; false when the level could not start).
     SaveRecord saveRecordFromGame(std::string name) const;
     bool applySaveRecord(const SaveRecord& record);
-    void tickSlotDialog(const Input& input);
-    void tickSaveKeys(std::int32_t scancode);
-    void drawSlotDialog(FrameBuffer& frame) const;
 
-    // The controls overlay (ControlsOverlay.cpp).
-    void tickControlsOverlay(const Input& input);
-    void drawControlsOverlay(FrameBuffer& frame) const;
-
-    // Drawing.
-    void drawBackdrop(FrameBuffer& frame) const;
-    void drawPlay(FrameBuffer& frame) const;
-    void drawScreen(FrameBuffer& frame) const; // the current front-end state's own screen
-    void drawHud(FrameBuffer& frame) const;
-    void drawOverlay(FrameBuffer& frame) const;
-    void drawLogoScreen(FrameBuffer& frame) const;
-    void drawIntroScreen(FrameBuffer& frame) const;
-    void drawTitleScreen(FrameBuffer& frame) const;
-    void drawTitleMenuScreen(FrameBuffer& frame) const;
-    void drawSkillScreen(FrameBuffer& frame) const;
-    void drawLevelCompleteScreen(FrameBuffer& frame) const;
-    void drawEpisodeEndScreen(FrameBuffer& frame) const;
-    void drawGameOverScreen(FrameBuffer& frame) const;
-    void drawHighScoresScreen(FrameBuffer& frame) const;
-    void drawTextViewerScreen(FrameBuffer& frame) const;
-    void drawStatusScreen(FrameBuffer& frame) const;
-    void drawPauseMenu(FrameBuffer& frame) const;
+    // A rebinding the controls overlay has asked for and the input layer has not begun yet.
+    struct RebindRequest {
+        Action action = Action::Left;
+        bool controller = false;
+    };
+    std::optional<RebindRequest> rebindRequest;
 };
 
 } // namespace romp

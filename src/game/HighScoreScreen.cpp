@@ -2,6 +2,7 @@
 
 #include "game/GameEngine.h"
 
+#include "game/PadInput.h"
 #include "input/Input.h"
 #include "ui/Draw.h"
 
@@ -15,6 +16,7 @@ namespace {
 constexpr std::size_t kNameEntryMaxLength = 15; // characters typed at most
 constexpr std::int32_t kBackspaceScancode = 42;
 constexpr std::int32_t kScoreMessageTicks = 300; // how long a word on the score file stays up
+constexpr std::uint32_t kHighScoresWaitTicks = 15;
 
 // The controller's buttons in the name entry (SDL's numbers).
 constexpr std::int32_t kPadA = 0;
@@ -43,20 +45,20 @@ std::string padLeft(std::string text, std::size_t width) {
 
 } // namespace
 
-void GameEngine::tickNameEntry(const Input& input) {
+void GameOverScreen::tickNameEntry(GameEngine& engine, const Input& input) {
     // The keyboard's rules, one action per tick; typing always goes to the end of the name. The
     // bar separates the fields of the score file, so a name holding one would come back wrong
     // (another score, or the entry lost) at the next start: it is not taken.
     const char c = input.typedChar;
-    if (c >= 32 && c <= 126 && c != kScoreFileSeparator && nameEntry.size() < kNameEntryMaxLength) {
-        nameEntry.push_back(c);
-        nameCursor = static_cast<std::int32_t>(std::min(nameEntry.size(), kNameEntryMaxLength - 1));
+    if (c >= 32 && c <= 126 && c != kScoreFileSeparator && name.size() < kNameEntryMaxLength) {
+        name.push_back(c);
+        nameCursor = static_cast<std::int32_t>(std::min(name.size(), kNameEntryMaxLength - 1));
         nameCursorShown = false;
         return;
     }
-    if (input.lastScancode == kBackspaceScancode && !nameEntry.empty()) {
-        nameEntry.pop_back();
-        nameCursor = std::min(nameCursor, static_cast<std::int32_t>(nameEntry.size()));
+    if (input.lastScancode == kBackspaceScancode && !name.empty()) {
+        name.pop_back();
+        nameCursor = std::min(nameCursor, static_cast<std::int32_t>(name.size()));
         nameCursorShown = false;
         return;
     }
@@ -64,21 +66,22 @@ void GameEngine::tickNameEntry(const Input& input) {
         // The table shows the new entry whatever happens to the file. The file is read again and
         // merged just before it is written, so a game running beside this one loses nothing; a
         // file that could not be read is left as it is, and the entry is kept for the next save.
-        const HighScoreEntry entry = highScoreEntry(nameEntry, stats.score, stats.levelIndex + 1);
-        insertHighScore(highScores, entry.name, entry.score, entry.level);
-        unsavedHighScores.push_back(entry);
+        const HighScoreEntry entry = highScoreEntry(name, engine.stats.score, engine.stats.levelIndex + 1);
+        insertHighScore(engine.highScores, entry.name, entry.score, entry.level);
+        engine.unsavedHighScores.push_back(entry);
         std::string error;
-        const bool saved = addHighScores(workingFolder / episode.scoreFile, unsavedHighScores, highScores, &error);
+        const bool saved = addHighScores(engine.workingFolder / engine.episode.scoreFile, engine.unsavedHighScores,
+                                         engine.highScores, &error);
         nameEntryActive = false;
-        setState(GameState::HighScores);
+        engine.setState(GameState::HighScores);
         if (!saved)
-            showMessage("HIGH SCORES", "The score file could not be\nread or written: it is left\nas it was.",
-                        kScoreMessageTicks);
+            engine.showMessage("HIGH SCORES", "The score file could not be\nread or written: it is left\nas it was.",
+                               kScoreMessageTicks);
         return;
     }
     // The controller: up and down change the letter under the cursor (a place after the name gets
     // a new letter), left and right move the cursor, B removes the last letter.
-    const auto size = static_cast<std::int32_t>(nameEntry.size());
+    const auto size = static_cast<std::int32_t>(name.size());
     nameCursor = std::clamp(nameCursor, 0, std::min(size, static_cast<std::int32_t>(kNameEntryMaxLength) - 1));
     if (input.lastButton >= 0) nameCursorShown = true;
     switch (input.lastButton) {
@@ -86,10 +89,10 @@ void GameEngine::tickNameEntry(const Input& input) {
     case kPadDown: {
         const bool forward = input.lastButton == kPadUp;
         if (nameCursor < size) {
-            auto& letter = nameEntry[static_cast<std::size_t>(nameCursor)];
+            auto& letter = name[static_cast<std::size_t>(nameCursor)];
             letter = stepLetter(letter, forward);
-        } else if (nameEntry.size() < kNameEntryMaxLength) {
-            nameEntry.push_back(kPadLetters.front());
+        } else if (name.size() < kNameEntryMaxLength) {
+            name.push_back(kPadLetters.front());
         }
         break;
     }
@@ -100,9 +103,9 @@ void GameEngine::tickNameEntry(const Input& input) {
         nameCursor = std::min({nameCursor + 1, size, static_cast<std::int32_t>(kNameEntryMaxLength) - 1});
         break;
     case kPadB:
-        if (!nameEntry.empty()) {
-            nameEntry.pop_back();
-            nameCursor = std::min(nameCursor, static_cast<std::int32_t>(nameEntry.size()));
+        if (!name.empty()) {
+            name.pop_back();
+            nameCursor = std::min(nameCursor, static_cast<std::int32_t>(name.size()));
         }
         break;
     default:
@@ -110,7 +113,17 @@ void GameEngine::tickNameEntry(const Input& input) {
     }
 }
 
-void GameEngine::drawHighScoresScreen(FrameBuffer& frame) const {
+void HighScoresScreen::enter(GameEngine& engine) {
+    if (!engine.backdrop) engine.loadBackdrop(engine.episode.titlePicture);
+}
+
+void HighScoresScreen::tick(GameEngine& engine, const Input& input) {
+    if (engine.message.ticks > 0) engine.message.ticks -= 1; // a word on the score file, when there is one
+    if (engine.stateTicks > kHighScoresWaitTicks && anyKeyOrButton(input)) engine.setState(GameState::TitleMenu);
+}
+
+void HighScoresScreen::draw(const GameEngine& engine, FrameBuffer& frame) const {
+    const std::vector<HighScoreEntry>& highScores = engine.highScores;
     drawPanel(frame, 28, 16, 264, 168, "{14}TOP ROMPERS");
     const std::size_t count = std::min(highScores.size(), kHighScoreCount);
     for (std::size_t j = 0; j < count; ++j) {
@@ -122,7 +135,7 @@ void GameEngine::drawHighScoresScreen(FrameBuffer& frame) const {
         drawText(frame, 38, 34 + 13 * static_cast<int>(j), line, j == 0 ? 14 : 15, -1);
     }
     drawTextCentred(frame, 168, "{7}Press any key / button to return", 7, -1);
-    drawMessage(frame);
+    engine.drawMessage(frame);
 }
 
 } // namespace romp

@@ -41,18 +41,20 @@ std::string GameEngine::petDirectionText() const {
     return direction.empty() ? "NEARBY!" : direction;
 }
 
-void GameEngine::tickStatusScreen(const Input& input) {
+void StatusOverlay::tick(GameEngine& engine, const Input& input) {
     if (input.isPressed(Action::Status) || input.isPressed(Action::Back) || input.isPressed(Action::Confirm) ||
         input.isPressed(Action::Pause))
-        overlay = Overlay::None;
+        engine.overlay = Overlay::None;
 }
 
-void GameEngine::drawStatusScreen(FrameBuffer& frame) const {
-    const LevelInfo* level = currentLevel(episode, stats.levelIndex);
+void StatusOverlay::draw(const GameEngine& engine, FrameBuffer& frame) const {
+    const GameStats& stats = engine.stats;
+    const World& world = engine.world;
+    const LevelInfo* level = currentLevel(engine.episode, stats.levelIndex);
     const std::int32_t number = level ? level->number : stats.levelIndex + 1;
     drawPanel(frame, 24, 24, 272, 152, "{14}Level " + std::to_string(number) + " Status / " + skillName(stats.skill));
     const std::int32_t unsaved = std::max(world.level.petsTotal - world.level.petsRescued, 0);
-    const std::string direction = petDirectionText();
+    const std::string direction = engine.petDirectionText();
     const auto line = [&frame](int y, const std::string& text) { drawText(frame, 38, y, text, 15, -1); };
     line(44, "{14}Score:         {15}" + std::to_string(stats.score));
     line(58, "{14}Lives:         {15}" + std::to_string(stats.lives));
@@ -64,63 +66,64 @@ void GameEngine::drawStatusScreen(FrameBuffer& frame) const {
     drawTextCentred(frame, 156, "{7}Press TAB / ESC / B to resume", 7, -1);
 }
 
-void GameEngine::tickPauseMenu(const Input& input) {
+void PauseMenuOverlay::tick(GameEngine& engine, const Input& input) {
+    Settings* settings = engine.settings;
     if (input.isPressed(Action::Up)) {
-        menuCursor = (menuCursor + kPauseItems - 1) % kPauseItems;
-        playSound(SoundId::Tick, 3);
+        cursor = (cursor + kPauseItems - 1) % kPauseItems;
+        engine.playSound(SoundId::Tick, 3);
         return;
     }
     if (input.isPressed(Action::Down)) {
-        menuCursor = (menuCursor + 1) % kPauseItems;
-        playSound(SoundId::Tick, 3);
+        cursor = (cursor + 1) % kPauseItems;
+        engine.playSound(SoundId::Tick, 3);
         return;
     }
     if (input.isPressed(Action::Back) || input.isPressed(Action::Pause)) {
-        overlay = Overlay::None;
+        engine.overlay = Overlay::None;
         return;
     }
     if (!input.isPressed(Action::Confirm) && !input.isPressed(Action::Jump)) return;
-    switch (menuCursor) {
+    switch (cursor) {
     case 0:
-        overlay = Overlay::None;
+        engine.overlay = Overlay::None;
         break;
     case 1:
-        openSlotDialog(true);
+        engine.openSlotDialog(true);
         break;
     case 2:
-        openSlotDialog(false);
+        engine.openSlotDialog(false);
         break;
     case 3: {
-        overlay = Overlay::None;
-        const LevelInfo* level = currentLevel(episode, stats.levelIndex);
-        openTextViewer("HINTS & TRICKS", level ? level->hintFile : std::string(), GameState::Playing);
+        engine.overlay = Overlay::None;
+        const LevelInfo* level = currentLevel(engine.episode, engine.stats.levelIndex);
+        engine.openTextViewer("HINTS & TRICKS", level ? level->hintFile : std::string(), GameState::Playing);
         break;
     }
     case 4:
-        controlsCursor = 0;
-        overlay = Overlay::ControlsConfig;
+        engine.openControls();
         break;
     case 5:
     case 6:
     case 7:
     case 8:
         if (!settings) break;
-        if (menuCursor == 5) settings->musicEnabled = !settings->musicEnabled;
-        if (menuCursor == 6) settings->soundBlaster = !settings->soundBlaster;
-        if (menuCursor == 7)
+        if (cursor == 5) settings->musicEnabled = !settings->musicEnabled;
+        if (cursor == 6) settings->soundBlaster = !settings->soundBlaster;
+        if (cursor == 7)
             settings->scaleMode = settings->scaleMode == ScaleMode::Integer ? ScaleMode::Fit : ScaleMode::Integer;
-        if (menuCursor == 8) settings->aspect43 = !settings->aspect43;
-        settingsChanged = true; // the menu stays open
+        if (cursor == 8) settings->aspect43 = !settings->aspect43;
+        engine.settingsChanged = true; // the menu stays open
         break;
     case 9:
-        setState(GameState::TitleMenu); // the game is abandoned without a high-score check
+        engine.setState(GameState::TitleMenu); // the game is abandoned without a high-score check
         break;
     default:
         break;
     }
 }
 
-void GameEngine::drawPauseMenu(FrameBuffer& frame) const {
+void PauseMenuOverlay::draw(const GameEngine& engine, FrameBuffer& frame) const {
+    const Settings* settings = engine.settings;
     const bool music = settings && settings->musicEnabled;
     const bool blaster = settings && settings->soundBlaster;
     const bool sharp = !settings || settings->scaleMode != ScaleMode::Integer;
@@ -140,7 +143,7 @@ void GameEngine::drawPauseMenu(FrameBuffer& frame) const {
     drawPanel(frame, 48, 18, 224, 164, "{14}GHOUL ROMP PAUSED");
     for (std::int32_t i = 0; i < kPauseItems; ++i) {
         const int y = 34 + 13 * i;
-        if (i == menuCursor) {
+        if (i == cursor) {
             fillRect(frame, 56, y - 1, 208, 11, 1);
             drawText(frame, 62, y, "{14}> " + items[i], 14, -1);
         } else {

@@ -19,12 +19,6 @@ constexpr std::int32_t kQuickRestoreScancode = 60; // F3
 
 } // namespace
 
-void GameEngine::openSlotDialog(bool saves) {
-    slotDialogSaves = saves;
-    slotCursor = 0;
-    overlay = Overlay::SlotDialog;
-}
-
 SaveRecord GameEngine::saveRecordFromGame(std::string name) const {
     SaveRecord r;
     r.valid = true;
@@ -52,55 +46,58 @@ bool GameEngine::applySaveRecord(const SaveRecord& record) {
     return startLevel(record.levelIndex);
 }
 
-void GameEngine::tickSlotDialog(const Input& input) {
+void SlotDialogOverlay::tick(GameEngine& engine, const Input& input) {
     if (input.isPressed(Action::Up)) {
-        slotCursor = (slotCursor + kSlotCount - 1) % kSlotCount;
+        cursor = (cursor + kSlotCount - 1) % kSlotCount;
     } else if (input.isPressed(Action::Down)) {
-        slotCursor = (slotCursor + 1) % kSlotCount;
+        cursor = (cursor + 1) % kSlotCount;
     } else if (input.isPressed(Action::Back)) {
-        overlay = state == GameState::Playing ? Overlay::PauseMenu : Overlay::None;
+        engine.overlay = engine.state == GameState::Playing ? Overlay::PauseMenu : Overlay::None;
     } else if (input.isPressed(Action::Confirm) || input.isPressed(Action::Jump)) {
-        const std::int32_t slot = std::clamp(slotCursor, 0, kSlotCount - 1);
-        if (slotDialogSaves) {
+        const std::int32_t slot = std::clamp(cursor, 0, kSlotCount - 1);
+        const GameStats& stats = engine.stats;
+        if (saves) {
             const std::string name = "Lv" + std::to_string(stats.levelIndex + 1) + " " + skillName(stats.skill) + " " +
                                      std::to_string(stats.score);
-            const bool saved = writeSlot(workingFolder, slot, saveRecordFromGame(name));
-            overlay = Overlay::None;
+            const bool saved = writeSlot(engine.workingFolder, slot, engine.saveRecordFromGame(name));
+            engine.overlay = Overlay::None;
             // A save that failed is reported as such, never as saved.
-            showMessage("SAVE GAME",
-                        (saved ? "Saved to slot " : "Could not save to slot ") + std::to_string(slot) + ".", 100);
+            engine.showMessage(
+                "SAVE GAME", (saved ? "Saved to slot " : "Could not save to slot ") + std::to_string(slot) + ".", 100);
         } else {
-            const SaveRecord record = readSlot(workingFolder, episode.number, slot);
-            if (record.valid) applySaveRecord(record);
+            const SaveRecord record = readSlot(engine.workingFolder, engine.episode.number, slot);
+            if (record.valid) engine.applySaveRecord(record);
         }
     }
 }
 
-void GameEngine::tickSaveKeys(std::int32_t scancode) {
+void PlayScreen::tickSaveKeys(GameEngine& engine, std::int32_t scancode) {
     if (scancode == kQuickSaveScancode) {
-        const bool saved = writeSlot(workingFolder, kQuickSlot,
-                                     saveRecordFromGame("Quick Save - Level " + std::to_string(stats.levelIndex + 1)));
+        const bool saved =
+            writeSlot(engine.workingFolder, kQuickSlot,
+                      engine.saveRecordFromGame("Quick Save - Level " + std::to_string(engine.stats.levelIndex + 1)));
         if (saved) {
-            showMessage("QUICK SAVE", "Your current game has been saved\nat SAVE POSITION 0.", 120);
+            engine.showMessage("QUICK SAVE", "Your current game has been saved\nat SAVE POSITION 0.", 120);
         } else {
-            showMessage("QUICK SAVE", "Quick save failed.", 120);
+            engine.showMessage("QUICK SAVE", "Quick save failed.", 120);
         }
     } else if (scancode == kQuickRestoreScancode) {
-        const SaveRecord record = readSlot(workingFolder, episode.number, kQuickSlot);
+        const SaveRecord record = readSlot(engine.workingFolder, engine.episode.number, kQuickSlot);
         // "Loaded" only when the level did start again; a level that cannot load leaves play as it
         // was (with the tally taken) and says nothing.
-        if (record.valid && applySaveRecord(record)) showMessage("RESTORE GAME", "Loaded SAVE POSITION 0.", 100);
+        if (record.valid && engine.applySaveRecord(record))
+            engine.showMessage("RESTORE GAME", "Loaded SAVE POSITION 0.", 100);
     }
 }
 
-void GameEngine::drawSlotDialog(FrameBuffer& frame) const {
-    drawPanel(frame, 24, 16, 272, 168, slotDialogSaves ? "{14}SAVE GAME (0-9)" : "{14}RESTORE GAME (0-9)");
+void SlotDialogOverlay::draw(const GameEngine& engine, FrameBuffer& frame) const {
+    drawPanel(frame, 24, 16, 272, 168, saves ? "{14}SAVE GAME (0-9)" : "{14}RESTORE GAME (0-9)");
     for (std::int32_t s = 0; s < kSlotCount; ++s) {
         const int y = 32 + 13 * s;
-        const bool selected = s == slotCursor;
+        const bool selected = s == cursor;
         if (selected) fillRect(frame, 30, y - 1, 260, 11, 1);
         // Read at every drawing, so a save just made shows at once.
-        const SaveRecord record = readSlot(workingFolder, episode.number, s);
+        const SaveRecord record = readSlot(engine.workingFolder, engine.episode.number, s);
         std::string label = std::to_string(s) + ": " + (record.valid ? record.name : std::string("(Empty)"));
         if (label.size() > kSlotLabelLength) label.resize(kSlotLabelLength);
         const int colour = selected ? 14 : (record.valid ? 15 : 8);

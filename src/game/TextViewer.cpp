@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace romp {
 namespace {
@@ -22,38 +23,36 @@ constexpr int kViewerTextBottom = 168; // lines start above this row
 
 } // namespace
 
-void GameEngine::openTextViewer(std::string title, const std::string& entryName, GameState returnTo) {
-    viewerTitle = std::move(title);
-    returnState = returnTo;
-    textScroll = 0;
-    if (const auto text = archive.readText(kTextEntryKind, entryName)) {
-        textLines = wrapText(*text, kTextPageColumns);
+void TextViewerScreen::open(GameEngine& engine, std::string newTitle, const std::string& entryName,
+                            GameState newReturnTo) {
+    title = std::move(newTitle);
+    returnTo = newReturnTo;
+    scroll = 0;
+    if (const auto text = engine.archive.readText(kTextEntryKind, entryName)) {
+        lines = wrapText(*text, kTextPageColumns);
     } else {
-        textLines = {kNoTextLine};
+        lines = {kNoTextLine};
     }
-    // Not an entry through setState: backdrop, music, overlay, fade and the tick count stay.
-    state = GameState::TextViewer;
 }
 
-void GameEngine::tickTextViewer(const Input& input) {
-    const auto lines = static_cast<std::int32_t>(std::min<std::size_t>(textLines.size(), INT32_MAX));
-    const bool onBeat = stateTicks % kViewerScrollTicks == 0;
+void TextViewerScreen::tick(GameEngine& engine, const Input& input) {
+    const auto count = static_cast<std::int32_t>(std::min<std::size_t>(lines.size(), INT32_MAX));
+    const bool onBeat = engine.stateTicks % kViewerScrollTicks == 0;
     if (input.isHeld(Action::Down)) {
-        if (onBeat) textScroll = std::min(textScroll + 1, std::max(0, lines - kViewerVisibleLines));
+        if (onBeat) scroll = std::min(scroll + 1, std::max(0, count - kViewerVisibleLines));
     } else if (input.isHeld(Action::Up)) {
-        if (onBeat) textScroll = std::max(textScroll - 1, 0);
+        if (onBeat) scroll = std::max(scroll - 1, 0);
     }
-    if (input.isPressed(Action::Back) || input.isPressed(Action::Confirm)) {
-        state = returnState;
-        stateTicks = 0;
-    }
+    // Back to the screen as it was left (its cursor, its backdrop, its music), not entered afresh.
+    if (input.isPressed(Action::Back) || input.isPressed(Action::Confirm))
+        engine.enterState(returnTo, GameEngine::StateEntry::Resume);
 }
 
-void GameEngine::drawTextViewerScreen(FrameBuffer& frame) const {
-    drawPanel(frame, 12, 12, 296, 176, "{14}" + viewerTitle);
-    std::size_t line = static_cast<std::size_t>(std::max(textScroll, 0));
-    for (int y = kViewerTextTop; y < kViewerTextBottom && line < textLines.size(); y += kViewerLineSpacing, ++line)
-        drawText(frame, kViewerTextX, y, textLines[line], 15, -1);
+void TextViewerScreen::draw(const GameEngine&, FrameBuffer& frame) const {
+    drawPanel(frame, 12, 12, 296, 176, "{14}" + title);
+    std::size_t line = static_cast<std::size_t>(std::max(scroll, 0));
+    for (int y = kViewerTextTop; y < kViewerTextBottom && line < lines.size(); y += kViewerLineSpacing, ++line)
+        drawText(frame, kViewerTextX, y, lines[line], 15, -1);
     drawTextCentred(frame, 174, "{7}Up/Down: Scroll   Esc/Enter: Exit", 7, -1);
 }
 

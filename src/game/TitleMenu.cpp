@@ -1,4 +1,5 @@
-// The title menu: its eight items, the cursor and what each item does.
+// The title menu: its eight items, the cursor and what each item does; the overlays it opens run
+// over it.
 
 #include "game/GameEngine.h"
 
@@ -24,61 +25,63 @@ bool choicePressed(const Input& input) {
 
 } // namespace
 
-void GameEngine::tickTitleMenu(const Input& input) {
-    if (overlay != Overlay::None) {
-        tickOverlay(input);
-        return;
-    }
-    tickMenuInput(input);
+void TitleMenuScreen::enter(GameEngine& engine) {
+    engine.loadBackdrop(engine.episode.titlePicture);
+    engine.world.cameraX = 0;
+    if (engine.backdrop) engine.world.cameraY = engine.maxScrollY();
+    engine.playMusic(engine.episode.titleMusic, true);
 }
 
-void GameEngine::tickMenuInput(const Input& input) {
+void TitleMenuScreen::tick(GameEngine& engine, const Input& input) {
+    if (engine.overlay != Overlay::None) {
+        engine.tickOverlay(input);
+        return;
+    }
     if (input.isPressed(Action::Up)) {
-        menuCursor = (menuCursor + kTitleMenuItems - 1) % kTitleMenuItems;
-        playSound(SoundId::Tick, 3);
+        cursor = (cursor + kTitleMenuItems - 1) % kTitleMenuItems;
+        engine.playSound(SoundId::Tick, 3);
     }
     if (input.isPressed(Action::Down)) {
-        menuCursor = (menuCursor + 1) % kTitleMenuItems;
-        playSound(SoundId::Tick, 3);
+        cursor = (cursor + 1) % kTitleMenuItems;
+        engine.playSound(SoundId::Tick, 3);
     }
     if (!choicePressed(input)) return;
-    playSound(SoundId::Slishot1, 5);
-    switch (menuCursor) {
+    engine.playSound(SoundId::Slishot1, 5);
+    switch (cursor) {
     case 0:
-        setState(GameState::ChooseSkill);
+        engine.setState(GameState::ChooseSkill);
         break;
     case 1:
-        openSlotDialog(false);
+        engine.openSlotDialog(false);
         break;
     case 2:
-        setState(GameState::HighScores);
+        engine.setState(GameState::HighScores);
         break;
     case 3:
-        openTextViewer("THE STORY", "story.txt", GameState::TitleMenu);
+        engine.openTextViewer("THE STORY", "story.txt", GameState::TitleMenu);
         break;
     case 4:
-        openTextViewer("INSTRUCTIONS", "instr.txt", GameState::TitleMenu);
+        engine.openTextViewer("INSTRUCTIONS", "instr.txt", GameState::TitleMenu);
         break;
     case 5:
-        controlsCursor = 0; // the column choice stays as it was last set
-        overlay = Overlay::ControlsConfig;
+        engine.openControls();
         break;
     case 6:
-        setState(GameState::Intro);
+        engine.setState(GameState::Intro);
         break;
     case 7:
-        quitRequested = true;
+        engine.quitRequested = true;
         break;
     default:
         break;
     }
 }
 
-void GameEngine::drawTitleMenuScreen(FrameBuffer& frame) const {
+void TitleMenuScreen::draw(const GameEngine&, FrameBuffer& frame) const {
     drawPanel(frame, 42, 20, 236, 160, "{14}GHOUL ROMP!  v2.1");
     for (std::int32_t i = 0; i < kTitleMenuItems; ++i) {
         const int y = 38 + 15 * i;
-        if (i == menuCursor) {
+        if (i == cursor) {
             fillRect(frame, 50, y - 2, 220, 12, 1);
             drawText(frame, 60, y, std::string("{14}> ") + kTitleMenuText[i], 14, -1);
         } else {

@@ -354,5 +354,5 @@ TEST(Episode, OneGamePlaysThroughAllTenLevelsWithTheirMusic) {
     }
     EXPECT_EQ(audio.currentMusic(), episode.goodbyeMusic);
     EXPECT_TRUE(audio.musicPlaying());
-    EXPECT_GT(engine.textLines.size(), 4u) << "the end texts are shown";
+    EXPECT_GT(engine.screens.episodeEnd.lines.size(), 4u) << "the end texts are shown";
 }

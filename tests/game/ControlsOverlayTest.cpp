@@ -64,15 +64,15 @@ TEST_F(ControlsOverlayTest, VisibleRowsFollowTheCursor) {
     EXPECT_TRUE(shows(18, 34 + 12 * 10, " back", 7)); // rows 0..10, the reset row hidden
     EXPECT_FALSE(shows(18, 34 + 12 * 10, " fire", 7));
 
-    engine.controlsCursor = 10;
+    engine.overlays.controls.cursor = 10;
     EXPECT_TRUE(shows(18, 34, " right", 7)); // rows 1..11
     EXPECT_TRUE(shows(22, 34 + 12 * 10, "  Reset Controls to Defaults", 15));
     EXPECT_TRUE(shows(114, 34 + 12 * 9, "Escape", 10));
     EXPECT_TRUE(shows(114, 34 + 12 * 8, "Return", 15));
 
-    engine.controlsCursor = 0;
+    engine.overlays.controls.cursor = 0;
     tick(Action::Up); // up from the first row selects the reset row
-    EXPECT_EQ(engine.controlsCursor, 11);
+    EXPECT_EQ(engine.overlays.controls.cursor, 11);
     EXPECT_TRUE(shows(18, 34, " up", 7)); // rows 2..11: ten lines
     EXPECT_TRUE(shows(22, 34 + 12 * 9, "{14}> Reset Controls to Defaults", 15));
 
@@ -94,12 +94,12 @@ TEST_F(ControlsOverlayTest, RebindingRefusedKeysAndReset) {
     tick(Action::Back);
     tick(Action::Down);
     EXPECT_EQ(engine.overlay, Overlay::ControlsConfig);
-    EXPECT_EQ(engine.controlsCursor, 1);
+    EXPECT_EQ(engine.overlays.controls.cursor, 1);
 
     // Keys the settings file cannot hold are refused; the overlay says so and keeps waiting.
     key(100); // the non-US backslash: no name
     EXPECT_TRUE(input.rebindPending);
-    EXPECT_TRUE(engine.controlsKeyRefused);
+    EXPECT_TRUE(engine.overlays.controls.keyRefused);
     romp::FrameBuffer frame;
     engine.render(frame);
     romp::FrameBuffer expected = frame;
@@ -113,12 +113,12 @@ TEST_F(ControlsOverlayTest, RebindingRefusedKeysAndReset) {
     EXPECT_FALSE(input.rebindPending);
     EXPECT_EQ(settings.keys[romp::actionIndex(Action::Right)], 7);
     tick();
-    EXPECT_FALSE(engine.controlsKeyRefused);
+    EXPECT_FALSE(engine.overlays.controls.keyRefused);
     EXPECT_TRUE(shows(114, 46, "D", 10));
 
     // The controller column: the next button becomes the binding.
     tick(Action::Left);
-    EXPECT_TRUE(engine.controlsPadColumn);
+    EXPECT_TRUE(engine.overlays.controls.padColumn);
     tick(Action::Jump);
     ASSERT_TRUE(input.rebindPending);
     EXPECT_TRUE(input.rebindController);
@@ -131,7 +131,7 @@ TEST_F(ControlsOverlayTest, RebindingRefusedKeysAndReset) {
     // The reset row puts all three tables back and nothing else.
     settings.keys2[0] = 99;
     settings.musicVolume = 3;
-    engine.controlsCursor = 11;
+    engine.overlays.controls.cursor = 11;
     tick(Action::Confirm);
     EXPECT_EQ(settings.keys, romp::kDefaultKeys);
     EXPECT_EQ(settings.keys2, romp::kDefaultKeys2);
@@ -158,7 +158,7 @@ TEST_F(ControlsOverlayTest, WithoutSettingsConfirmAsksForNoBinding) {
     bare.applyRebindRequest(fresh);
     EXPECT_FALSE(fresh.rebindPending);
     tickPressed(bare, Action::Down);
-    EXPECT_EQ(bare.controlsCursor, 1); // not waiting for a key
+    EXPECT_EQ(bare.overlays.controls.cursor, 1); // not waiting for a key
 }
 
 } // namespace

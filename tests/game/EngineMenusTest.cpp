@@ -48,9 +48,9 @@ TEST_F(EngineMenusTest, TitleMenuCursorWrapsAndItemsLeadOn) {
     start();
     engine.setState(GameState::TitleMenu);
     tickPressed(engine, Action::Up);
-    EXPECT_EQ(engine.menuCursor, 7); // up from "New Game" selects "Quit"
+    EXPECT_EQ(engine.screens.titleMenu.cursor, 7); // up from "New Game" selects "Quit"
     tickPressed(engine, Action::Down);
-    EXPECT_EQ(engine.menuCursor, 0);
+    EXPECT_EQ(engine.screens.titleMenu.cursor, 0);
 
     selectItem(0);
     EXPECT_EQ(engine.state, GameState::ChooseSkill);
@@ -67,9 +67,9 @@ TEST_F(EngineMenusTest, MenuOverlaysCloseWithBack) {
     start();
     selectItem(1);
     EXPECT_EQ(engine.overlay, Overlay::SlotDialog);
-    EXPECT_FALSE(engine.slotDialogSaves);
+    EXPECT_FALSE(engine.overlays.slotDialog.saves);
     tickPressed(engine, Action::Down); // only the overlay's input runs
-    EXPECT_EQ(engine.menuCursor, 1);
+    EXPECT_EQ(engine.screens.titleMenu.cursor, 1);
     tickPressed(engine, Action::Back);
     EXPECT_EQ(engine.overlay, Overlay::None);
     EXPECT_EQ(engine.state, GameState::TitleMenu);
@@ -91,22 +91,22 @@ TEST_F(EngineMenusTest, TextViewerShowsTheEntryAndReturnsWithoutReloading) {
     start();
     selectItem(3);
     ASSERT_EQ(engine.state, GameState::TextViewer);
-    EXPECT_EQ(engine.viewerTitle, "THE STORY");
-    EXPECT_EQ(engine.textLines.size(), 20u);
+    EXPECT_EQ(engine.screens.textViewer.title, "THE STORY");
+    EXPECT_EQ(engine.screens.textViewer.lines.size(), 20u);
     EXPECT_EQ(engine.backdrop->mapName, "title");
 
     // Held Down scrolls one line every 4 ticks, up to line count - 14.
     TickInput down;
     down.hold(Action::Down);
     for (int i = 0; i < 40; ++i) engine.tick(down.input);
-    EXPECT_EQ(engine.textScroll, 6);
+    EXPECT_EQ(engine.screens.textViewer.scroll, 6);
     tickPressed(engine, Action::Back);
     EXPECT_EQ(engine.state, GameState::TitleMenu);
     EXPECT_EQ(engine.stateTicks, 0u);
 
     selectItem(4); // no instructions in this archive
-    EXPECT_EQ(engine.viewerTitle, "INSTRUCTIONS");
-    EXPECT_EQ(engine.textLines, (std::vector<std::string>{"There are no hints for this level."}));
+    EXPECT_EQ(engine.screens.textViewer.title, "INSTRUCTIONS");
+    EXPECT_EQ(engine.screens.textViewer.lines, (std::vector<std::string>{"There are no hints for this level."}));
 }
 
 TEST_F(EngineMenusTest, NameEntryTypesDeletesAndSavesTheTable) {
@@ -114,7 +114,7 @@ TEST_F(EngineMenusTest, NameEntryTypesDeletesAndSavesTheTable) {
     engine.stats.score = 7777;
     engine.stats.levelIndex = 2;
     engine.setState(GameState::GameOver);
-    ASSERT_TRUE(engine.nameEntryActive);
+    ASSERT_TRUE(engine.screens.gameOver.nameEntryActive);
     const auto type = [&](char c) {
         romp::Input in;
         in.typedChar = c;
@@ -124,12 +124,12 @@ TEST_F(EngineMenusTest, NameEntryTypesDeletesAndSavesTheTable) {
     romp::Input backspace;
     backspace.lastScancode = 42;
     engine.tick(backspace);
-    EXPECT_EQ(engine.nameEntry, "Zoe ");
+    EXPECT_EQ(engine.screens.gameOver.name, "Zoe ");
     for (int i = 0; i < 20; ++i) type('x');
-    EXPECT_EQ(engine.nameEntry.size(), 15u);
+    EXPECT_EQ(engine.screens.gameOver.name.size(), 15u);
     tickPressed(engine, Action::Confirm);
     EXPECT_EQ(engine.state, GameState::HighScores);
-    EXPECT_FALSE(engine.nameEntryActive);
+    EXPECT_FALSE(engine.screens.gameOver.nameEntryActive);
     const auto saved = romp::loadHighScores(dir / "score.qz1");
     ASSERT_EQ(saved.size(), 10u);
     EXPECT_EQ(saved[9], (romp::HighScoreEntry{"Zoe xxxxxxxxxxx", 7777, 3}));
@@ -151,8 +151,8 @@ TEST_F(EngineMenusTest, AScoreFileThatCannotBeReadIsKeptAndTheScreenSaysSo) {
     engine.stats.score = 7777;
     engine.stats.levelIndex = 2;
     engine.setState(GameState::GameOver);
-    ASSERT_TRUE(engine.nameEntryActive);
-    engine.nameEntry = "Zoe";
+    ASSERT_TRUE(engine.screens.gameOver.nameEntryActive);
+    engine.screens.gameOver.name = "Zoe";
     tickPressed(engine, Action::Confirm);
     EXPECT_EQ(engine.state, GameState::HighScores);
     EXPECT_TRUE(engine.message.shown());
@@ -175,8 +175,8 @@ TEST_F(EngineMenusTest, AScoreFileThatCannotBeReadIsKeptAndTheScreenSaysSo) {
     romptest::writeText(dir / "score.qz1", "Old|100|1\n");
     engine.stats.score = 8000;
     engine.setState(GameState::GameOver);
-    ASSERT_TRUE(engine.nameEntryActive);
-    engine.nameEntry = "Ann";
+    ASSERT_TRUE(engine.screens.gameOver.nameEntryActive);
+    engine.screens.gameOver.name = "Ann";
     tickPressed(engine, Action::Confirm);
     EXPECT_FALSE(engine.message.shown());
     EXPECT_TRUE(engine.unsavedHighScores.empty());
@@ -218,20 +218,20 @@ TEST_F(EngineMenusTest, NameEntryTakesTheFirstMatchingRule) {
         engine.stats.score = 7777;
         engine.stats.levelIndex = 1;
         engine.setState(GameState::GameOver);
-        ASSERT_TRUE(engine.nameEntryActive);
-        engine.nameEntry = c.before;
+        ASSERT_TRUE(engine.screens.gameOver.nameEntryActive);
+        engine.screens.gameOver.name = c.before;
         TickInput t;
         t.input.typedChar = c.typed;
         t.input.lastScancode = c.scancode;
         if (c.confirm) t.press(Action::Confirm);
         engine.tick(t.input);
-        EXPECT_EQ(engine.nameEntryActive, !c.confirmed) << c.before << " + " << int{c.typed};
+        EXPECT_EQ(engine.screens.gameOver.nameEntryActive, !c.confirmed) << c.before << " + " << int{c.typed};
         if (c.confirmed) {
             EXPECT_EQ(engine.state, GameState::HighScores);
             EXPECT_EQ(engine.highScores[9], (romp::HighScoreEntry{c.after, 7777, 2}));
         } else {
             EXPECT_EQ(engine.state, GameState::GameOver);
-            EXPECT_EQ(engine.nameEntry, c.after) << c.before << " + " << int{c.typed};
+            EXPECT_EQ(engine.screens.gameOver.name, c.after) << c.before << " + " << int{c.typed};
         }
     }
 }
@@ -253,12 +253,12 @@ TEST_F(EngineMenusTest, OverlaysOverPlayStopTheWorld) {
     tickPressed(engine, Action::Confirm);
     EXPECT_EQ(engine.overlay, Overlay::None);
 
-    engine.menuCursor = 4;
+    engine.overlays.pauseMenu.cursor = 4;
     tickPressed(engine, Action::Back);
     EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
-    EXPECT_EQ(engine.menuCursor, 0);
+    EXPECT_EQ(engine.overlays.pauseMenu.cursor, 0);
     tickPressed(engine, Action::Up);
-    EXPECT_EQ(engine.menuCursor, 9);
+    EXPECT_EQ(engine.overlays.pauseMenu.cursor, 9);
     tickPressed(engine, Action::Pause);
     EXPECT_EQ(engine.overlay, Overlay::None);
 

@@ -270,8 +270,8 @@ TEST_F(EngineWorldTest, DeathWithOneLifeIsGameOver) {
     EXPECT_EQ(engine.world.cameraX, 0);
     EXPECT_EQ(engine.world.cameraY, 8);
     ASSERT_TRUE(engine.backdrop);
-    EXPECT_EQ(engine.backdrop->mapName, "ortaq"); // nothing loaded since the logo
-    EXPECT_FALSE(engine.nameEntryActive);         // no score
+    EXPECT_EQ(engine.backdrop->mapName, "ortaq");          // nothing loaded since the logo
+    EXPECT_FALSE(engine.screens.gameOver.nameEntryActive); // no score
 }
 
 TEST_F(EngineWorldTest, RespawnAtTheSavedCheckpoint) {
@@ -410,7 +410,7 @@ TEST_F(EngineWorldTest, DemoEndsAtTheTitleOnExitOrDeath) {
             ++ticks;
         }
         EXPECT_EQ(engine.state, GameState::Title);
-        EXPECT_LT(engine.demoPosition, 600u); // ended by the world, not by the data
+        EXPECT_LT(engine.screens.demo.position, 600u); // ended by the world, not by the data
         EXPECT_EQ(engine.stats.lives, 3);
     }
 }

@@ -120,31 +120,32 @@ TEST_F(FrontEndRulesTest, TitleMenuItemsAndTheirSounds) {
         SCOPED_TRACE(c.item);
         engine.setState(GameState::TitleMenu);
         engine.quitRequested = false;
-        engine.viewerTitle.clear();
-        engine.slotDialogSaves = true;
-        engine.slotCursor = 4;
-        engine.controlsCursor = 7;
-        engine.controlsPadColumn = true;
-        engine.menuCursor = c.item;
+        engine.screens.textViewer.title.clear();
+        engine.overlays.slotDialog.saves = true;
+        engine.overlays.slotDialog.cursor = 4;
+        engine.overlays.controls.cursor = 7;
+        engine.overlays.controls.padColumn = true;
+        engine.screens.titleMenu.cursor = c.item;
         quiet();
         tickPressed(engine, Action::Confirm);
         EXPECT_EQ(sound.played(), (Sounds{{SoundId::Slishot1, 5}}));
         EXPECT_EQ(engine.state, c.state);
         EXPECT_EQ(engine.overlay, c.overlay);
         EXPECT_EQ(engine.quitRequested, c.quit);
-        EXPECT_EQ(engine.viewerTitle, c.viewerTitle ? c.viewerTitle : "");
+        EXPECT_EQ(engine.screens.textViewer.title, c.viewerTitle ? c.viewerTitle : "");
         if (c.state == GameState::TextViewer) {
-            EXPECT_EQ(engine.returnState, GameState::TitleMenu);
+            EXPECT_EQ(engine.screens.textViewer.returnTo, GameState::TitleMenu);
             EXPECT_EQ(engine.stateTicks, 1u); // not entered through setState
-            EXPECT_EQ(engine.textLines, (std::vector<std::string>{"There are no hints for this level."}));
+            EXPECT_EQ(engine.screens.textViewer.lines,
+                      (std::vector<std::string>{"There are no hints for this level."}));
         }
         if (c.overlay == Overlay::SlotDialog) {
-            EXPECT_FALSE(engine.slotDialogSaves);
-            EXPECT_EQ(engine.slotCursor, 0);
+            EXPECT_FALSE(engine.overlays.slotDialog.saves);
+            EXPECT_EQ(engine.overlays.slotDialog.cursor, 0);
         }
         if (c.overlay == Overlay::ControlsConfig) {
-            EXPECT_EQ(engine.controlsCursor, 0);
-            EXPECT_TRUE(engine.controlsPadColumn);
+            EXPECT_EQ(engine.overlays.controls.cursor, 0);
+            EXPECT_TRUE(engine.overlays.controls.padColumn);
         }
     }
 }
@@ -189,14 +190,14 @@ TEST_F(FrontEndRulesTest, TitleMenuMovesThenChooses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         engine.setState(GameState::TitleMenu);
-        engine.menuCursor = c.from;
+        engine.screens.titleMenu.cursor = c.from;
         quiet();
         TickInput t;
         for (Action a : c.pressed) t.press(a);
         engine.tick(t.input);
         EXPECT_EQ(engine.state, c.state);
         if (c.state == GameState::TitleMenu) {
-            EXPECT_EQ(engine.menuCursor, c.cursor);
+            EXPECT_EQ(engine.screens.titleMenu.cursor, c.cursor);
             EXPECT_EQ(engine.overlay, Overlay::None);
         }
         EXPECT_EQ(sound.played(), c.sounds);
@@ -211,7 +212,7 @@ TEST_F(FrontEndRulesTest, SkillCursorsAreDrawnWithTheirOffsets) {
     for (int cursor = -2; cursor <= 4; ++cursor) {
         SCOPED_TRACE(cursor);
         engine.setState(GameState::ChooseSkill);
-        engine.skillCursor = cursor;
+        engine.screens.chooseSkill.cursor = cursor;
         const romp::FrameBuffer f = frame();
         const int row = rows[std::clamp(cursor, 0, 2)];
         const auto at = [&f](int x, int y) { return f.pixels[static_cast<std::size_t>(y * 320 + x)]; };
@@ -329,10 +330,10 @@ TEST(EpisodeEndText, FromOneBothOrNeitherPage) {
         episode.number = 2; // the same two pages whatever the episode
         romp::GameEngine engine;
         ASSERT_TRUE(engine.initialise(episode, nullptr, nullptr, dir.path()));
-        engine.textScroll = 5;
+        engine.screens.episodeEnd.scroll = 5;
         engine.setState(GameState::EpisodeEnd);
-        EXPECT_EQ(engine.textLines, c.lines);
-        EXPECT_EQ(engine.textScroll, 0);
+        EXPECT_EQ(engine.screens.episodeEnd.lines, c.lines);
+        EXPECT_EQ(engine.screens.episodeEnd.scroll, 0);
     }
 }
 
@@ -343,22 +344,22 @@ TEST_F(FrontEndRulesTest, EpisodeEndScrollsAndLeaves) {
     archive.addText("qz1-end1.txt", text); // 16 lines and an empty one: the scroll stops at 7
     start();
     engine.setState(GameState::EpisodeEnd);
-    ASSERT_EQ(engine.textLines.size(), 17u);
+    ASSERT_EQ(engine.screens.episodeEnd.lines.size(), 17u);
     for (int i = 0; i < 9; ++i) tickPressed(engine, Action::Down);
-    EXPECT_EQ(engine.textScroll, 7);
+    EXPECT_EQ(engine.screens.episodeEnd.scroll, 7);
     TickInput both;
     both.press(Action::Down).press(Action::Up);
     engine.tick(both.input); // Down wins, and stays at the limit
-    EXPECT_EQ(engine.textScroll, 7);
+    EXPECT_EQ(engine.screens.episodeEnd.scroll, 7);
     tickPressed(engine, Action::Up);
-    EXPECT_EQ(engine.textScroll, 6);
+    EXPECT_EQ(engine.screens.episodeEnd.scroll, 6);
     tickIdle(engine, 90 - 11);
     ASSERT_EQ(engine.stateTicks, 90u);
     TickInput upConfirm;
     upConfirm.press(Action::Up).press(Action::Confirm);
     engine.tick(upConfirm.input); // tick 91: the scroll takes it
     EXPECT_EQ(engine.state, GameState::EpisodeEnd);
-    EXPECT_EQ(engine.textScroll, 5);
+    EXPECT_EQ(engine.screens.episodeEnd.scroll, 5);
     for (Action a : {Action::Jump, Action::Fire, Action::Special, Action::Pause})
         tickPressed(engine, a); // none of these leaves
     EXPECT_EQ(engine.state, GameState::EpisodeEnd);

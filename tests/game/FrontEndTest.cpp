@@ -142,7 +142,7 @@ protected:
     void pausedAt(int item) {
         tickPressed(engine, Action::Pause);
         ASSERT_EQ(engine.overlay, Overlay::PauseMenu);
-        engine.menuCursor = item;
+        engine.overlays.pauseMenu.cursor = item;
     }
     int pixelsNotAsShown(const std::vector<std::uint8_t>& png);
     romp::FrameBuffer frame() const {
@@ -190,27 +190,27 @@ TEST_F(FrontEndTest, TitleMenuUpAndDownTogetherAndTheDialogsOpenOnTheirFirstRow)
     TickInput both;
     both.press(Action::Up).press(Action::Down);
     engine.tick(both.input);
-    EXPECT_EQ(engine.menuCursor, 0); // up to 7, then down to 0
-    engine.menuCursor = 7;
+    EXPECT_EQ(engine.screens.titleMenu.cursor, 0); // up to 7, then down to 0
+    engine.screens.titleMenu.cursor = 7;
     tickPressed(engine, Action::Down);
-    EXPECT_EQ(engine.menuCursor, 0);
+    EXPECT_EQ(engine.screens.titleMenu.cursor, 0);
 
-    engine.slotDialogSaves = true;
-    engine.slotCursor = 6;
-    engine.menuCursor = 1;
+    engine.overlays.slotDialog.saves = true;
+    engine.overlays.slotDialog.cursor = 6;
+    engine.screens.titleMenu.cursor = 1;
     tickPressed(engine, Action::Confirm);
     EXPECT_EQ(engine.overlay, Overlay::SlotDialog);
-    EXPECT_FALSE(engine.slotDialogSaves);
-    EXPECT_EQ(engine.slotCursor, 0);
+    EXPECT_FALSE(engine.overlays.slotDialog.saves);
+    EXPECT_EQ(engine.overlays.slotDialog.cursor, 0);
 
     engine.setState(GameState::TitleMenu);
-    engine.controlsPadColumn = true;
-    engine.controlsCursor = 4;
-    engine.menuCursor = 5;
+    engine.overlays.controls.padColumn = true;
+    engine.overlays.controls.cursor = 4;
+    engine.screens.titleMenu.cursor = 5;
     tickPressed(engine, Action::Fire);
     EXPECT_EQ(engine.overlay, Overlay::ControlsConfig);
-    EXPECT_EQ(engine.controlsCursor, 0);
-    EXPECT_TRUE(engine.controlsPadColumn); // the column choice stays
+    EXPECT_EQ(engine.overlays.controls.cursor, 0);
+    EXPECT_TRUE(engine.overlays.controls.padColumn); // the column choice stays
 }
 
 TEST_F(FrontEndTest, PauseMenuTakesTheFirstMatchOnly) {
@@ -220,17 +220,17 @@ TEST_F(FrontEndTest, PauseMenuTakesTheFirstMatchOnly) {
     TickInput upConfirm;
     upConfirm.press(Action::Up).press(Action::Confirm);
     engine.tick(upConfirm.input);
-    EXPECT_EQ(engine.menuCursor, 9); // moved, "Quit to Title Menu" not taken
+    EXPECT_EQ(engine.overlays.pauseMenu.cursor, 9); // moved, "Quit to Title Menu" not taken
     EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
     EXPECT_EQ(engine.state, GameState::Playing);
 
     TickInput downBack;
     downBack.press(Action::Down).press(Action::Back);
     engine.tick(downBack.input);
-    EXPECT_EQ(engine.menuCursor, 0); // 9 wraps to 0, and the menu stays open
+    EXPECT_EQ(engine.overlays.pauseMenu.cursor, 0); // 9 wraps to 0, and the menu stays open
     EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
 
-    engine.menuCursor = 1;
+    engine.overlays.pauseMenu.cursor = 1;
     TickInput backConfirm;
     backConfirm.press(Action::Back).press(Action::Confirm);
     engine.tick(backConfirm.input);
@@ -255,11 +255,11 @@ TEST_F(FrontEndTest, PauseMenuItems) {
 
     for (const bool saves : {true, false}) {
         pausedAt(saves ? 1 : 2);
-        engine.slotCursor = 7;
+        engine.overlays.slotDialog.cursor = 7;
         tickPressed(engine, Action::Confirm);
         EXPECT_EQ(engine.overlay, Overlay::SlotDialog);
-        EXPECT_EQ(engine.slotDialogSaves, saves);
-        EXPECT_EQ(engine.slotCursor, 0);
+        EXPECT_EQ(engine.overlays.slotDialog.saves, saves);
+        EXPECT_EQ(engine.overlays.slotDialog.cursor, 0);
         tickPressed(engine, Action::Back);
         EXPECT_EQ(engine.overlay, Overlay::PauseMenu); // Back returns to the pause menu
         tickPressed(engine, Action::Back);
@@ -269,27 +269,27 @@ TEST_F(FrontEndTest, PauseMenuItems) {
     tickPressed(engine, Action::Confirm);
     EXPECT_EQ(engine.state, GameState::TextViewer);
     EXPECT_EQ(engine.overlay, Overlay::None);
-    EXPECT_EQ(engine.viewerTitle, "HINTS & TRICKS");
-    EXPECT_EQ(engine.textLines, (std::vector<std::string>{"Look behind the waterfall."}));
+    EXPECT_EQ(engine.screens.textViewer.title, "HINTS & TRICKS");
+    EXPECT_EQ(engine.screens.textViewer.lines, (std::vector<std::string>{"Look behind the waterfall."}));
     tickPressed(engine, Action::Back);
     EXPECT_EQ(engine.state, GameState::Playing);
 
     pausedAt(4);
-    engine.controlsCursor = 3;
+    engine.overlays.controls.cursor = 3;
     tickPressed(engine, Action::Confirm);
     EXPECT_EQ(engine.overlay, Overlay::ControlsConfig);
-    EXPECT_EQ(engine.controlsCursor, 0);
+    EXPECT_EQ(engine.overlays.controls.cursor, 0);
     tickPressed(engine, Action::Back);
     EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
     engine.clearSettingsChanged();
 
-    engine.menuCursor = 9;
+    engine.overlays.pauseMenu.cursor = 9;
     engine.stats.score = 50000; // would qualify, but no high-score check is made
     tickPressed(engine, Action::Confirm);
     EXPECT_EQ(engine.state, GameState::TitleMenu);
     EXPECT_EQ(engine.overlay, Overlay::None);
-    EXPECT_EQ(engine.menuCursor, 0);
-    EXPECT_FALSE(engine.nameEntryActive);
+    EXPECT_EQ(engine.screens.titleMenu.cursor, 0);
+    EXPECT_FALSE(engine.screens.gameOver.nameEntryActive);
 }
 
 TEST_F(FrontEndTest, PauseMenuTogglesFlipTheSettingsAndStayOpen) {
@@ -299,7 +299,7 @@ TEST_F(FrontEndTest, PauseMenuTogglesFlipTheSettingsAndStayOpen) {
     const romp::Settings before = settings;
     pausedAt(5);
     for (int item = 5; item <= 8; ++item) {
-        engine.menuCursor = item;
+        engine.overlays.pauseMenu.cursor = item;
         tickPressed(engine, Action::Confirm);
         EXPECT_TRUE(engine.settingsChanged) << item;
         EXPECT_EQ(engine.overlay, Overlay::PauseMenu) << item;
@@ -309,7 +309,7 @@ TEST_F(FrontEndTest, PauseMenuTogglesFlipTheSettingsAndStayOpen) {
     EXPECT_EQ(settings.soundBlaster, !before.soundBlaster);
     EXPECT_EQ(settings.scaleMode, romp::ScaleMode::Integer);
     EXPECT_EQ(settings.aspect43, !before.aspect43);
-    engine.menuCursor = 7;
+    engine.overlays.pauseMenu.cursor = 7;
     tickPressed(engine, Action::Confirm);
     EXPECT_EQ(settings.scaleMode, romp::ScaleMode::Fit);
 }
@@ -319,7 +319,7 @@ TEST_F(FrontEndTest, PauseMenuTogglesDoNothingWithoutSettings) {
     play();
     pausedAt(5);
     for (int item = 5; item <= 8; ++item) {
-        engine.menuCursor = item;
+        engine.overlays.pauseMenu.cursor = item;
         tickPressed(engine, Action::Confirm);
         EXPECT_FALSE(engine.settingsChanged) << item;
         EXPECT_EQ(engine.overlay, Overlay::PauseMenu) << item;
@@ -408,7 +408,7 @@ TEST_F(FrontEndTest, ControllerButtonsLeaveTheWaitingScreensAndStartConfirms) {
 
     engine.stats.score = 0;
     engine.setState(GameState::GameOver);
-    ASSERT_FALSE(engine.nameEntryActive);
+    ASSERT_FALSE(engine.screens.gameOver.nameEntryActive);
     tickIdle(engine, 60);
     button(kPadY);
     EXPECT_EQ(engine.state, GameState::TitleMenu);
@@ -437,8 +437,8 @@ TEST_F(FrontEndTest, LevelBonusByParAndPets) {
         engine.world.level.levelTicks = c.ticks;
         engine.world.level.petsRescued = c.pets;
         engine.setState(GameState::LevelComplete);
-        EXPECT_EQ(engine.beatPar, c.beat);
-        EXPECT_EQ(engine.levelBonus, c.bonus);
+        EXPECT_EQ(engine.screens.levelComplete.beatPar, c.beat);
+        EXPECT_EQ(engine.screens.levelComplete.bonus, c.bonus);
         EXPECT_EQ(engine.stats.score, c.bonus);
     }
     play();
@@ -669,12 +669,12 @@ TEST_F(FrontEndTest, ScreensMatchTheGoldenImages) {
         {"title_menu",
          [](romp::GameEngine& e) {
              e.setState(GameState::TitleMenu);
-             e.menuCursor = 2;
+             e.screens.titleMenu.cursor = 2;
          }},
         {"skill_screen",
          [](romp::GameEngine& e) {
              e.setState(GameState::ChooseSkill);
-             e.skillCursor = 2;
+             e.screens.chooseSkill.cursor = 2;
          }},
         {"hud_hard",
          [](romp::GameEngine& e) {
@@ -709,7 +709,7 @@ TEST_F(FrontEndTest, ScreensMatchTheGoldenImages) {
         {"episode_end",
          [](romp::GameEngine& e) {
              e.setState(GameState::EpisodeEnd);
-             e.textScroll = 2;
+             e.screens.episodeEnd.scroll = 2;
          }},
         {"game_over",
          [](romp::GameEngine& e) {
@@ -720,15 +720,15 @@ TEST_F(FrontEndTest, ScreensMatchTheGoldenImages) {
          [](romp::GameEngine& e) {
              e.stats.score = 4321;
              e.setState(GameState::GameOver);
-             e.nameEntryActive = true;
-             e.nameEntry = "ROBBIE";
+             e.screens.gameOver.nameEntryActive = true;
+             e.screens.gameOver.name = "ROBBIE";
              e.stateTicks = 15;
          }},
         {"pause_menu",
          [](romp::GameEngine& e) {
              e.startNewGame(romp::kSkillMedium, 0);
              e.overlay = Overlay::PauseMenu;
-             e.menuCursor = 3;
+             e.overlays.pauseMenu.cursor = 3;
          }},
         {"status_screen",
          [](romp::GameEngine& e) {
@@ -819,7 +819,7 @@ void screen(romp::FrameBuffer& f, const romp::GameEngine& e) {
         romp::drawPanel(f, 42, 20, 236, 160, "{14}GHOUL ROMP!  v2.1");
         for (int i = 0; i < 8; ++i) {
             const int y = 38 + 15 * i;
-            if (i == e.menuCursor) {
+            if (i == e.screens.titleMenu.cursor) {
                 romp::fillRect(f, 50, y - 2, 220, 12, 1);
                 romp::drawText(f, 60, y, std::string("{14}> ") + items[i], 14, -1);
             } else {
@@ -835,7 +835,7 @@ void screen(romp::FrameBuffer& f, const romp::GameEngine& e) {
             const romp::SpriteSet* sp = e.backdrop ? e.backdrop->findSprite(name) : nullptr;
             if (sp && !sp->frames.empty()) romp::drawSprite(f, sp->frame(0), x, y, true, -1, 200);
         };
-        cursor("cursor_xhair", 50, rows[std::clamp(e.skillCursor, 0, 2)]);
+        cursor("cursor_xhair", 50, rows[std::clamp(e.screens.chooseSkill.cursor, 0, 2)]);
         cursor("cursor_arm", 93, 169);
         romp::drawTextCentred(f, 186, "{14}CHOOSE SKILL LEVEL  (Enter / A)", 14, 0);
         break;
@@ -843,34 +843,34 @@ void screen(romp::FrameBuffer& f, const romp::GameEngine& e) {
     case GameState::LevelComplete: {
         const std::int32_t n = s.levelIndex + 1;
         romp::drawPanel(f, 30, 26, 260, 148, "{14}LEVEL " + std::to_string(n) + " COMPLETE!");
-        const std::string lines[] = {"{14}Pets Rescued:  {10}" + std::to_string(e.world.level.petsRescued) + " / " +
-                                         std::to_string(e.world.level.petsTotal),
-                                     "{14}Your Time:     {15}" +
-                                         mmss(static_cast<std::int32_t>(e.world.level.levelTicks / 60)),
-                                     "{14}Par Time:      {15}" + mmss(par(n)),
-                                     std::string("{14}Par Bonus:     {11}") + (e.beatPar ? "+2500 (BEAT PAR!)" : "0"),
-                                     "{14}Total Bonus:   {14}+" + std::to_string(e.levelBonus),
-                                     "{14}Total Score:   {15}" + std::to_string(s.score)};
+        const std::string lines[] = {
+            "{14}Pets Rescued:  {10}" + std::to_string(e.world.level.petsRescued) + " / " +
+                std::to_string(e.world.level.petsTotal),
+            "{14}Your Time:     {15}" + mmss(static_cast<std::int32_t>(e.world.level.levelTicks / 60)),
+            "{14}Par Time:      {15}" + mmss(par(n)),
+            std::string("{14}Par Bonus:     {11}") + (e.screens.levelComplete.beatPar ? "+2500 (BEAT PAR!)" : "0"),
+            "{14}Total Bonus:   {14}+" + std::to_string(e.screens.levelComplete.bonus),
+            "{14}Total Score:   {15}" + std::to_string(s.score)};
         for (int i = 0; i < 6; ++i) romp::drawText(f, 44, 50 + 16 * i, lines[i], 15, -1);
         romp::drawTextCentred(f, 154, "{10}Press Enter / A for Next Level!", 10, -1);
         break;
     }
     case GameState::EpisodeEnd: {
         romp::drawPanel(f, 16, 16, 288, 168, "{14}EPISODE 1 COMPLETE!");
-        std::size_t line = static_cast<std::size_t>(e.textScroll);
-        for (int y = 32; y < 164 && line < e.textLines.size(); y += 11, ++line)
-            romp::drawText(f, 26, y, e.textLines[line], 15, -1);
+        std::size_t line = static_cast<std::size_t>(e.screens.episodeEnd.scroll);
+        for (int y = 32; y < 164 && line < e.screens.episodeEnd.lines.size(); y += 11, ++line)
+            romp::drawText(f, 26, y, e.screens.episodeEnd.lines[line], 15, -1);
         romp::drawTextCentred(f, 168, "{14}Up/Down: Scroll   Enter/A: Continue", 14, -1);
         break;
     }
     case GameState::GameOver:
         romp::drawPanel(f, 36, 42, 248, 116, "{12}GAME OVER");
         romp::drawTextCentred(f, 66, "{14}Final Score: {15}" + std::to_string(s.score), 15, -1);
-        if (e.nameEntryActive) {
+        if (e.screens.gameOver.nameEntryActive) {
             romp::drawTextCentred(f, 88, "{10}HIGH SCORE! Enter your name:", 10, -1);
             romp::fillRect(f, 70, 104, 180, 16, 1);
             romp::drawFrame(f, 70, 104, 180, 16, 14);
-            romp::drawText(f, 78, 108, e.nameEntry + ((t / 15) % 2 == 1 ? "_" : ""), 15, -1);
+            romp::drawText(f, 78, 108, e.screens.gameOver.name + ((t / 15) % 2 == 1 ? "_" : ""), 15, -1);
             romp::drawTextCentred(f, 134, "{7}Press ENTER when finished", 7, -1);
         } else {
             romp::drawTextCentred(f, 110, "{15}Press any button for Title Menu", 15, -1);
@@ -983,7 +983,7 @@ void pauseMenu(romp::FrameBuffer& f, const romp::GameEngine& e) {
     romp::drawPanel(f, 48, 18, 224, 164, "{14}GHOUL ROMP PAUSED");
     for (int i = 0; i < 10; ++i) {
         const int y = 34 + 13 * i;
-        if (i == e.menuCursor) {
+        if (i == e.overlays.pauseMenu.cursor) {
             romp::fillRect(f, 56, y - 1, 208, 11, 1);
             romp::drawText(f, 62, y, "{14}> " + items[i], 14, -1);
         } else {
@@ -1033,12 +1033,12 @@ TEST_F(FrontEndTest, ScreensMatchAModelDrawnFromTheirRules) {
     }
     engine.setState(GameState::TitleMenu);
     for (int i = 0; i < 8; ++i) {
-        engine.menuCursor = i;
+        engine.screens.titleMenu.cursor = i;
         check("title menu " + std::to_string(i));
     }
     engine.setState(GameState::ChooseSkill);
     for (int i = -1; i < 4; ++i) {
-        engine.skillCursor = i;
+        engine.screens.chooseSkill.cursor = i;
         check("skill " + std::to_string(i));
     }
     struct Tally {
@@ -1056,14 +1056,14 @@ TEST_F(FrontEndTest, ScreensMatchAModelDrawnFromTheirRules) {
     }
     engine.setState(GameState::EpisodeEnd);
     for (int scroll : {0, 3, 7}) {
-        engine.textScroll = scroll;
+        engine.screens.episodeEnd.scroll = scroll;
         check("end " + std::to_string(scroll));
     }
     engine.stats.score = 0;
     engine.setState(GameState::GameOver);
     check("game over");
-    engine.nameEntryActive = true;
-    engine.nameEntry = "PIP";
+    engine.screens.gameOver.nameEntryActive = true;
+    engine.screens.gameOver.name = "PIP";
     for (std::uint32_t t : {14u, 15u, 30u}) {
         engine.stateTicks = t;
         check("name entry " + std::to_string(t));
@@ -1105,7 +1105,7 @@ TEST_F(FrontEndTest, ScreensMatchAModelDrawnFromTheirRules) {
     }
     engine.overlay = Overlay::PauseMenu;
     for (int i = 0; i < 10; ++i) {
-        engine.menuCursor = i;
+        engine.overlays.pauseMenu.cursor = i;
         settings.musicEnabled = i % 2 == 0;
         settings.soundBlaster = i % 3 == 0;
         settings.scaleMode = i % 4 < 2 ? romp::ScaleMode::Integer : romp::ScaleMode::Fit;

@@ -112,7 +112,7 @@ TEST_F(EngineTest, AnyPressLeavesLogoIntroAndTitle) {
     tickPressed(engine, Action::Left);
     EXPECT_EQ(engine.state, GameState::TitleMenu);
     EXPECT_EQ(engine.world.cameraY, 120); // the menu shows the bottom of the title picture
-    EXPECT_EQ(engine.menuCursor, 0);
+    EXPECT_EQ(engine.screens.titleMenu.cursor, 0);
 }
 
 TEST_F(EngineTest, IntroScrollsFromTick41AndLeavesAtTick381) {
@@ -167,14 +167,14 @@ TEST_F(EngineTest, DemoStartsAtTick901AndTheCounterPicksFileAndLevel) {
         engine.setState(GameState::Title);
         EXPECT_EQ(ticksUntilLeft(GameState::Title), 901);
         ASSERT_EQ(engine.state, GameState::Demo);
-        EXPECT_EQ(engine.demoData.size(), e.bytes);
+        EXPECT_EQ(engine.screens.demo.data.size(), e.bytes);
         EXPECT_EQ(engine.stats.levelIndex, e.level);
         EXPECT_EQ(engine.stats.skill, romp::kSkillMedium);
         // One world step per byte, then back to the title (not the menu).
         EXPECT_EQ(ticksUntilLeft(GameState::Demo), static_cast<int>(e.bytes) + 1);
         EXPECT_EQ(engine.state, GameState::Title);
     }
-    EXPECT_EQ(engine.demoCounter, 4);
+    EXPECT_EQ(engine.screens.demo.counter, 4);
 }
 
 TEST_F(EngineTest, MissingDemoIsSkippedAndTheNextTickTriesTheNextFile) {
@@ -186,7 +186,7 @@ TEST_F(EngineTest, MissingDemoIsSkippedAndTheNextTickTriesTheNextFile) {
     EXPECT_EQ(ticksUntilLeft(GameState::Title), 902);
     EXPECT_EQ(engine.state, GameState::Demo);
     EXPECT_EQ(engine.stats.levelIndex, 1);
-    EXPECT_EQ(engine.demoCounter, 2);
+    EXPECT_EQ(engine.screens.demo.counter, 2);
 }
 
 TEST_F(EngineTest, PressDuringDemoGoesToTheMenu) {
@@ -197,7 +197,7 @@ TEST_F(EngineTest, PressDuringDemoGoesToTheMenu) {
     ticksUntilLeft(GameState::Title);
     ASSERT_EQ(engine.state, GameState::Demo);
     tickIdle(engine, 5);
-    EXPECT_EQ(engine.demoPosition, 5u);
+    EXPECT_EQ(engine.screens.demo.position, 5u);
     EXPECT_EQ(engine.stateTicks, 10u); // the tick and the world step both count
     tickPressed(engine, Action::Confirm);
     EXPECT_EQ(engine.state, GameState::TitleMenu);
@@ -235,7 +235,7 @@ TEST_F(EngineTest, SkillScreenMapsTheCursorToTheSkill) {
     };
     for (const Case& c : cases) {
         engine.setState(GameState::ChooseSkill);
-        EXPECT_EQ(engine.skillCursor, 1);
+        EXPECT_EQ(engine.screens.chooseSkill.cursor, 1);
         for (Action a : c.moves) tickPressed(engine, a);
         tickPressed(engine, Action::Jump);
         ASSERT_EQ(engine.state, GameState::Playing);
@@ -253,7 +253,7 @@ TEST_F(EngineTest, UpAndDownInOneTickBothMoveTheSkillCursor) {
     TickInput both;
     both.press(Action::Up).press(Action::Down);
     engine.tick(both.input);
-    EXPECT_EQ(engine.skillCursor, 1); // (1 + 2) mod 3 = 0, then (0 + 1) mod 3
+    EXPECT_EQ(engine.screens.chooseSkill.cursor, 1); // (1 + 2) mod 3 = 0, then (0 + 1) mod 3
     tickPressed(engine, Action::Back);
     EXPECT_EQ(engine.state, GameState::TitleMenu);
 }
@@ -310,8 +310,8 @@ TEST_F(EngineTest, LevelCompleteLoadsTheStatusPictureAndAwardsTheBonus) {
     engine.setState(GameState::LevelComplete);
     ASSERT_TRUE(engine.backdrop);
     EXPECT_EQ(engine.backdrop->mapName, "stat");
-    EXPECT_TRUE(engine.beatPar);
-    EXPECT_EQ(engine.levelBonus, 4000);
+    EXPECT_TRUE(engine.screens.levelComplete.beatPar);
+    EXPECT_EQ(engine.screens.levelComplete.bonus, 4000);
     EXPECT_EQ(engine.stats.score, 4000);
 
     // Presses in the first 60 ticks are ignored; then the next level starts.
@@ -333,10 +333,10 @@ TEST_F(EngineTest, GameOverKeepsTheLastPictureAndCamera) {
     ASSERT_TRUE(engine.backdrop);
     EXPECT_EQ(engine.backdrop->mapName, "title");
     EXPECT_EQ(engine.world.cameraY, 15);
-    EXPECT_TRUE(engine.nameEntryActive); // 5001 beats the default table's last 5000
+    EXPECT_TRUE(engine.screens.gameOver.nameEntryActive); // 5001 beats the default table's last 5000
     engine.stats.score = 5000;
     engine.setState(GameState::GameOver);
-    EXPECT_FALSE(engine.nameEntryActive);
+    EXPECT_FALSE(engine.screens.gameOver.nameEntryActive);
     // Without a qualifying score, presses in the first 60 ticks are ignored.
     tickIdle(engine, 59);
     tickPressed(engine, Action::Fire);
@@ -351,7 +351,7 @@ TEST_F(EngineTest, EpisodeEndWithoutEndTextsShowsTheThreeDefaultLines) {
     ASSERT_TRUE(engine.backdrop);
     EXPECT_EQ(engine.backdrop->mapName, "title");
     EXPECT_EQ(engine.world.cameraY, 120);
-    EXPECT_EQ(engine.textLines,
+    EXPECT_EQ(engine.screens.episodeEnd.lines,
               (std::vector<std::string>{"CONGRATULATIONS!", "Robbie Quill defeated the Cyclops", "and rescued Pip!"}));
 }
 
@@ -360,11 +360,12 @@ TEST_F(EngineTest, EpisodeEndJoinsTheTwoEndTextsWrapped) {
     archive.addText("qz1-end2.txt", "Second page with a line much longer than the page is wide\n");
     start({});
     engine.setState(GameState::EpisodeEnd);
-    EXPECT_EQ(engine.textLines, (std::vector<std::string>{"First page", "", "Second page with a line much",
-                                                          "longer than the page is wide"}));
+    EXPECT_EQ(
+        engine.screens.episodeEnd.lines,
+        (std::vector<std::string>{"First page", "", "Second page with a line much", "longer than the page is wide"}));
     // Only 4 lines: no scrolling; Confirm leaves after tick 90.
     tickPressed(engine, Action::Down);
-    EXPECT_EQ(engine.textScroll, 0);
+    EXPECT_EQ(engine.screens.episodeEnd.scroll, 0);
     tickIdle(engine, 88);
     tickPressed(engine, Action::Confirm);
     EXPECT_EQ(engine.state, GameState::EpisodeEnd);
@@ -374,12 +375,12 @@ TEST_F(EngineTest, EpisodeEndJoinsTheTwoEndTextsWrapped) {
 
 TEST_F(EngineTest, EverySetStateResetsTheCommonFields) {
     start({});
-    engine.menuCursor = 5;
+    engine.screens.titleMenu.cursor = 5;
     engine.fade = 3;
     engine.overlay = romp::Overlay::ControlsConfig;
     engine.message.ticks = 50;
     engine.setState(GameState::TitleMenu);
-    EXPECT_EQ(engine.menuCursor, 0);
+    EXPECT_EQ(engine.screens.titleMenu.cursor, 0);
     EXPECT_EQ(engine.fade, 255);
     EXPECT_EQ(engine.overlay, romp::Overlay::None);
     EXPECT_EQ(engine.message.ticks, 0);

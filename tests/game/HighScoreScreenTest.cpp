@@ -34,7 +34,7 @@ protected:
         engine.stats.score = score;
         engine.stats.levelIndex = 4;
         engine.setState(GameState::GameOver);
-        ASSERT_TRUE(engine.nameEntryActive);
+        ASSERT_TRUE(engine.screens.gameOver.nameEntryActive);
     }
 };
 
@@ -45,41 +45,41 @@ TEST_F(HighScoreScreenTest, ControllerEntersANameLetterByLetter) {
     gameOver(6000);
     button(kUp); // a new place gets 'A'
     button(kUp);
-    EXPECT_EQ(engine.nameEntry, "B");
+    EXPECT_EQ(engine.screens.gameOver.name, "B");
     button(kRight);
     button(kDown); // 'A' again, then one step back wraps to the end of the letters
     button(kDown);
-    EXPECT_EQ(engine.nameEntry, "B&");
+    EXPECT_EQ(engine.screens.gameOver.name, "B&");
     button(kLeft);
     button(kLeft); // stops at the first letter
     button(kDown);
-    EXPECT_EQ(engine.nameEntry, "A&");
-    EXPECT_EQ(engine.nameCursor, 0);
+    EXPECT_EQ(engine.screens.gameOver.name, "A&");
+    EXPECT_EQ(engine.screens.gameOver.nameCursor, 0);
     button(kB); // removes the last letter
-    EXPECT_EQ(engine.nameEntry, "A");
+    EXPECT_EQ(engine.screens.gameOver.name, "A");
 
     // The cursor never passes the fifteenth place.
     for (int i = 0; i < 20; ++i) {
         button(kRight);
         button(kUp);
     }
-    EXPECT_EQ(engine.nameEntry, "AAAAAAAAAAAAAAG"); // the last six steps change the fifteenth letter
-    EXPECT_EQ(engine.nameCursor, 14);
+    EXPECT_EQ(engine.screens.gameOver.name, "AAAAAAAAAAAAAAG"); // the last six steps change the fifteenth letter
+    EXPECT_EQ(engine.screens.gameOver.nameCursor, 14);
 
     // The keyboard's rules stay as they are: typing goes to the end, and is refused when full.
     romp::Input typed;
     typed.typedChar = 'z';
     engine.tick(typed);
-    EXPECT_EQ(engine.nameEntry.size(), 15u);
+    EXPECT_EQ(engine.screens.gameOver.name.size(), 15u);
     romp::Input backspace;
     backspace.lastScancode = 42;
     engine.tick(backspace);
     engine.tick(typed);
-    EXPECT_EQ(engine.nameEntry, "AAAAAAAAAAAAAAz");
+    EXPECT_EQ(engine.screens.gameOver.name, "AAAAAAAAAAAAAAz");
     // The keyboard's arrows are not the d-pad: they change nothing here.
     tickPressed(engine, Action::Up);
     tickPressed(engine, Action::Left);
-    EXPECT_EQ(engine.nameEntry, "AAAAAAAAAAAAAAz");
+    EXPECT_EQ(engine.screens.gameOver.name, "AAAAAAAAAAAAAAz");
 
     button(kA);
     EXPECT_EQ(engine.state, GameState::HighScores);
@@ -96,7 +96,7 @@ TEST_F(HighScoreScreenTest, NameEntryRefusesTheScoreFileSeparator) {
         typed.typedChar = c;
         engine.tick(typed);
     }
-    EXPECT_EQ(engine.nameEntry, "x9 {~}");
+    EXPECT_EQ(engine.screens.gameOver.name, "x9 {~}");
     tickPressed(engine, Action::Confirm);
     ASSERT_EQ(engine.state, GameState::HighScores);
     const auto reloaded = romp::loadHighScores(dir / "score.qz1");
@@ -177,7 +177,7 @@ TEST_F(HighScoreScreenTest, TextViewerPageShowsFourteenLinesFromTheScroll) {
     start();
     engine.setState(GameState::TitleMenu);
     engine.openTextViewer("THE STORY", "story.txt", GameState::TitleMenu);
-    engine.textScroll = 3;
+    engine.screens.textViewer.scroll = 3;
     romp::FrameBuffer frame;
     engine.render(frame);
     romp::FrameBuffer expected;
@@ -193,7 +193,7 @@ TEST_F(HighScoreScreenTest, TextViewerPageShowsFourteenLinesFromTheScroll) {
     TickInput down;
     down.hold(Action::Down);
     for (int i = 0; i < 20; ++i) engine.tick(down.input);
-    EXPECT_EQ(engine.textScroll, 0);
+    EXPECT_EQ(engine.screens.textViewer.scroll, 0);
 }
 
 } // namespace

@@ -151,10 +151,10 @@ TEST_F(OverlayRulesTest, PauseMenuInputTakesTheFirstMatchingRule) {
         SCOPED_TRACE(std::to_string(c.cursor) + " " + names(c.pressed));
         play(true);
         engine->overlay = Overlay::PauseMenu;
-        engine->menuCursor = c.cursor;
+        engine->overlays.pauseMenu.cursor = c.cursor;
         const romp::Settings before = settings;
         tickPressing(c.pressed);
-        EXPECT_EQ(engine->menuCursor, c.cursorAfter);
+        EXPECT_EQ(engine->overlays.pauseMenu.cursor, c.cursorAfter);
         EXPECT_EQ(engine->overlay, c.overlay);
         EXPECT_EQ(engine->state, c.state);
         const actortest::Sounds tick = {{SoundId::Tick, 3}};
@@ -223,25 +223,25 @@ TEST_F(OverlayRulesTest, HintsOpenedFromThePauseMenuReturnToPlay) {
         const std::string backdrop = engine->backdrop->mapName;
         engine->showMessage("NOTE", "held", 9);
         tickPressing({Action::Back});
-        engine->menuCursor = 3;
+        engine->overlays.pauseMenu.cursor = 3;
         const std::uint32_t ticks = engine->stateTicks;
         tickPressing({Action::Confirm});
         ASSERT_EQ(engine->state, GameState::TextViewer);
         EXPECT_EQ(engine->overlay, Overlay::None);
-        EXPECT_EQ(engine->returnState, GameState::Playing);
+        EXPECT_EQ(engine->screens.textViewer.returnTo, GameState::Playing);
         EXPECT_EQ(engine->stateTicks, ticks + 1); // not entered through setState
-        EXPECT_EQ(engine->viewerTitle, "HINTS & TRICKS");
+        EXPECT_EQ(engine->screens.textViewer.title, "HINTS & TRICKS");
         const std::vector<std::string> hints = {"Mind the gap.", "Jump {10}early{15}."};
         const std::vector<std::string> none = {"There are no hints for this level."};
-        EXPECT_EQ(engine->textLines, level == 0 ? hints : none);
+        EXPECT_EQ(engine->screens.textViewer.lines, level == 0 ? hints : none);
         EXPECT_EQ(engine->backdrop->mapName, backdrop);
 
         romp::FrameBuffer expected;
         expected.setPalette(engine->backdrop->palette);
         romp::drawTileMap(expected, *engine->backdrop, engine->world.cameraX, engine->world.cameraY, 200);
         romp::drawPanel(expected, 12, 12, 296, 176, "{14}HINTS & TRICKS");
-        for (std::size_t i = 0; i < engine->textLines.size(); ++i)
-            romp::drawText(expected, 22, 28 + 10 * static_cast<int>(i), engine->textLines[i], 15, -1);
+        for (std::size_t i = 0; i < engine->screens.textViewer.lines.size(); ++i)
+            romp::drawText(expected, 22, 28 + 10 * static_cast<int>(i), engine->screens.textViewer.lines[i], 15, -1);
         romp::drawTextCentred(expected, 174, "{7}Up/Down: Scroll   Esc/Enter: Exit", 7, -1);
         EXPECT_EQ(frame().pixels, expected.pixels);
 
@@ -325,10 +325,10 @@ void controls(romp::FrameBuffer& f, const romp::GameEngine& e) {
     romp::drawPanel(f, 10, 10, 300, 180, "{14}CONTROLS & GAMEPAD CONFIG");
     romp::drawText(f, 18, 22, "{14}ACTION      KEY          GAMEPAD", 14, -1);
     if (!e.settings) return;
-    const int first = std::max(e.controlsCursor - 9, 0);
+    const int first = std::max(e.overlays.controls.cursor - 9, 0);
     for (int r = first; r <= 11 && r - first < 11; ++r) {
         const int y = 34 + 12 * (r - first);
-        const bool on = r == e.controlsCursor;
+        const bool on = r == e.overlays.controls.cursor;
         if (on) romp::fillRect(f, 14, y - 1, 292, 10, 1);
         if (r == 11) {
             romp::drawText(f, 22, y, on ? "{14}> Reset Controls to Defaults" : "  Reset Controls to Defaults", 15, -1);
@@ -338,12 +338,12 @@ void controls(romp::FrameBuffer& f, const romp::GameEngine& e) {
         label.resize(12, ' ');
         romp::drawText(f, 18, y, label, on ? 14 : 7, -1);
         romp::drawText(f, 114, y, keyText(e.settings->keys[static_cast<std::size_t>(r)]),
-                       on && !e.controlsPadColumn ? 10 : 15, -1);
+                       on && !e.overlays.controls.padColumn ? 10 : 15, -1);
         romp::drawText(f, 218, y, buttonText(e.settings->padButtons[static_cast<std::size_t>(r)]),
-                       on && e.controlsPadColumn ? 10 : 11, -1);
+                       on && e.overlays.controls.padColumn ? 10 : 11, -1);
     }
     // A key the settings file cannot hold is refused while the binding waits, and the overlay says so.
-    if (e.controlsKeyRefused) romp::drawTextCentred(f, 165, "{12}That key cannot be bound.", 12, -1);
+    if (e.overlays.controls.keyRefused) romp::drawTextCentred(f, 165, "{12}That key cannot be bound.", 12, -1);
     romp::drawTextCentred(f, 176, "{7}Arrows:Select  Enter:Rebind  Esc:Done", 7, -1);
 }
 
@@ -369,18 +369,18 @@ TEST_F(OverlayRulesTest, ControlsOverlayMatchesAModelDrawnFromItsRules) {
         engine->overlay = Overlay::ControlsConfig;
         for (int row = 0; row < 12; ++row) {
             for (const bool pad : {false, true}) {
-                engine->controlsCursor = row;
-                engine->controlsPadColumn = pad;
+                engine->overlays.controls.cursor = row;
+                engine->overlays.controls.padColumn = pad;
                 check(std::to_string(static_cast<int>(over)) + " row " + std::to_string(row) + (pad ? " pad" : " key"));
             }
         }
     }
     settings = romp::defaultSettings();
-    engine->controlsCursor = 10;
+    engine->overlays.controls.cursor = 10;
     check("defaults");
-    engine->controlsKeyRefused = true;
+    engine->overlays.controls.keyRefused = true;
     check("refused");
-    engine->controlsKeyRefused = false;
+    engine->overlays.controls.keyRefused = false;
     engine->settings = nullptr;
     check("without settings");
     EXPECT_EQ(checked, 51);
@@ -423,15 +423,15 @@ TEST_F(OverlayRulesTest, ControlsOverlayInputTakesTheFirstMatchingRule) {
         SCOPED_TRACE(std::to_string(c.cursor) + (c.pad ? " pad " : " key ") + names(c.pressed));
         play(true);
         engine->overlay = Overlay::ControlsConfig;
-        engine->controlsCursor = c.cursor;
-        engine->controlsPadColumn = c.pad;
+        engine->overlays.controls.cursor = c.cursor;
+        engine->overlays.controls.padColumn = c.pad;
         romp::Input input;
         pressOnly(input, c.pressed);
         input.settings = &settings;
         engine->tick(input);
         engine->applyRebindRequest(input);
-        EXPECT_EQ(engine->controlsCursor, c.cursorAfter);
-        EXPECT_EQ(engine->controlsPadColumn, c.padAfter);
+        EXPECT_EQ(engine->overlays.controls.cursor, c.cursorAfter);
+        EXPECT_EQ(engine->overlays.controls.padColumn, c.padAfter);
         EXPECT_EQ(engine->overlay, c.overlay);
         EXPECT_EQ(engine->settingsChanged, c.changed);
         EXPECT_EQ(input.rebindPending, c.rebind != Rebind::None);
@@ -451,7 +451,7 @@ TEST_F(OverlayRulesTest, ControlsOverlayInputTakesTheFirstMatchingRule) {
 TEST_F(OverlayRulesTest, ControlsOverlayResetAndWaitingBindings) {
     play();
     engine->overlay = Overlay::ControlsConfig;
-    engine->controlsCursor = 11;
+    engine->overlays.controls.cursor = 11;
     settings.keys.fill(4);
     settings.keys2.fill(5);
     settings.padButtons.fill(-1);
@@ -483,12 +483,12 @@ TEST_F(OverlayRulesTest, ControlsOverlayResetAndWaitingBindings) {
 
     // A key binding: nothing moves while it waits; Escape cancels it and the row keeps its key.
     engine->clearSettingsChanged();
-    engine->controlsCursor = 2;
+    engine->overlays.controls.cursor = 2;
     tick({Action::Confirm});
     ASSERT_TRUE(input.rebindPending);
     for (Action a : kAllActions) tick({a});
-    EXPECT_EQ(engine->controlsCursor, 2);
-    EXPECT_FALSE(engine->controlsPadColumn);
+    EXPECT_EQ(engine->overlays.controls.cursor, 2);
+    EXPECT_FALSE(engine->overlays.controls.padColumn);
     EXPECT_EQ(engine->overlay, Overlay::ControlsConfig);
     key(SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(input.rebindPending);
@@ -524,7 +524,7 @@ TEST_F(OverlayRulesTest, ControlsOverlayResetAndWaitingBindings) {
     // Without settings the reset row changes nothing and marks nothing.
     play(false, false);
     engine->overlay = Overlay::ControlsConfig;
-    engine->controlsCursor = 11;
+    engine->overlays.controls.cursor = 11;
     tickPressing({Action::Confirm});
     EXPECT_FALSE(engine->settingsChanged);
     EXPECT_EQ(engine->overlay, Overlay::ControlsConfig);
@@ -565,7 +565,7 @@ TEST_F(OverlayRulesTest, AKeyTakenByABindingIsNotAlsoAPressInTheOverlay) {
     engine->overlay = Overlay::ControlsConfig;
     KeyboardFrames keys(*engine, settings);
     const std::size_t jump = romp::actionIndex(Action::Jump);
-    engine->controlsCursor = static_cast<std::int32_t>(jump);
+    engine->overlays.controls.cursor = static_cast<std::int32_t>(jump);
     keys.tap(SDL_SCANCODE_RETURN);
     ASSERT_TRUE(keys.input.rebindPending);
     keys.tap(SDL_SCANCODE_Q);
@@ -573,17 +573,17 @@ TEST_F(OverlayRulesTest, AKeyTakenByABindingIsNotAlsoAPressInTheOverlay) {
     EXPECT_FALSE(keys.input.rebindPending); // no second binding begun by the new Jump key
     keys.tap(SDL_SCANCODE_DOWN);
     EXPECT_EQ(settings.keys[jump], SDL_SCANCODE_Q);
-    EXPECT_EQ(engine->controlsCursor, static_cast<std::int32_t>(jump) + 1);
+    EXPECT_EQ(engine->overlays.controls.cursor, static_cast<std::int32_t>(jump) + 1);
 
     // "down" bound to K: the cursor stays on its row; binding Confirm to Space (also Special's key).
     const std::size_t down = romp::actionIndex(Action::Down);
-    engine->controlsCursor = static_cast<std::int32_t>(down);
+    engine->overlays.controls.cursor = static_cast<std::int32_t>(down);
     keys.tap(SDL_SCANCODE_RETURN);
     keys.tap(SDL_SCANCODE_K);
     EXPECT_EQ(settings.keys[down], SDL_SCANCODE_K);
-    EXPECT_EQ(engine->controlsCursor, static_cast<std::int32_t>(down));
+    EXPECT_EQ(engine->overlays.controls.cursor, static_cast<std::int32_t>(down));
     const std::size_t confirm = romp::actionIndex(Action::Confirm);
-    engine->controlsCursor = static_cast<std::int32_t>(confirm);
+    engine->overlays.controls.cursor = static_cast<std::int32_t>(confirm);
     keys.tap(SDL_SCANCODE_RETURN);
     keys.tap(SDL_SCANCODE_SPACE);
     EXPECT_EQ(settings.keys[confirm], SDL_SCANCODE_SPACE);
@@ -601,22 +601,22 @@ TEST_F(OverlayRulesTest, AKeyTakenByABindingIsNotAlsoAPressInTheOverlay) {
 
     // A key the binding did not take keeps its presses in the same tick (as a script gives them).
     engine->overlay = Overlay::ControlsConfig;
-    engine->controlsCursor = 0;
+    engine->overlays.controls.cursor = 0;
     romp::Input input;
     input.settings = &settings;
     input.beginKeyRebind(Action::Left, false);
     input.pressKey(SDL_SCANCODE_G);
     input.pressed[romp::actionIndex(Action::Down)] = true;
     engine->tick(input);
-    EXPECT_EQ(engine->controlsCursor, 1);
+    EXPECT_EQ(engine->overlays.controls.cursor, 1);
 }
 
 // The same for a controller button: the actions the taken button holds are no presses in that tick.
 TEST_F(OverlayRulesTest, AButtonTakenByABindingIsNotAlsoAPressInTheOverlay) {
     play();
     engine->overlay = Overlay::ControlsConfig;
-    engine->controlsPadColumn = true;
-    engine->controlsCursor = static_cast<std::int32_t>(romp::actionIndex(Action::Confirm));
+    engine->overlays.controls.padColumn = true;
+    engine->overlays.controls.cursor = static_cast<std::int32_t>(romp::actionIndex(Action::Confirm));
     romp::Input input;
     input.settings = &settings;
     input.beginButtonRebind(Action::Confirm);
@@ -636,7 +636,7 @@ TEST_F(OverlayRulesTest, AButtonTakenByABindingIsNotAlsoAPressInTheOverlay) {
     input.pressed[romp::actionIndex(Action::Up)] = true;
     engine->tick(input);
     engine->applyRebindRequest(input);
-    EXPECT_EQ(engine->controlsCursor, static_cast<std::int32_t>(romp::actionIndex(Action::Confirm)) - 1);
+    EXPECT_EQ(engine->overlays.controls.cursor, static_cast<std::int32_t>(romp::actionIndex(Action::Confirm)) - 1);
     EXPECT_FALSE(input.rebindPending);
     input.beginFrame();
     EXPECT_EQ(input.rebindEndButton, -1);
@@ -647,7 +647,7 @@ TEST_F(OverlayRulesTest, AButtonTakenByABindingIsNotAlsoAPressInTheOverlay) {
 TEST_F(OverlayRulesTest, ControllerBackCancelsAKeyBinding) {
     play();
     engine->overlay = Overlay::ControlsConfig;
-    engine->controlsCursor = 2;
+    engine->overlays.controls.cursor = 2;
     romp::Input input;
     input.settings = &settings;
     // One frame with a controller button going down and the actions it then holds pressed.
@@ -704,14 +704,14 @@ TEST_F(OverlayRulesTest, TextViewerScrollsOnEveryFourthTickAndLeavesAfterScrolli
         engine->setState(GameState::TitleMenu);
         engine->stateTicks = c.openedAt;
         engine->openTextViewer("THE STORY", "story.txt", GameState::TitleMenu);
-        ASSERT_EQ(engine->textLines.size(), 20u);
+        ASSERT_EQ(engine->screens.textViewer.lines.size(), 20u);
         EXPECT_EQ(engine->stateTicks, c.openedAt);
-        engine->textScroll = c.scroll;
+        engine->screens.textViewer.scroll = c.scroll;
         TickInput held;
         if (c.down) held.hold(Action::Down);
         if (c.up) held.hold(Action::Up);
         for (int i = 0; i < c.ticks; ++i) engine->tick(held.input);
-        EXPECT_EQ(engine->textScroll, c.scrollAfter);
+        EXPECT_EQ(engine->screens.textViewer.scroll, c.scrollAfter);
         EXPECT_EQ(engine->state, GameState::TextViewer);
     }
 
@@ -725,7 +725,7 @@ TEST_F(OverlayRulesTest, TextViewerScrollsOnEveryFourthTickAndLeavesAfterScrolli
         TickInput t;
         t.hold(Action::Down).press(a);
         engine->tick(t.input);
-        EXPECT_EQ(engine->textScroll, 1);
+        EXPECT_EQ(engine->screens.textViewer.scroll, 1);
         const bool leaves = a == Action::Back || a == Action::Confirm;
         EXPECT_EQ(engine->state, leaves ? GameState::TitleMenu : GameState::TextViewer);
         EXPECT_EQ(engine->stateTicks, leaves ? 0u : 4u);
@@ -742,7 +742,7 @@ TEST_F(OverlayRulesTest, TextViewerPagesMatchAModel) {
     play();
     engine->setState(GameState::TitleMenu);
     engine->openTextViewer("THE STORY", "story.txt", GameState::TitleMenu);
-    const std::vector<std::string> lines = engine->textLines;
+    const std::vector<std::string> lines = engine->screens.textViewer.lines;
     ASSERT_EQ(lines.size(), 2u + 8u * 2u);
     EXPECT_EQ(lines[2], "A rather long line of the story,");
     EXPECT_EQ(lines[3], "number 0, wrapped.");
@@ -750,7 +750,7 @@ TEST_F(OverlayRulesTest, TextViewerPagesMatchAModel) {
     down.hold(Action::Down);
     for (std::int32_t scroll = 0; scroll <= 4; ++scroll) {
         SCOPED_TRACE(scroll);
-        ASSERT_EQ(engine->textScroll, scroll);
+        ASSERT_EQ(engine->screens.textViewer.scroll, scroll);
         romp::FrameBuffer want;
         want.setPalette(engine->backdrop->palette);
         romp::drawTileMap(want, *engine->backdrop, engine->world.cameraX, engine->world.cameraY, 200);
@@ -763,7 +763,7 @@ TEST_F(OverlayRulesTest, TextViewerPagesMatchAModel) {
         for (int i = 0; i < 4; ++i) engine->tick(down.input);
     }
     for (int i = 0; i < 40; ++i) engine->tick(down.input);
-    EXPECT_EQ(engine->textScroll, 4); // 18 lines less 14
+    EXPECT_EQ(engine->screens.textViewer.scroll, 4); // 18 lines less 14
 }
 
 TEST(TextWrapRules, Cases) {

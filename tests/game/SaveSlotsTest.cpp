@@ -177,7 +177,7 @@ TEST_F(SlotDialogTest, BackReturnsToThePauseMenuOrTheBareMenu) {
     tickPressed(engine, Action::Down);
     tickPressed(engine, Action::Up);
     tickPressed(engine, Action::Up);
-    EXPECT_EQ(engine.slotCursor, 9);
+    EXPECT_EQ(engine.overlays.slotDialog.cursor, 9);
     tickPressed(engine, Action::Confirm); // an empty slot: nothing happens
     EXPECT_EQ(engine.overlay, Overlay::SlotDialog);
     tickPressed(engine, Action::Back);
@@ -188,8 +188,8 @@ TEST_F(SlotDialogTest, BackReturnsToThePauseMenuOrTheBareMenu) {
     tickPressed(engine, Action::Pause);
     ASSERT_EQ(engine.overlay, Overlay::PauseMenu);
     engine.openSlotDialog(true);
-    EXPECT_TRUE(engine.slotDialogSaves);
-    EXPECT_EQ(engine.slotCursor, 0);
+    EXPECT_TRUE(engine.overlays.slotDialog.saves);
+    EXPECT_EQ(engine.overlays.slotDialog.cursor, 0);
     tickPressed(engine, Action::Back);
     EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
     EXPECT_EQ(engine.state, GameState::Playing);
@@ -236,7 +236,7 @@ TEST_F(SlotDialogTest, AFailedSaveSaysSo) {
     playSecondLevel();
     fs::create_directory(dir / "save4.qz1"); // a folder where the slot file should go
     engine.openSlotDialog(true);
-    engine.slotCursor = 4;
+    engine.overlays.slotDialog.cursor = 4;
     tickPressed(engine, Action::Confirm);
     EXPECT_EQ(engine.message.text, "Could not save to slot 4.");
     EXPECT_EQ(engine.overlay, Overlay::None);
@@ -285,7 +285,7 @@ TEST_F(SlotDialogTest, SaveQuitRestartRestore) {
     playSecondLevel();
     engine.stats.weapon = 3;
     engine.openSlotDialog(true);
-    engine.slotCursor = 7;
+    engine.overlays.slotDialog.cursor = 7;
     tickPressed(engine, Action::Confirm);
     ASSERT_EQ(engine.message.text, "Saved to slot 7.");
 
@@ -295,7 +295,7 @@ TEST_F(SlotDialogTest, SaveQuitRestartRestore) {
     tickPressed(restarted, Action::Down); // "Restore Game"
     tickPressed(restarted, Action::Confirm);
     ASSERT_EQ(restarted.overlay, Overlay::SlotDialog);
-    EXPECT_FALSE(restarted.slotDialogSaves);
+    EXPECT_FALSE(restarted.overlays.slotDialog.saves);
     for (int i = 0; i < 7; ++i) tickPressed(restarted, Action::Down);
     tickPressed(restarted, Action::Confirm);
     EXPECT_EQ(restarted.state, GameState::Playing);
@@ -335,7 +335,7 @@ TEST_F(SlotDialogTest, DialogRowsMatchAModelOfTheirRules) {
     for (const bool saves : {false, true}) {
         for (const std::int32_t cursor : {5, 1, 9}) {
             engine.openSlotDialog(saves);
-            engine.slotCursor = cursor;
+            engine.overlays.slotDialog.cursor = cursor;
             romp::FrameBuffer frame;
             engine.render(frame);
             romp::FrameBuffer expected = menu;
@@ -372,7 +372,7 @@ TEST_F(SlotDialogTest, RestoringAppliesTheRecordThenRestartsItsLevel) {
         engine.stats.godMode = true;
         engine.world.level.checkpointSaved = true;
         engine.openSlotDialog(false);
-        engine.slotCursor = 3;
+        engine.overlays.slotDialog.cursor = 3;
         tickPressed(engine, Action::Confirm);
         EXPECT_EQ(engine.state, GameState::Playing) << c.line;
         EXPECT_EQ(engine.overlay, Overlay::None) << c.line;
@@ -400,7 +400,7 @@ TEST_F(SlotDialogTest, RestoringALevelThatCannotLoadTakesOnlyTheTally) {
 
     engine.setState(GameState::TitleMenu);
     engine.openSlotDialog(false);
-    engine.slotCursor = 1;
+    engine.overlays.slotDialog.cursor = 1;
     tickPressed(engine, Action::Confirm);
     EXPECT_EQ(engine.state, GameState::TitleMenu);
     EXPECT_EQ(engine.overlay, Overlay::SlotDialog);
@@ -456,8 +456,8 @@ TEST_F(SlotDialogTest, SaveKeysActOnlyInPlayWithoutAnOverlay) {
         if (c.state == GameState::TitleMenu) engine.setState(GameState::TitleMenu);
         if (c.state == GameState::Demo) {
             engine.state = GameState::Demo;
-            engine.demoData.assign(10, 0);
-            engine.demoPosition = 0;
+            engine.screens.demo.data.assign(10, 0);
+            engine.screens.demo.position = 0;
         }
         engine.overlay = c.overlay;
         TickInput t;

@@ -236,6 +236,53 @@ TEST_F(EngineMenusTest, NameEntryTakesTheFirstMatchingRule) {
     }
 }
 
+// Each menu keeps its own cursor: what opens over a menu leaves it where it was, and moving one
+// menu never moves another.
+TEST_F(EngineMenusTest, MenusKeepTheirCursorsUnderWhatOpensOverThem) {
+    archive.addText("story.txt", "Once upon a time\n");
+    addPlayLevel("lev1");
+    start({levelInfo(1, "lev1")});
+    selectItem(3); // the story, over the title menu
+    ASSERT_EQ(engine.state, GameState::TextViewer);
+    tickPressed(engine, Action::Back);
+    ASSERT_EQ(engine.state, GameState::TitleMenu);
+    EXPECT_EQ(engine.screens.titleMenu.cursor, 3);
+    tickPressed(engine, Action::Down);
+    tickPressed(engine, Action::Down);
+    tickPressed(engine, Action::Confirm); // the controls, over the title menu
+    ASSERT_EQ(engine.overlay, Overlay::ControlsConfig);
+    tickPressed(engine, Action::Down);
+    tickPressed(engine, Action::Back);
+    EXPECT_EQ(engine.overlay, Overlay::None);
+    EXPECT_EQ(engine.screens.titleMenu.cursor, 5);
+
+    ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
+    tickPressed(engine, Action::Pause);
+    tickPressed(engine, Action::Down);
+    tickPressed(engine, Action::Confirm); // the save dialog, over the pause menu
+    ASSERT_EQ(engine.overlay, Overlay::SlotDialog);
+    tickPressed(engine, Action::Down);
+    tickPressed(engine, Action::Back);
+    ASSERT_EQ(engine.overlay, Overlay::PauseMenu);
+    EXPECT_EQ(engine.overlays.pauseMenu.cursor, 1);
+    EXPECT_EQ(engine.overlays.slotDialog.cursor, 1);
+    for (int i = 0; i < 3; ++i) tickPressed(engine, Action::Down);
+    tickPressed(engine, Action::Confirm); // the controls, over the pause menu
+    ASSERT_EQ(engine.overlay, Overlay::ControlsConfig);
+    EXPECT_EQ(engine.overlays.controls.cursor, 0); // opened on its first row
+    tickPressed(engine, Action::Back);
+    ASSERT_EQ(engine.overlay, Overlay::PauseMenu);
+    EXPECT_EQ(engine.overlays.pauseMenu.cursor, 4);
+    EXPECT_EQ(engine.screens.titleMenu.cursor, 5); // untouched by the pause menu
+
+    // Leaving the game for the title menu starts both menus on their first items again.
+    for (int i = 0; i < 5; ++i) tickPressed(engine, Action::Down);
+    tickPressed(engine, Action::Confirm);
+    ASSERT_EQ(engine.state, GameState::TitleMenu);
+    EXPECT_EQ(engine.screens.titleMenu.cursor, 0);
+    EXPECT_EQ(engine.overlays.pauseMenu.cursor, 0);
+}
+
 TEST_F(EngineMenusTest, OverlaysOverPlayStopTheWorld) {
     addPlayLevel("lev1");
     start({levelInfo(1, "lev1")});

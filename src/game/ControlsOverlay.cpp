@@ -61,7 +61,7 @@ void ControlsOverlay::tick(GameEngine& engine, const Input& input) {
     } else if (pressed(Action::Left) || pressed(Action::Right)) {
         padColumn = !padColumn;
     } else if (pressed(Action::Back)) {
-        engine.overlay = engine.state == GameState::Playing ? Overlay::PauseMenu : Overlay::None;
+        engine.backFromOverlay();
         engine.settingsChanged = true; // the main loop saves the settings
     } else if (pressed(Action::Confirm) || pressed(Action::Jump)) {
         if (cursor >= 0 && cursor < kResetRow) {

@@ -169,6 +169,8 @@ void GameEngine::tick(const Input& input) {
     }
 }
 
+void GameEngine::openStatus() { overlay = Overlay::StatusScreen; }
+
 void GameEngine::openPauseMenu() {
     overlays.pauseMenu.cursor = 0;
     overlay = Overlay::PauseMenu;
@@ -184,6 +186,10 @@ void GameEngine::openSlotDialog(bool saves) {
     overlays.slotDialog.cursor = 0;
     overlay = Overlay::SlotDialog;
 }
+
+void GameEngine::closeOverlay() { overlay = Overlay::None; }
+
+void GameEngine::backFromOverlay() { overlay = state == GameState::Playing ? Overlay::PauseMenu : Overlay::None; }
 
 void GameEngine::openTextViewer(std::string title, const std::string& entryName, GameState returnTo) {
     screens.textViewer.open(*this, std::move(title), entryName, returnTo);

@@ -191,9 +191,13 @@ private:
     void playMusic(const std::string& name, bool loop) const;
     void playSound(SoundId id, std::int32_t priority) const;
 
-    // The overlays' openings with their first row.
+    // The overlays' openings (each on its first row), their closing, and the way back from an
+    // overlay the pause menu opened (to the pause menu over play, else closed).
+    void openStatus();
     void openPauseMenu();
     void openControls();
+    void closeOverlay();
+    void backFromOverlay();
     // The input and the drawing of the open overlay.
     void tickOverlay(const Input& input);
     void drawOverlay(FrameBuffer& frame) const;

@@ -44,7 +44,7 @@ std::string GameEngine::petDirectionText() const {
 void StatusOverlay::tick(GameEngine& engine, const Input& input) {
     if (input.isPressed(Action::Status) || input.isPressed(Action::Back) || input.isPressed(Action::Confirm) ||
         input.isPressed(Action::Pause))
-        engine.overlay = Overlay::None;
+        engine.closeOverlay();
 }
 
 void StatusOverlay::draw(const GameEngine& engine, FrameBuffer& frame) const {
@@ -79,13 +79,13 @@ void PauseMenuOverlay::tick(GameEngine& engine, const Input& input) {
         return;
     }
     if (input.isPressed(Action::Back) || input.isPressed(Action::Pause)) {
-        engine.overlay = Overlay::None;
+        engine.closeOverlay();
         return;
     }
     if (!input.isPressed(Action::Confirm) && !input.isPressed(Action::Jump)) return;
     switch (cursor) {
     case 0:
-        engine.overlay = Overlay::None;
+        engine.closeOverlay();
         break;
     case 1:
         engine.openSlotDialog(true);
@@ -94,7 +94,7 @@ void PauseMenuOverlay::tick(GameEngine& engine, const Input& input) {
         engine.openSlotDialog(false);
         break;
     case 3: {
-        engine.overlay = Overlay::None;
+        engine.closeOverlay();
         const LevelInfo* level = currentLevel(engine.episode, engine.stats.levelIndex);
         engine.openTextViewer("HINTS & TRICKS", level ? level->hintFile : std::string(), GameState::Playing);
         break;

@@ -30,7 +30,7 @@ void PlayScreen::tick(GameEngine& engine, const Input& input) {
         return;
     }
     if (input.isPressed(Action::Status)) {
-        engine.overlay = Overlay::StatusScreen;
+        engine.openStatus();
         return;
     }
     if (input.isPressed(Action::Pause) || input.isPressed(Action::Back)) {

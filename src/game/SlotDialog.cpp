@@ -52,7 +52,7 @@ void SlotDialogOverlay::tick(GameEngine& engine, const Input& input) {
     } else if (input.isPressed(Action::Down)) {
         cursor = (cursor + 1) % kSlotCount;
     } else if (input.isPressed(Action::Back)) {
-        engine.overlay = engine.state == GameState::Playing ? Overlay::PauseMenu : Overlay::None;
+        engine.backFromOverlay();
     } else if (input.isPressed(Action::Confirm) || input.isPressed(Action::Jump)) {
         const std::int32_t slot = std::clamp(cursor, 0, kSlotCount - 1);
         const GameStats& stats = engine.stats;
@@ -60,7 +60,7 @@ void SlotDialogOverlay::tick(GameEngine& engine, const Input& input) {
             const std::string name = "Lv" + std::to_string(stats.levelIndex + 1) + " " + skillName(stats.skill) + " " +
                                      std::to_string(stats.score);
             const bool saved = writeSlot(engine.workingFolder, slot, engine.saveRecordFromGame(name));
-            engine.overlay = Overlay::None;
+            engine.closeOverlay();
             // A save that failed is reported as such, never as saved.
             engine.showMessage(
                 "SAVE GAME", (saved ? "Saved to slot " : "Could not save to slot ") + std::to_string(slot) + ".", 100);

@@ -135,10 +135,8 @@ public:
 
     // The game's data, in declaration order.
     Episode episode;
-    std::filesystem::path archivePath;
     DatArchive archive;
     Settings* settings = nullptr; // not owned
-    AudioSystem* audio = nullptr; // not owned; null means silence
     std::filesystem::path workingFolder;
     GameState state = GameState::Logo;
     Overlay overlay = Overlay::None;
@@ -227,6 +225,9 @@ private:
         bool controller = false;
     };
     std::optional<RebindRequest> rebindRequest;
+
+    std::filesystem::path archivePath; // the episode's archive file
+    AudioSystem* audio = nullptr;      // not owned; null means silence
 };
 
 } // namespace romp

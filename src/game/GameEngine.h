@@ -133,7 +133,7 @@ public:
     // How far the backdrop scrolls down: its height in pixels less 200, at least 0 (0 without one).
     std::int32_t maxScrollY() const;
 
-    // The game's data, in declaration order.
+    // The game's data, which the tools and tests still read and set directly.
     Episode episode;
     DatArchive archive;
     Settings* settings = nullptr; // not owned

@@ -1,5 +1,6 @@
 #include "authoring/ContentArt.h"
 
+#include "archive/DatArchive.h"
 #include "archive/FileRead.h"
 #include "authoring/Graphics.h"
 #include "authoring/LevelWriter.h"
@@ -19,15 +20,6 @@ namespace {
 // them, the crosshair and the arm that points at the current choice.
 constexpr std::string_view kSkillPicture = "choose";
 constexpr const char* kSkillCursorSprites[] = {"cursor_xhair", "cursor_arm"};
-
-constexpr std::uint16_t kKindMapInfo = 0;
-constexpr std::uint16_t kKindBackgroundLayer = 1;
-constexpr std::uint16_t kKindBackgroundTiles = 3;
-constexpr std::uint16_t kKindSpriteList = 6;
-constexpr std::uint16_t kKindPlacements = 7;
-constexpr std::uint16_t kKindBackgroundAttributes = 12;
-constexpr std::uint16_t kKindPalette = 14;
-constexpr std::uint16_t kKindSprite = 64;
 
 constexpr std::size_t kMaxNameLength = 31;
 constexpr int kMaxFrameWidth = 255;
@@ -465,16 +457,16 @@ std::optional<std::vector<DatWriterEntry>> pictureEntries(const ArtPicture& pict
     std::copy_n(picture.egaColours.begin(), 16, colours.begin());
 
     std::vector<DatWriterEntry> entries;
-    entries.push_back({kKindMapInfo, picture.name, encodeMapInfo(info), false});
+    entries.push_back({DatKind::MapInfo, picture.name, encodeMapInfo(info), false});
     entries.push_back(packedIfItFits(
-        kKindBackgroundLayer, picture.name,
+        DatKind::Background, picture.name,
         encodeBackgroundLayer(static_cast<std::uint8_t>(tilesX), static_cast<std::uint8_t>(tilesY), cells,
                               static_cast<std::uint16_t>(picture.width), static_cast<std::uint16_t>(picture.height))));
-    entries.push_back(packedIfItFits(kKindBackgroundTiles, picture.name, encodeTiles(tilePixels)));
-    entries.push_back({kKindBackgroundAttributes, picture.name, std::vector<std::uint8_t>(tileIndex.size(), 0), false});
-    entries.push_back({kKindPalette, picture.name, encodePalette(colours, picture.border), false});
-    entries.push_back({kKindSpriteList, picture.name, encodeSpriteList(spriteNames), false});
-    entries.push_back({kKindPlacements, picture.name, encodePlacements(placements), false});
+    entries.push_back(packedIfItFits(DatKind::BackgroundTiles, picture.name, encodeTiles(tilePixels)));
+    entries.push_back({DatKind::BackgroundAttributes, picture.name, std::vector<std::uint8_t>(tileIndex.size(), 0), false});
+    entries.push_back({DatKind::Palette, picture.name, encodePalette(colours, picture.border), false});
+    entries.push_back({DatKind::SpriteList, picture.name, encodeSpriteList(spriteNames), false});
+    entries.push_back({DatKind::Placements, picture.name, encodePlacements(placements), false});
     return entries;
 }
 
@@ -501,7 +493,7 @@ std::optional<std::vector<DatWriterEntry>> buildArtEntries(const std::filesystem
             fail(error, s.path, s.line, "sprite " + s.name + ": " + encodeError);
             return std::nullopt;
         }
-        entries.push_back({kKindSprite, s.name, std::move(*payload), false});
+        entries.push_back({DatKind::Sprite, s.name, std::move(*payload), false});
     }
 
     std::vector<std::string> pictureNames;

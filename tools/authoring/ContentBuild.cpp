@@ -14,6 +14,7 @@
 #include "level/Graphics.h"
 #include "level/Level.h"
 #include "world/ActorCatalogue.h"
+#include "world/DemoByte.h"
 #include "world/Player.h"
 
 #include <algorithm>
@@ -187,19 +188,19 @@ std::optional<std::vector<std::uint8_t>> compileInput(const std::string& text, c
                 if (plus == std::string::npos) plus = head.size();
                 const std::string name = head.substr(start, plus - start);
                 if (name == "LEFT")
-                    bits |= kInputLeft;
+                    bits |= kDemoLeft;
                 else if (name == "RIGHT")
-                    bits |= kInputRight;
+                    bits |= kDemoRight;
                 else if (name == "UP")
-                    bits |= kInputUp;
+                    bits |= kDemoUp;
                 else if (name == "DOWN")
-                    bits |= kInputDown;
+                    bits |= kDemoDown;
                 else if (name == "JUMP")
-                    bits |= kInputJump;
+                    bits |= kDemoJump;
                 else if (name == "FIRE")
-                    bits |= kInputFire;
+                    bits |= kDemoFire;
                 else if (name == "SPECIAL")
-                    bits |= kInputSpecial;
+                    bits |= kDemoSpecial;
                 else {
                     fail(error, where(path, lineNumber) + "unknown button '" + name +
                                     "' (LEFT RIGHT UP DOWN JUMP FIRE SPECIAL, or - for none)");
@@ -696,7 +697,7 @@ std::optional<std::vector<fs::path>> mapSources(const fs::path& folder, std::str
 std::vector<std::uint8_t> spriteListOf(std::span<const DatWriterEntry> art) {
     std::vector<std::string> names;
     for (const DatWriterEntry& e : art)
-        if (e.kind == 64) names.push_back(e.name);
+        if (e.kind == DatKind::Sprite) names.push_back(e.name);
     return encodeSpriteList(names);
 }
 
@@ -724,7 +725,7 @@ bool addTextEntries(const fs::path& folder, const std::string& extension, const 
             return fail(error, file.generic_string() + ":1: payload of '" + name + "' is " +
                                    std::to_string(bytes.size()) + " bytes; at most " +
                                    std::to_string(kMaxPayloadBytes) + " fit");
-        out.push_back(rawEntry(32, name, std::move(bytes)));
+        out.push_back(rawEntry(DatKind::Resource, name, std::move(bytes)));
     }
     return true;
 }
@@ -745,7 +746,7 @@ buildLevelEntries(const fs::path& contentDir, std::span<const DatWriterEntry> ar
     // Every art sprite, decoded once, so that legend actors can stand on their floors.
     Level spriteLevel;
     for (const DatWriterEntry& e : artEntries)
-        if (e.kind == 64)
+        if (e.kind == DatKind::Sprite)
             if (auto set = decodeSprite(e.name, e.payload)) spriteLevel.sprites[lowerAscii(e.name)] = std::move(*set);
 
     // Tile sets and palettes by name.
@@ -757,7 +758,7 @@ buildLevelEntries(const fs::path& contentDir, std::span<const DatWriterEntry> ar
         if (!text) return std::nullopt;
         auto set = compileTileSet(*text, file.generic_string(), error);
         if (!set) return std::nullopt;
-        if (!entryFits(packedEntry(3, file.stem().string(), set->graphics), file, error)) return std::nullopt;
+        if (!entryFits(packedEntry(DatKind::BackgroundTiles, file.stem().string(), set->graphics), file, error)) return std::nullopt;
         tileSets.emplace(lowerAscii(file.stem().string()), std::move(*set));
     }
     std::unordered_map<std::string, std::vector<std::uint8_t>> palettes;
@@ -785,9 +786,11 @@ buildLevelEntries(const fs::path& contentDir, std::span<const DatWriterEntry> ar
             fail(error, file.generic_string() + ":1: the map name is longer than 31 characters");
             return std::nullopt;
         }
-        // Tile sets: background (kinds 3 and 12), high (4, 13), low (5, 16).
-        constexpr std::uint16_t kGraphicsKind[3] = {3, 4, 5};
-        constexpr std::uint16_t kAttributeKind[3] = {12, 13, 16};
+        // Tile sets: background, high and low, each as its graphics and its attribute bytes.
+        constexpr std::uint16_t kGraphicsKind[3] = {DatKind::BackgroundTiles, DatKind::ForegroundTilesHigh,
+                                                    DatKind::ForegroundTilesLow};
+        constexpr std::uint16_t kAttributeKind[3] = {DatKind::BackgroundAttributes, DatKind::ForegroundHighAttributes,
+                                                     DatKind::ForegroundLowAttributes};
         for (int use = 0; use < 3; ++use)
             for (const auto& [name, src] : map->tileSetUses[use]) {
                 const auto it = tileSets.find(lowerAscii(name));
@@ -811,18 +814,18 @@ buildLevelEntries(const fs::path& contentDir, std::span<const DatWriterEntry> ar
                                 map->info.paletteName + "' (content/palettes/" + map->info.paletteName + ".pal)");
                 return std::nullopt;
             }
-            addOnce(14, map->info.paletteName, it->second);
+            addOnce(DatKind::Palette, map->info.paletteName, it->second);
         }
-        if (map->spriteListUse) addOnce(6, map->info.spriteListName, spriteListOf(artEntries));
+        if (map->spriteListUse) addOnce(DatKind::SpriteList, map->info.spriteListName, spriteListOf(artEntries));
 
         const auto w = static_cast<std::uint8_t>(map->width);
         const auto h = static_cast<std::uint8_t>(map->height);
-        out.push_back(rawEntry(0, map->name, encodeMapInfo(map->info)));
+        out.push_back(rawEntry(DatKind::MapInfo, map->name, encodeMapInfo(map->info)));
         out.push_back(
-            packedEntry(1, map->name,
+            packedEntry(DatKind::Background, map->name,
                         encodeBackgroundLayer(w, h, map->cells, map->widthPixels, map->heightPixels, map->headerWord)));
-        out.push_back(packedEntry(2, map->name, encodeForegroundLayer(w, h, map->foreground)));
-        out.push_back(packedEntry(7, map->name, encodePlacements(map->placements)));
+        out.push_back(packedEntry(DatKind::Foreground, map->name, encodeForegroundLayer(w, h, map->foreground)));
+        out.push_back(packedEntry(DatKind::Placements, map->name, encodePlacements(map->placements)));
         for (std::size_t k = out.size() - 4; k < out.size(); ++k)
             if (!entryFits(out[k], file, error)) return std::nullopt;
     }

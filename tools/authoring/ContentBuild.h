@@ -15,16 +15,7 @@
 
 namespace romp::authoring {
 
-// The bits of one input tick as the demo player reads them.
-inline constexpr std::uint8_t kInputLeft = 0x01;
-inline constexpr std::uint8_t kInputRight = 0x02;
-inline constexpr std::uint8_t kInputUp = 0x04;
-inline constexpr std::uint8_t kInputDown = 0x08;
-inline constexpr std::uint8_t kInputJump = 0x10;
-inline constexpr std::uint8_t kInputFire = 0x20;
-inline constexpr std::uint8_t kInputSpecial = 0x40;
-
-// Input notation, one step per line: `BUTTONS [TICKS]`, BUTTONS being `-` (nothing held) or names
+// Input notation (each tick one demo byte, world/DemoByte.h), one step per line: `BUTTONS [TICKS]`, BUTTONS being `-` (nothing held) or names
 // joined by '+' (LEFT RIGHT UP DOWN JUMP FIRE SPECIAL, any case), TICKS 1..100000 (default 1);
 // `repeat N` ... `end` repeats the lines between (nested up to 8 deep); '#' starts a comment. One
 // byte per tick comes out. `path` only names the source in messages.

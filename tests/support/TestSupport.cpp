@@ -171,6 +171,11 @@ std::vector<std::pair<std::string, std::string>> videoProgramEnvironment() {
 #endif
 }
 
+bool updateRequested(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && std::string(value) == "1";
+}
+
 std::optional<std::filesystem::path> findProgram(const std::string& name) {
 #ifdef _WIN32
     (void)name;

@@ -52,6 +52,11 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
 // Elsewhere nothing is added.
 std::vector<std::pair<std::string, std::string>> videoProgramEnvironment();
 
+// Whether the update switch `variable` (ROMP_UPDATE_GOLDEN, ROMP_UPDATE_REPLAYS) asks the tests to
+// write their expected files afresh: only the value "1" does, so that "0" or an empty value leaves
+// them as they are.
+bool updateRequested(const char* variable);
+
 // The program of that name on the PATH; none when it is not installed (and always none on
 // Windows, where the tests use no outside programs).
 std::optional<std::filesystem::path> findProgram(const std::string& name);

@@ -66,7 +66,7 @@ protected:
         ASSERT_TRUE(fs::exists(frame)) << frame;
         const auto bytes = romptest::readFile(frame);
         const fs::path golden = kGolden / (name + ".bmp");
-        if (std::getenv("ROMP_UPDATE_GOLDEN")) {
+        if (romptest::updateRequested("ROMP_UPDATE_GOLDEN")) {
             fs::create_directories(kGolden);
             romptest::writeFile(golden, bytes);
         }

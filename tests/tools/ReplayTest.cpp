@@ -31,10 +31,7 @@ namespace {
 const fs::path kTool = ROMP_DAT_EXE;
 const fs::path kReplays = ROMP_REPLAY_DIR;
 
-bool updating() {
-    const char* v = std::getenv("ROMP_UPDATE_REPLAYS");
-    return v != nullptr && std::string(v) == "1";
-}
+bool updating() { return romptest::updateRequested("ROMP_UPDATE_REPLAYS"); }
 
 // ---- the test levels --------------------------------------------------------------------------
 

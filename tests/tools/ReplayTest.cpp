@@ -309,6 +309,10 @@ TEST(ReplayCommand, BadArgumentsAreUsageErrors) {
          "romp-dat: --frames-every must be 1 or more"},
         {{"play", "A.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "d.txt", "--bogus"},
          "romp-dat: unknown option --bogus"},
+        {{"play", "A.DAT", "B.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "d.txt"},
+         "romp-dat: unexpected argument B.DAT"},
+        {{"play", "A.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest"},
+         "romp-dat: --digest needs a value"},
     };
     for (const Case& c : cases) {
         std::string command;

@@ -29,7 +29,7 @@ TEST(UpdateSwitch, OnlyTheValueOneAsksForNewFiles) {
         std::optional<std::string> value;
         bool update;
     };
-    const Case cases[] = {{std::nullopt, false}, {"", false},   {"0", false}, {"1", true},
+    const Case cases[] = {{std::nullopt, false}, {"", false},    {"0", false}, {"1", true},
                           {"10", false},         {"yes", false}, {" 1", false}};
     for (const Case& c : cases) {
         setVariable(c.value);

@@ -159,10 +159,10 @@ TEST(GameRecords, MessageBoxAndControls) {
     EXPECT_TRUE(box.shown());
 
     // Every control counts in the comparison the recording and the demo tests rely on.
-    bool romp::Controls::*const fields[] = {&romp::Controls::left,          &romp::Controls::right,
-                                            &romp::Controls::up,            &romp::Controls::down,
-                                            &romp::Controls::jumpHeld,      &romp::Controls::jumpPressed,
-                                            &romp::Controls::firePressed,   &romp::Controls::specialPressed};
+    bool romp::Controls::*const fields[] = {&romp::Controls::left,        &romp::Controls::right,
+                                            &romp::Controls::up,          &romp::Controls::down,
+                                            &romp::Controls::jumpHeld,    &romp::Controls::jumpPressed,
+                                            &romp::Controls::firePressed, &romp::Controls::specialPressed};
     for (bool romp::Controls::*field : fields) {
         romp::Controls c;
         c.*field = true;

@@ -66,8 +66,8 @@ struct OptionSpec {
 // counts as missing unless `allowEmptyText`), the one argument that is no option goes to
 // `positional`. False with the usage message at the first fault: a value missing or not a whole
 // number, an unknown option ("unknown option -x") or a second positional ("unexpected argument").
-bool parseOptionTable(const Args& args, std::span<const OptionSpec> table, bool allowEmptyText,
-                      std::string& positional, std::string& message);
+bool parseOptionTable(const Args& args, std::span<const OptionSpec> table, bool allowEmptyText, std::string& positional,
+                      std::string& message);
 
 // --frames-every K and --frames DIR of play and drive go together, with K of 1 or more; false with
 // the usage message otherwise.

@@ -67,8 +67,8 @@ bool takeText(const Args& args, std::size_t& i, std::string& text, bool allowEmp
     return true;
 }
 
-bool parseOptionTable(const Args& args, std::span<const OptionSpec> table, bool allowEmptyText,
-                      std::string& positional, std::string& message) {
+bool parseOptionTable(const Args& args, std::span<const OptionSpec> table, bool allowEmptyText, std::string& positional,
+                      std::string& message) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const OptionSpec* spec = nullptr;

@@ -48,10 +48,8 @@ std::optional<DriveOptions> parseOptions(const Args& args, std::string& message)
     DriveOptions o;
     bool haveTicks = false, haveEvery = false;
     const OptionSpec table[] = {
-        {"--script", nullptr, nullptr, &o.script},
-        {"--ticks", &o.ticks, &haveTicks},
-        {"--frames-every", &o.framesEvery, &haveEvery},
-        {"--frames", nullptr, nullptr, &o.framesDir},
+        {"--script", nullptr, nullptr, &o.script},      {"--ticks", &o.ticks, &haveTicks},
+        {"--frames-every", &o.framesEvery, &haveEvery}, {"--frames", nullptr, nullptr, &o.framesDir},
         {"--workdir", nullptr, nullptr, &o.workdir},
     };
     if (!parseOptionTable(args, table, false, o.archive, message)) return std::nullopt;

@@ -61,6 +61,8 @@ struct OptionSpec {
     bool* seen = nullptr;
     std::string* text = nullptr;
 };
+inline OptionSpec numberOption(const char* flag, long long& value, bool& seen) { return {flag, &value, &seen}; }
+inline OptionSpec textOption(const char* flag, std::string& value) { return {flag, nullptr, nullptr, &value}; }
 
 // Reads the arguments by the table: each flag takes the argument after it (texts: an empty one
 // counts as missing unless `allowEmptyText`), the one argument that is no option goes to

@@ -48,9 +48,11 @@ std::optional<DriveOptions> parseOptions(const Args& args, std::string& message)
     DriveOptions o;
     bool haveTicks = false, haveEvery = false;
     const OptionSpec table[] = {
-        {"--script", nullptr, nullptr, &o.script},      {"--ticks", &o.ticks, &haveTicks},
-        {"--frames-every", &o.framesEvery, &haveEvery}, {"--frames", nullptr, nullptr, &o.framesDir},
-        {"--workdir", nullptr, nullptr, &o.workdir},
+        textOption("--script", o.script),
+        numberOption("--ticks", o.ticks, haveTicks),
+        numberOption("--frames-every", o.framesEvery, haveEvery),
+        textOption("--frames", o.framesDir),
+        textOption("--workdir", o.workdir),
     };
     if (!parseOptionTable(args, table, false, o.archive, message)) return std::nullopt;
     if (o.archive.empty() || o.script.empty() || !haveTicks) {

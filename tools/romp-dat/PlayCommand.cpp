@@ -44,12 +44,12 @@ std::optional<PlayOptions> parseOptions(const Args& args, std::string& message) 
     PlayOptions o;
     bool haveLevel = false, haveSkill = false, haveEvery = false;
     const OptionSpec table[] = {
-        {"--level", &o.level, &haveLevel},
-        {"--skill", &o.skill, &haveSkill},
-        {"--frames-every", &o.framesEvery, &haveEvery},
-        {"--input", nullptr, nullptr, &o.input},
-        {"--digest", nullptr, nullptr, &o.digest},
-        {"--frames", nullptr, nullptr, &o.framesDir},
+        numberOption("--level", o.level, haveLevel),
+        numberOption("--skill", o.skill, haveSkill),
+        numberOption("--frames-every", o.framesEvery, haveEvery),
+        textOption("--input", o.input),
+        textOption("--digest", o.digest),
+        textOption("--frames", o.framesDir),
     };
     if (!parseOptionTable(args, table, true, o.archive, message)) return std::nullopt;
     if (o.archive.empty() || !haveLevel || !haveSkill || o.input.empty() || o.digest.empty()) {

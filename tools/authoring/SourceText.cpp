@@ -74,6 +74,10 @@ sourceFilesWithExtension(const std::filesystem::path& folder, const std::string&
         }
         files.push_back(it->path());
     }
+    if (ec) {
+        setError(error, folder.generic_string() + ": cannot list the folder: " + ec.message());
+        return std::nullopt;
+    }
     std::sort(files.begin(), files.end());
     if (!refuseNamesDifferingInCase(files, error)) return std::nullopt;
     return files;

@@ -44,7 +44,8 @@ std::optional<std::string> readLevelSource(const std::filesystem::path& path, st
 
 // The files of `folder` with the extension, sorted by name; none when the folder is missing. Such a
 // name that is a folder, a pipe or another special file is refused, not skipped: the build would
-// otherwise lack that source without a word. So are two names differing only in letter case.
+// otherwise lack that source without a word. So are two names differing only in letter case, and a
+// folder whose listing fails part way.
 std::optional<std::vector<std::filesystem::path>>
 sourceFilesWithExtension(const std::filesystem::path& folder, const std::string& extension, std::string* error);
 

@@ -3,10 +3,23 @@
 #include "authoring/SourceText.h"
 #include "world/DemoByte.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace romp::authoring {
 namespace {
 
 constexpr std::size_t kMaxInputTicks = 10'000'000; // 46 hours of input
+
+// The buttons of the notation (in upper case) and their demo bits.
+struct Button {
+    const char* name;
+    std::uint8_t bit;
+};
+constexpr Button kButtons[] = {
+    {"LEFT", kDemoLeft}, {"RIGHT", kDemoRight}, {"UP", kDemoUp},           {"DOWN", kDemoDown},
+    {"JUMP", kDemoJump}, {"FIRE", kDemoFire},   {"SPECIAL", kDemoSpecial},
+};
 
 std::string upperAscii(std::string text) {
     for (char& c : text)
@@ -66,25 +79,14 @@ std::optional<std::vector<std::uint8_t>> compileInput(const std::string& text, c
                 std::size_t plus = head.find('+', start);
                 if (plus == std::string::npos) plus = head.size();
                 const std::string name = head.substr(start, plus - start);
-                if (name == "LEFT")
-                    bits |= kDemoLeft;
-                else if (name == "RIGHT")
-                    bits |= kDemoRight;
-                else if (name == "UP")
-                    bits |= kDemoUp;
-                else if (name == "DOWN")
-                    bits |= kDemoDown;
-                else if (name == "JUMP")
-                    bits |= kDemoJump;
-                else if (name == "FIRE")
-                    bits |= kDemoFire;
-                else if (name == "SPECIAL")
-                    bits |= kDemoSpecial;
-                else {
+                const auto button = std::find_if(std::begin(kButtons), std::end(kButtons),
+                                                 [&](const Button& b) { return name == b.name; });
+                if (button == std::end(kButtons)) {
                     setError(error, sourcePlace(path, lineNumber) + "unknown button '" + name +
                                         "' (LEFT RIGHT UP DOWN JUMP FIRE SPECIAL, or - for none)");
                     return std::nullopt;
                 }
+                bits |= button->bit;
                 start = plus + 1;
             }
         }

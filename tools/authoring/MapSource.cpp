@@ -4,9 +4,11 @@
 #include "authoring/SourceText.h"
 #include "authoring/TiledMap.h"
 #include "world/ActorCatalogue.h"
+#include "world/CellBits.h"
 #include "world/Player.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <system_error>
 
@@ -14,6 +16,17 @@ namespace romp::authoring {
 namespace {
 
 constexpr std::size_t kMaxEntryName = 31;
+
+// The flags a legend key gives its cells, by name.
+struct CellFlag {
+    const char* name;
+    std::uint16_t bits;
+};
+constexpr CellFlag kCellFlags[] = {
+    {"solid", cell::kAllSolid}, {"left", cell::kSolidLeft},     {"right", cell::kSolidRight},
+    {"top", cell::kSolidTop},   {"bottom", cell::kSolidBottom}, {"special", cell::kSpecial},
+    {"slope", cell::kSlope},    {"climb", cell::kClimbable},
+};
 
 struct LegendEntry {
     std::uint16_t cell = 0;
@@ -72,25 +85,14 @@ bool parseLegend(const SourceLine& src, std::map<char, LegendEntry>& legend, std
             if (e.actor.empty() || e.actor.size() > 30)
                 return setError(error,
                                 sourcePlace(src.path, src.line) + "actor= takes a sprite name of 1..30 characters");
-        } else if (w == "solid")
-            e.cell |= 0x1E00;
-        else if (w == "left")
-            e.cell |= 0x0200;
-        else if (w == "right")
-            e.cell |= 0x0400;
-        else if (w == "top")
-            e.cell |= 0x0800;
-        else if (w == "bottom")
-            e.cell |= 0x1000;
-        else if (w == "special")
-            e.cell |= 0x2000;
-        else if (w == "slope")
-            e.cell |= 0x4000;
-        else if (w == "climb")
-            e.cell |= 0x8000;
-        else
+        } else if (const auto flag = std::find_if(std::begin(kCellFlags), std::end(kCellFlags),
+                                                  [&](const CellFlag& f) { return w == f.name; });
+                   flag != std::end(kCellFlags)) {
+            e.cell |= flag->bits;
+        } else {
             return setError(error, sourcePlace(src.path, src.line) + "unknown key value '" + w +
                                        "' (bg=N fg=N actor=NAME solid left right top bottom special slope climb)");
+        }
     }
     legend.emplace(key, std::move(e));
     return true;

@@ -4,6 +4,7 @@
 // special ones (folders, pipes, devices, sparse files of several GiB) are made at run time where
 // the system has that kind of file.
 
+#include "RompDatRun.h"
 #include "authoring/DatWriter.h"
 #include "authoring/LevelWriter.h"
 #include "authoring/SpeakerBankWriter.h"
@@ -39,11 +40,9 @@ using Args = std::vector<std::string>;
 
 namespace {
 
-const fs::path kTool = ROMP_DAT_EXE;
+const fs::path& kTool = romptest::kRompDat;
 
-romptest::ProcessResult run(const Args& args, const romptest::TempDir& dir) {
-    return romptest::runProcess(kTool, args, dir.path());
-}
+constexpr auto& run = romptest::runRompDat;
 
 // `args` with every "@" replaced by `value`.
 Args substitute(Args args, const std::string& value) {

@@ -3,6 +3,7 @@
 // screens compared with golden images kept in tests/tools/golden (ROMP_UPDATE_GOLDEN=1 writes them
 // afresh; look at them before committing).
 
+#include "RompDatRun.h"
 #include "game/EngineFixture.h"
 #include "game/HighScores.h"
 #include "game/SaveSlots.h"
@@ -20,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace enginetest;
 
-const fs::path kTool = ROMP_DAT_EXE;
+const fs::path& kTool = romptest::kRompDat;
 const fs::path kGolden = ROMP_DRIVE_GOLDEN_DIR;
 constexpr std::uint16_t kExitSign = 500 | cell::kSpecial;
 

@@ -3,6 +3,7 @@
 // tests/tools/replays. Set ROMP_UPDATE_REPLAYS=1 to write those files afresh after a deliberate
 // change to the game's rules.
 
+#include "RompDatRun.h"
 #include "authoring/DatWriter.h"
 #include "authoring/Graphics.h"
 #include "authoring/LevelWriter.h"
@@ -28,7 +29,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-const fs::path kTool = ROMP_DAT_EXE;
+const fs::path& kTool = romptest::kRompDat;
 const fs::path kReplays = ROMP_REPLAY_DIR;
 
 bool updating() { return romptest::updateRequested("ROMP_UPDATE_REPLAYS"); }

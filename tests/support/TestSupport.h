@@ -67,6 +67,29 @@ unsigned long runningProcessId();
 // The id of a process that has just ended (a child started and waited for).
 unsigned long endedProcessId();
 
+#ifndef _WIN32
+// Two standard outputs on which every write fails: /dev/full (ENOSPC) and a pipe whose reading end
+// is closed (EPIPE), each with the error its writes get; closed again when the object goes. False
+// `ready()` when either could not be made.
+class FailingOutputs {
+public:
+    struct Sink {
+        int fd;
+        int error;
+    };
+    FailingOutputs();
+    ~FailingOutputs();
+    FailingOutputs(const FailingOutputs&) = delete;
+    FailingOutputs& operator=(const FailingOutputs&) = delete;
+    bool ready() const { return full_ >= 0 && pipeWrite_ >= 0; }
+    std::vector<Sink> sinks() const;
+
+private:
+    int full_ = -1;
+    int pipeWrite_ = -1;
+};
+#endif
+
 // Deterministic pseudo-random bytes for fixtures.
 std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed);
 

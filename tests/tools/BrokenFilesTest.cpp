@@ -680,16 +680,9 @@ TEST(BrokenFiles, StandardOutputThatCannotBeWrittenFailsEveryCommand) {
                                 "build", "compile-input", "play", "drive"})
         printers.push_back({command, "--help"});
 
-    const int full = open("/dev/full", O_WRONLY);
-    ASSERT_GE(full, 0);
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    close(pipeEnds[0]); // nobody reads: every write fails
-    struct Sink {
-        int fd;
-        int error;
-    };
-    for (const Sink sink : {Sink{full, ENOSPC}, Sink{pipeEnds[1], EPIPE}}) {
+    const romptest::FailingOutputs outputs;
+    ASSERT_TRUE(outputs.ready());
+    for (const romptest::FailingOutputs::Sink sink : outputs.sinks()) {
         for (const Args& args : printers) {
             SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : "") + " errno " + std::to_string(sink.error));
             const auto r = runRaw(args, dir, sink.fd);
@@ -698,8 +691,6 @@ TEST(BrokenFiles, StandardOutputThatCannotBeWrittenFailsEveryCommand) {
                                  std::generic_category().message(sink.error) + "\n");
         }
     }
-    close(full);
-    close(pipeEnds[1]);
 }
 #endif
 

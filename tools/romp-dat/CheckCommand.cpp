@@ -9,7 +9,7 @@
 #include "app/Episode.h"
 #include "archive/DatArchive.h"
 #include "archive/FileRead.h"
-#include "authoring/ContentBuild.h"
+#include "authoring/InputNotation.h"
 #include "level/LevelLoader.h"
 #include "mapcheck/MapMeasures.h"
 #include "mapcheck/Reachability.h"

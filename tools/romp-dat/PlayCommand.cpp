@@ -43,37 +43,15 @@ struct PlayOptions {
 std::optional<PlayOptions> parseOptions(const Args& args, std::string& message) {
     PlayOptions o;
     bool haveLevel = false, haveSkill = false, haveEvery = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const auto number = [&](long long& out, bool& seen) {
-            seen = takeWholeNumber(args, i, out, message);
-            return seen;
-        };
-        const auto text = [&](std::string& out) { return takeText(args, i, out, true, message); };
-        bool ok = true;
-        if (a == "--level") {
-            ok = number(o.level, haveLevel);
-        } else if (a == "--skill") {
-            ok = number(o.skill, haveSkill);
-        } else if (a == "--frames-every") {
-            ok = number(o.framesEvery, haveEvery);
-        } else if (a == "--input") {
-            ok = text(o.input);
-        } else if (a == "--digest") {
-            ok = text(o.digest);
-        } else if (a == "--frames") {
-            ok = text(o.framesDir);
-        } else if (!a.empty() && a[0] == '-') {
-            message = "unknown option " + a;
-            return std::nullopt;
-        } else if (o.archive.empty()) {
-            o.archive = a;
-        } else {
-            message = "unexpected argument " + a;
-            return std::nullopt;
-        }
-        if (!ok) return std::nullopt;
-    }
+    const OptionSpec table[] = {
+        numberOption("--level", o.level, haveLevel),
+        numberOption("--skill", o.skill, haveSkill),
+        numberOption("--frames-every", o.framesEvery, haveEvery),
+        textOption("--input", o.input),
+        textOption("--digest", o.digest),
+        textOption("--frames", o.framesDir),
+    };
+    if (!parseOptionTable(args, table, true, o.archive, message)) return std::nullopt;
     if (o.archive.empty() || !haveLevel || !haveSkill || o.input.empty() || o.digest.empty()) {
         message = "ARCHIVE, --level, --skill, --input and --digest are required";
         return std::nullopt;

@@ -52,7 +52,7 @@ std::int64_t steadyNanoseconds() {
 // be written.
 bool writeRecording(const romp::PlayRecorder& recorder, const fs::path& file, const fs::path& archive) {
     std::string error;
-    if (!romp::writeFileSafely(file, recorder.bytes, &error)) {
+    if (!romp::writeFileSafely(file, recorder.fileBytes(), &error)) {
         std::fprintf(stderr, "Could not save the recording: %s\n", error.c_str());
         return false;
     }
@@ -206,6 +206,7 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
                 recordingSaved = false;
         };
 
+        if (recording) recorder.attach(*engine);
         if (options.level > 0 && engine->startNewGame(romp::kSkillMedium, options.level - 1) && recording)
             recorder.levelStarted(*engine);
 

@@ -72,6 +72,15 @@ inline constexpr std::int32_t kGodModeScancode = 63;    // F6, a cheat of play
 inline constexpr std::int32_t kNextLevelScancode = 64;  // F7, a cheat of play
 inline constexpr std::int32_t kNextWeaponScancode = 65; // F8, a cheat of play
 
+// What play hands the world, noted for a recorder while the engine's `playLog` points here: the
+// controls of every world step of play (not of a demo) and the levels started, appended as they
+// happen. The recorder empties it as it reads it.
+struct PlayLog {
+    std::vector<Controls> steps;
+    std::uint32_t levelStarts = 0;
+    std::uint32_t randomAtLevelStart = 0; // the world's random state when the last level started
+};
+
 // The controls the play tick hands the world for this input: the four directions and jump held,
 // jump, fire and special pressed.
 Controls playControls(const Input& input);
@@ -199,6 +208,7 @@ public:
     bool settingsChanged = false;
     std::int32_t levelBonus = 0;
     bool beatPar = false;
+    PlayLog* playLog = nullptr; // not owned; null: play is not noted
 
 private:
     bool start(const Episode& newEpisode, Settings* newSettings, AudioSystem* newAudio,

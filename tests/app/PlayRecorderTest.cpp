@@ -384,3 +384,50 @@ TEST_F(RecorderFixture, ARecordingOfRealInputReplaysToTheSameEndState) {
     EXPECT_EQ(text.substr(text.rfind('\n') + 1), digestLineOf(recorder.bytes.size(), *engine));
     expectSameWorld(*engine, *replay());
 }
+
+// What `romp-dat play` makes of the header: the level and skill come from it, and options that
+// disagree with it, a damaged header, or a header-less file without --level and --skill are refused.
+TEST_F(RecorderFixture, ReplayTakesTheLevelAndSkillFromTheHeader) {
+    romp::RecordingHeader h;
+    h.levelIndex = 1;
+    h.skill = romp::kSkillHard;
+    h.randomState = 77;
+    romptest::writeFile(dir / "head.bin", romp::recordingFileBytes(h, std::vector<std::uint8_t>(5, 0x02)));
+    std::vector<std::uint8_t> damaged = romp::recordingFileBytes(h, {});
+    damaged[4] = 9;
+    romptest::writeFile(dir / "damaged.bin", damaged);
+    romptest::writeFile(dir / "bare.bin", std::vector<std::uint8_t>(5, 0x02));
+    const std::string archive = episode.archivePath.string();
+    const struct {
+        std::vector<std::string> options;
+        int exitCode;
+        std::string err; // the first line of standard error
+    } cases[] = {
+        {{"--input", "head.bin"}, 0, ""},
+        {{"--input", "head.bin", "--level", "1", "--skill", "0"}, 0, ""},
+        {{"--input", "head.bin", "--level", "0"}, 1, "romp-dat: head.bin is a recording of level index 1 at skill 0"},
+        {{"--input", "head.bin", "--skill", "1"}, 1, "romp-dat: head.bin is a recording of level index 1 at skill 0"},
+        {{"--input", "damaged.bin"},
+         1,
+         "romp-dat: input file damaged.bin: the recording is of format version 9, not 1"},
+        {{"--input", "bare.bin"}, 2, "romp-dat: a recording without a header needs --level and --skill"},
+        {{"--input", "bare.bin", "--level", "1", "--skill", "0"}, 0, ""},
+    };
+    std::vector<std::string> digests;
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"play", archive, "--digest", "digest.txt"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto r = romptest::runProcess(ROMP_DAT_EXE, args, dir.path());
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.options[1] << " " << r.err;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err) << c.options[1];
+        if (r.exitCode == 0) {
+            const auto digest = romptest::readFile(dir / "digest.txt");
+            digests.emplace_back(digest.begin(), digest.end());
+        }
+    }
+    // The header and the options play the same level at the same skill.
+    ASSERT_EQ(digests.size(), 3u);
+    EXPECT_EQ(digests[0], digests[1]);
+    EXPECT_EQ(digests[0], digests[2]);
+    EXPECT_EQ(std::count(digests[0].begin(), digests[0].end(), '\n'), 5);
+}

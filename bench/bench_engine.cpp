@@ -1,7 +1,7 @@
 // One tick of play as the engine runs it: a world step (hero, thirty actors, events, camera) and a
 // full render (tile map, actors, hero) of a level built in code.
 
-#include "app/Episode.h"
+#include "catalogue/Episode.h"
 #include "authoring/DatWriter.h"
 #include "authoring/Graphics.h"
 #include "authoring/LevelWriter.h"

@@ -161,9 +161,27 @@ fs::path playerFolderFor(bool installed, const fs::path& workingFolder) {
     return folder;
 }
 
+// SDL for the run: started before everything that uses it and quit after all of it is gone, since
+// the objects of the run are declared after it and so destroyed before it.
+class SdlSession {
+public:
+    SdlSession()
+        : started(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) == 0) {}
+    ~SdlSession() {
+        if (started) SDL_Quit();
+    }
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+
+    const bool started;
+};
+
 int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp::Settings& settings,
             const fs::path& playerFolder, SettingsFile& settingsFile) {
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+    // The teardown is the destructors' in reverse order of these declarations: the engine, the
+    // audio device, the archive, the controllers, the window, then SDL.
+    const SdlSession sdl;
+    if (!sdl.started) {
         std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
         return 1;
     }
@@ -171,8 +189,6 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
     romp::Display display;
     if (!display.open(settings, "Ghoul Romp! \xE2\x80\x94 " + episode.title)) {
         std::fprintf(stderr, "Video initialization failed: %s\n", SDL_GetError());
-        SDL_Quit();
-        display.close();
         return 1;
     }
 
@@ -268,16 +284,6 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
         }
         if (!recordingSaved) exitCode = 1;
     }
-
-    audio->shutdown();
-    input->closeControllers();
-    display.close();
-    SDL_Quit();
-    engine.reset();
-    audio.reset();
-    archive.reset();
-    input.reset();
-    display.close();
     return exitCode;
 }
 

@@ -10,7 +10,7 @@
 // Every state has one tick function and one screen-drawing function, dispatched by one switch each;
 // entering a state always goes through `setState`, which holds every entry effect.
 
-#include "app/Episode.h"
+#include "catalogue/Episode.h"
 #include "archive/DatArchive.h"
 #include "audio/SoundCatalogue.h"
 #include "display/FrameBuffer.h"

@@ -3,7 +3,7 @@
 // encoders into an archive file in a temporary folder, an episode describing them, and input for
 // one tick.
 
-#include "app/Episode.h"
+#include "catalogue/Episode.h"
 #include "authoring/DatWriter.h"
 #include "authoring/LevelWriter.h"
 #include "game/GameEngine.h"

@@ -1,6 +1,6 @@
 #include "authoring/ContentBuild.h"
 
-#include "app/Episode.h"
+#include "catalogue/Episode.h"
 #include "archive/DatArchive.h"
 #include "archive/FileRead.h"
 #include "archive/FileWrite.h"

@@ -5,7 +5,7 @@
 
 #include "Commands.h"
 
-#include "app/Episode.h"
+#include "catalogue/Episode.h"
 #include "archive/FileRead.h"
 #include "display/Bmp.h"
 #include "display/FrameBuffer.h"

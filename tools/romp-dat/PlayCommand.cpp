@@ -6,7 +6,7 @@
 
 #include "Commands.h"
 
-#include "app/Episode.h"
+#include "catalogue/Episode.h"
 #include "archive/FileRead.h"
 #include "archive/FileWrite.h"
 #include "display/Bmp.h"

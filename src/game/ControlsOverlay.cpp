@@ -95,7 +95,7 @@ void GameEngine::drawControlsOverlay(FrameBuffer& frame) const {
         std::string label = std::string(selected ? ">" : " ") + actionName(static_cast<Action>(r));
         if (label.size() < kActionColumn) label.append(kActionColumn - label.size(), ' ');
         drawText(frame, 18, y, label, selected ? 14 : 7, -1);
-        std::string key = scancodeName(settings->keys[a]);
+        std::string key = keyName(settings->keys[a]);
         if (key.empty()) key = "---";
         drawText(frame, 114, y, cut(key, kKeyTextLength), selected && !controlsPadColumn ? 10 : 15, -1);
         std::string button = padButtonName(settings->padButtons[a]);

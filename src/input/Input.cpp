@@ -20,30 +20,6 @@ bool isDown(const std::uint8_t* keyboard, int count, std::int32_t scancode) {
 
 } // namespace
 
-std::string scancodeName(std::int32_t scancode) {
-    if (scancode <= SDL_SCANCODE_UNKNOWN || scancode >= SDL_NUM_SCANCODES) return {};
-    const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
-    return name ? std::string(name) : std::string();
-}
-
-std::int32_t scancodeFromName(const std::string& name) {
-    if (name.empty()) return 0;
-    return static_cast<std::int32_t>(SDL_GetScancodeFromName(name.c_str()));
-}
-
-std::string padButtonName(std::int32_t button) {
-    if (button <= SDL_CONTROLLER_BUTTON_INVALID || button >= SDL_CONTROLLER_BUTTON_MAX) return {};
-    const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
-    return name ? std::string(name) : std::string();
-}
-
-bool keyCanBeStored(std::int32_t scancode) {
-    // The file names a key by its platform name, so that name must also lead back to the same key
-    // (the second Return key is named "Return" as the first one is).
-    const std::string name = scancodeName(scancode);
-    return !name.empty() && name.find('#') == std::string::npos && scancodeFromName(name) == scancode;
-}
-
 bool keyHoldsAction(const Settings& settings, std::int32_t scancode, Action action) {
     const auto a = actionIndex(action);
     if (scancode <= 0 || a >= kActionCount) return false;

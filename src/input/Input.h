@@ -5,6 +5,7 @@
 // screen. The keyboard is read as a whole snapshot per update; events are used only for edges that
 // must not be missed (presses, device arrival and removal, window close).
 
+#include "settings/KeyNames.h"
 #include "settings/Settings.h"
 
 #include <SDL.h>
@@ -18,15 +19,6 @@ namespace romp {
 
 using ActionFlags = std::array<bool, kActionCount>;
 
-// The platform's name of a scancode ("Left", "F2", "Q"); empty for 0 and unknown codes.
-std::string scancodeName(std::int32_t scancode);
-// The scancode of a name as scancodeName gives it, in any letter case; 0 when there is none.
-std::int32_t scancodeFromName(const std::string& name);
-// The platform's name of a controller button ("a", "dpup"); empty for -1 and unknown buttons.
-std::string padButtonName(std::int32_t button);
-// Whether the settings file can hold the key: its name is not empty, holds no '#' (which the file
-// reads as the start of a comment) and is not also the name of another key.
-bool keyCanBeStored(std::int32_t scancode);
 // Whether the key, or the controller button, holds `action` under the bindings of `settings`, as
 // `Input::update` counts it (the right-hand Control and Alt keys, the right shoulder button).
 bool keyHoldsAction(const Settings& settings, std::int32_t scancode, Action action);

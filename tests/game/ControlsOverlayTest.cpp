@@ -109,7 +109,7 @@ TEST_F(ControlsOverlayTest, RebindingRefusedKeysAndReset) {
     EXPECT_TRUE(input.rebindPending);
     EXPECT_EQ(settings.keys[1], romp::kDefaultKeys[1]);
 
-    key(romp::scancodeFromName("d"));
+    key(romp::keyFromName("d"));
     EXPECT_FALSE(input.rebindPending);
     EXPECT_EQ(settings.keys[romp::actionIndex(Action::Right)], 7);
     tick();

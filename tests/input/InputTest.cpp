@@ -299,15 +299,15 @@ TEST_F(InputTest, KeysTheSettingsFileCannotHoldAreRefused) {
     input.pressKey(SDL_SCANCODE_F9);
     EXPECT_TRUE(input.toggleScaleModeRequested);
     EXPECT_TRUE(input.rebindPending);
-    input.pressKey(romp::scancodeFromName("backspace"));
+    input.pressKey(romp::keyFromName("backspace"));
     EXPECT_FALSE(input.rebindPending);
     EXPECT_EQ(settings.keys[romp::actionIndex(Action::Jump)], SDL_SCANCODE_BACKSPACE);
     input.pressKey(SDL_SCANCODE_A);
     EXPECT_EQ(input.lastScancode, SDL_SCANCODE_A);
     EXPECT_EQ(input.typedChar, 0);
-    EXPECT_EQ(romp::scancodeName(SDL_SCANCODE_A), "A");
+    EXPECT_EQ(romp::keyName(SDL_SCANCODE_A), "A");
     EXPECT_EQ(romp::padButtonName(-1), "");
-    EXPECT_EQ(romp::scancodeFromName("NoSuchKey"), 0);
+    EXPECT_EQ(romp::keyFromName("NoSuchKey"), 0);
 }
 
 TEST_F(InputTest, ButtonRebinding) {
@@ -637,7 +637,7 @@ TEST(InputKeys, KeysThatCanBeStoredComeBackFromTheSettingsFile) {
             Settings read = romp::defaultSettings();
             romp::applySettingsText(read, romp::formatSettings(written));
             if (code == 0) continue; // "none" is left out of the file
-            EXPECT_EQ(romp::keyCanBeStored(code), read == written) << code << " " << romp::scancodeName(code);
+            EXPECT_EQ(romp::keyCanBeStored(code), read == written) << code << " " << romp::keyName(code);
         }
         storable += romp::keyCanBeStored(code);
     }

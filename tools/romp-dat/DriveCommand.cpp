@@ -5,8 +5,8 @@
 
 #include "Commands.h"
 
-#include "catalogue/Episode.h"
 #include "archive/FileRead.h"
+#include "catalogue/Episode.h"
 #include "display/Bmp.h"
 #include "display/FrameBuffer.h"
 #include "game/GameEngine.h"
@@ -216,7 +216,7 @@ bool parseLine(std::string line, std::size_t lineOffset, Script& script, std::st
         command.action = *action;
     } else if (verb == "key") {
         command.kind = Command::Kind::Key;
-        command.scancode = romp::scancodeFromName(argument);
+        command.scancode = romp::keyFromName(argument);
         if (command.scancode == 0) {
             reason = "unknown key " + argument;
             return false;

@@ -10,9 +10,9 @@
 // Every state has one tick function and one screen-drawing function, dispatched by one switch each;
 // entering a state always goes through `setState`, which holds every entry effect.
 
-#include "catalogue/Episode.h"
 #include "archive/DatArchive.h"
 #include "audio/SoundCatalogue.h"
+#include "catalogue/Episode.h"
 #include "display/FrameBuffer.h"
 #include "game/HighScores.h"
 #include "game/SaveSlots.h"

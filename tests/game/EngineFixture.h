@@ -3,9 +3,9 @@
 // encoders into an archive file in a temporary folder, an episode describing them, and input for
 // one tick.
 
-#include "catalogue/Episode.h"
 #include "authoring/DatWriter.h"
 #include "authoring/LevelWriter.h"
+#include "catalogue/Episode.h"
 #include "game/GameEngine.h"
 #include "input/Input.h"
 #include "level/Level.h"

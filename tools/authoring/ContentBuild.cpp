@@ -1,6 +1,5 @@
 #include "authoring/ContentBuild.h"
 
-#include "catalogue/Episode.h"
 #include "archive/DatArchive.h"
 #include "archive/FileRead.h"
 #include "archive/FileWrite.h"
@@ -11,6 +10,7 @@
 #include "authoring/LevelWriter.h"
 #include "authoring/SourceText.h"
 #include "authoring/TiledMap.h"
+#include "catalogue/Episode.h"
 #include "level/Graphics.h"
 #include "level/Level.h"
 #include "world/ActorCatalogue.h"

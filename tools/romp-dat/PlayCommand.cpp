@@ -6,9 +6,9 @@
 
 #include "Commands.h"
 
-#include "catalogue/Episode.h"
 #include "archive/FileRead.h"
 #include "archive/FileWrite.h"
+#include "catalogue/Episode.h"
 #include "display/Bmp.h"
 #include "display/FrameBuffer.h"
 #include "game/GameEngine.h"

@@ -1,7 +1,6 @@
 #include "app/PlayRecorder.h"
 
 #include "app/CommandLine.h"
-#include "input/Input.h"
 
 namespace romp {
 
@@ -48,9 +47,9 @@ void PlayRecorder::levelStarted(const GameEngine& engine) {
     bytes.clear();
 }
 
-void PlayRecorder::beforeTick(const GameEngine& engine, const Input& input) {
+void PlayRecorder::beforeTick(const GameEngine& engine, const TickInput& input) {
     wasChoosing = phase == Phase::Waiting && engine.state == GameState::ChooseSkill;
-    cheatKey = input.lastScancode == kGodModeScancode || input.lastScancode == kNextWeaponScancode;
+    cheatKey = input.hotKey(HotKey::GodMode) || input.hotKey(HotKey::NextWeapon);
     log.steps.clear();
     log.levelStarts = 0;
 }

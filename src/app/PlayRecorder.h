@@ -16,8 +16,6 @@
 
 namespace romp {
 
-class Input;
-
 // A path as one argument of a shell command line, in double quotes when it needs them.
 std::string commandArgument(const std::string& text);
 
@@ -37,7 +35,7 @@ public:
 
     // Around every engine tick. `afterTick` returns true once, when the recorded level ended (or a
     // cheat that the demo bytes cannot hold ended the recording before its step).
-    void beforeTick(const GameEngine& engine, const Input& input);
+    void beforeTick(const GameEngine& engine, const TickInput& input);
     bool afterTick(const GameEngine& engine);
 
     // The recording file: the header, then the bytes.

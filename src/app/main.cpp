@@ -234,18 +234,21 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
             if (toggle == romp::DisplayToggle::Fullscreen) display.applyFullscreen(settings);
             settingsFile.save(settings);
         };
+        // The settings changed by the ticks of a pass are applied and saved once, before its frame.
+        bool settingsChanged = false;
         hooks.tick = [&](const romp::Input& in) {
             if (recording) recorder.beforeTick(*engine, in);
-            engine->tick(in);
-            engine->applyRebindRequest(*input);
+            const romp::GameEngine::TickRequests requests = engine->tick(in);
+            if (requests.rebind) input->beginRebind(*requests.rebind);
+            settingsChanged = settingsChanged || requests.settingsChanged;
             if (recording && recorder.afterTick(*engine)) finishRecording();
         };
         hooks.frame = [&] {
-            if (engine->settingsChanged) {
+            if (settingsChanged) {
                 display.applyFullscreen(settings);
                 audio->applySettings(&settings);
                 settingsFile.save(settings);
-                engine->clearSettingsChanged();
+                settingsChanged = false;
             }
             engine->render(*frame);
             display.present(*frame, settings);

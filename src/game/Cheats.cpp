@@ -14,12 +14,12 @@ constexpr std::int32_t kCheatAmmo = 50;
 } // namespace
 
 bool GameEngine::tickCheatKeys(std::int32_t scancode) {
-    switch (scancode) {
-    case kGodModeScancode:
+    switch (static_cast<HotKey>(scancode)) {
+    case HotKey::GodMode:
         stats.godMode = !stats.godMode;
         showMessage("CHEAT", stats.godMode ? "God Mode ON" : "God Mode OFF", 90);
         return false;
-    case kNextLevelScancode: {
+    case HotKey::NextLevel: {
         // From the last level back to the first, never to the episode end.
         const std::size_t count = episode.levels.size();
         if (count > 0) {
@@ -28,7 +28,7 @@ bool GameEngine::tickCheatKeys(std::int32_t scancode) {
         }
         return true;
     }
-    case kNextWeaponScancode:
+    case HotKey::NextWeapon:
         stats.weapon = static_cast<std::uint8_t>((stats.weapon + 1) % kWeaponCount);
         stats.ammo = kCheatAmmo;
         showMessage("WEAPON", std::string("Switched to ") + weaponName(stats.weapon), 80);

@@ -3,7 +3,7 @@
 
 #include "game/GameEngine.h"
 
-#include "input/Input.h"
+#include "input/TickInput.h"
 #include "ui/Draw.h"
 
 #include <algorithm>
@@ -26,17 +26,7 @@ std::string cut(std::string text, std::size_t length) {
 
 } // namespace
 
-void GameEngine::applyRebindRequest(Input& input) {
-    if (!rebindRequest) return;
-    if (rebindRequest->controller) {
-        input.beginButtonRebind(rebindRequest->action);
-    } else {
-        input.beginKeyRebind(rebindRequest->action, false);
-    }
-    rebindRequest.reset();
-}
-
-void GameEngine::tickControlsOverlay(const Input& input) {
+void GameEngine::tickControlsOverlay(const TickInput& input) {
     // While the input layer waits for the new key or button nothing happens here; a key it refused
     // is remembered until the binding is taken or cancelled, so the overlay can say so.
     if (input.rebindPending) {

@@ -5,7 +5,7 @@
 
 #include "game/PadInput.h"
 #include "game/TextWrap.h"
-#include "input/Input.h"
+#include "input/TickInput.h"
 
 #include <algorithm>
 
@@ -44,7 +44,7 @@ constexpr const char* kEndTextSecond = "qz1-end2.txt";
 constexpr const char* kDefaultEndText[] = {"CONGRATULATIONS!", "Robbie Quill defeated the Cyclops", "and rescued Pip!"};
 
 // Confirm, Jump or Fire, or the controller's Start.
-bool confirmJumpOrFire(const Input& input) {
+bool confirmJumpOrFire(const TickInput& input) {
     return input.isPressed(Action::Confirm) || input.isPressed(Action::Jump) || input.isPressed(Action::Fire) ||
            padStartPressed(input);
 }
@@ -60,7 +60,7 @@ std::int32_t parSeconds(std::int32_t levelNumber) {
     return 5 * 60;
 }
 
-void GameEngine::tickLogo(const Input& input) {
+void GameEngine::tickLogo(const TickInput& input) {
     const std::uint32_t t = stateTicks;
     if (t < kLogoFadeInTicks) {
         fade = static_cast<std::int32_t>(t * 255 / kLogoFadeInTicks);
@@ -75,7 +75,7 @@ void GameEngine::tickLogo(const Input& input) {
     if (t > kLogoTicks || anyKeyOrButton(input)) setState(GameState::Intro);
 }
 
-void GameEngine::tickIntro(const Input& input) {
+void GameEngine::tickIntro(const TickInput& input) {
     const std::uint32_t t = stateTicks;
     if (backdrop && t > kIntroScrollStart)
         world.cameraY = static_cast<std::int32_t>(std::min<std::int64_t>((t - kIntroScrollStart) / 2, maxScrollY()));
@@ -84,7 +84,7 @@ void GameEngine::tickIntro(const Input& input) {
     if (t > kIntroTicks || anyKeyOrButton(input)) setState(GameState::Title);
 }
 
-void GameEngine::tickTitle(const Input& input) {
+void GameEngine::tickTitle(const TickInput& input) {
     if (backdrop && world.cameraY < maxScrollY())
         world.cameraY = std::min(world.cameraY + kTitleScrollPerTick, maxScrollY());
     if (anyKeyOrButton(input)) {
@@ -94,7 +94,7 @@ void GameEngine::tickTitle(const Input& input) {
     if (stateTicks > kTitleIdleTicks && !episode.demoFiles.empty()) startDemo();
 }
 
-void GameEngine::tickChooseSkill(const Input& input) {
+void GameEngine::tickChooseSkill(const TickInput& input) {
     if (input.isPressed(Action::Up)) {
         skillCursor = (skillCursor + 2) % 3;
         playSound(SoundId::Tick, 3);
@@ -112,11 +112,11 @@ void GameEngine::tickChooseSkill(const Input& input) {
     }
 }
 
-void GameEngine::tickLevelComplete(const Input& input) {
+void GameEngine::tickLevelComplete(const TickInput& input) {
     if (stateTicks > kLevelCompleteWaitTicks && confirmJumpOrFire(input)) startLevel(stats.levelIndex + 1);
 }
 
-void GameEngine::tickEpisodeEnd(const Input& input) {
+void GameEngine::tickEpisodeEnd(const TickInput& input) {
     const auto lines = static_cast<std::int32_t>(std::min<std::size_t>(textLines.size(), INT32_MAX));
     if (input.isPressed(Action::Down)) {
         textScroll = std::min(textScroll + 1, std::max(0, lines - kEpisodeEndVisibleLines));
@@ -128,7 +128,7 @@ void GameEngine::tickEpisodeEnd(const Input& input) {
     }
 }
 
-void GameEngine::tickGameOver(const Input& input) {
+void GameEngine::tickGameOver(const TickInput& input) {
     if (nameEntryActive) {
         tickNameEntry(input);
         return;
@@ -136,7 +136,7 @@ void GameEngine::tickGameOver(const Input& input) {
     if (stateTicks > kGameOverWaitTicks && anyKeyOrButton(input)) setState(GameState::TitleMenu);
 }
 
-void GameEngine::tickHighScores(const Input& input) {
+void GameEngine::tickHighScores(const TickInput& input) {
     if (message.ticks > 0) message.ticks -= 1; // a word on the score file, when there is one
     if (stateTicks > kHighScoresWaitTicks && anyKeyOrButton(input)) setState(GameState::TitleMenu);
 }

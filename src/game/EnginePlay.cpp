@@ -3,11 +3,11 @@
 #include "game/GameEngine.h"
 
 #include "game/PadInput.h"
-#include "input/Input.h"
+#include "input/TickInput.h"
 
 namespace romp {
 
-Controls playControls(const Input& input) {
+Controls playControls(const TickInput& input) {
     Controls c;
     c.left = input.isHeld(Action::Left);
     c.right = input.isHeld(Action::Right);
@@ -20,7 +20,7 @@ Controls playControls(const Input& input) {
     return c;
 }
 
-void GameEngine::tickPlaying(const Input& input) {
+void GameEngine::tickPlaying(const TickInput& input) {
     if (overlay != Overlay::None) {
         tickOverlay(input); // the world stands still
         return;
@@ -38,7 +38,7 @@ void GameEngine::tickPlaying(const Input& input) {
     worldStep(playControls(input));
 }
 
-void GameEngine::tickDemo(const Input& input) {
+void GameEngine::tickDemo(const TickInput& input) {
     // No hot keys and no overlays in a demo.
     if (anyKeyOrButton(input)) {
         setState(GameState::TitleMenu);
@@ -55,12 +55,12 @@ void GameEngine::tickDemo(const Input& input) {
 }
 
 // The quick save and restore keys (the world steps as usual after them), then the cheats.
-bool GameEngine::tickPlayHotKeys(const Input& input) {
+bool GameEngine::tickPlayHotKeys(const TickInput& input) {
     tickSaveKeys(input.lastScancode);
     return tickCheatKeys(input.lastScancode);
 }
 
-void GameEngine::tickOverlay(const Input& input) {
+void GameEngine::tickOverlay(const TickInput& input) {
     switch (overlay) {
     case Overlay::None:
         break;

@@ -3,7 +3,7 @@
 #include "game/GameEngine.h"
 
 #include "audio/AudioSystem.h"
-#include "input/Input.h"
+#include "input/TickInput.h"
 #include "level/LevelLoader.h"
 
 #include <utility>
@@ -133,10 +133,12 @@ void GameEngine::setState(GameState s) {
     }
 }
 
-void GameEngine::tick(const Input& input) {
+GameEngine::TickRequests GameEngine::tick(const TickInput& input) {
+    settingsChanged = false;
+    rebindRequest.reset();
     // F12 keeps the frame shown before this tick, in every state; a pending key binding that took
     // the key has it alone.
-    if (input.lastScancode == kScreenshotScancode && !input.rebindTookKey) saveScreenshot();
+    if (input.hotKey(HotKey::Screenshot) && !input.rebindTookKey) saveScreenshot();
     stateTicks += 1;
     switch (state) {
     case GameState::Logo:
@@ -176,6 +178,10 @@ void GameEngine::tick(const Input& input) {
         tickTextViewer(input);
         break;
     }
+    TickRequests requests;
+    requests.rebind = std::exchange(rebindRequest, std::nullopt);
+    requests.settingsChanged = settingsChanged;
+    return requests;
 }
 
 } // namespace romp

@@ -3,8 +3,9 @@
 // and play, the world (level, actors, hero), the running tally, the high-score table, the demo
 // player and the modal overlays.
 //
-// The main loop calls `tick` once per 1/60 s and `render` once per presented frame, and reads
-// `quitRequested` and `settingsChanged` after each batch of ticks. Tools and tests drive the same
+// The main loop calls `tick` once per 1/60 s, hands on what it returns (a rebinding for the input
+// layer, settings to apply and save), calls `render` once per presented frame and reads
+// `quitRequested` after each batch of ticks. Tools and tests drive the same
 // object without audio, and may step the world directly with `worldStep`.
 //
 // Every state has one tick function and one screen-drawing function, dispatched by one switch each;
@@ -16,6 +17,7 @@
 #include "display/FrameBuffer.h"
 #include "game/HighScores.h"
 #include "game/SaveSlots.h"
+#include "input/TickInput.h"
 #include "level/Level.h"
 #include "settings/Settings.h"
 #include "world/ActorSet.h"
@@ -38,7 +40,6 @@
 namespace romp {
 
 class AudioSystem;
-class Input;
 struct Settings;
 
 enum class GameState : std::uint8_t {
@@ -65,12 +66,8 @@ enum class Overlay : std::uint8_t {
     SlotDialog = 4, // save or restore
 };
 
-inline constexpr std::uint16_t kDemoEntryKind = 32;     // demo recordings are stored as kind 32
-inline constexpr std::uint16_t kTextEntryKind = 32;     // so are the text pages
-inline constexpr std::int32_t kScreenshotScancode = 69; // F12
-inline constexpr std::int32_t kGodModeScancode = 63;    // F6, a cheat of play
-inline constexpr std::int32_t kNextLevelScancode = 64;  // F7, a cheat of play
-inline constexpr std::int32_t kNextWeaponScancode = 65; // F8, a cheat of play
+inline constexpr std::uint16_t kDemoEntryKind = 32; // demo recordings are stored as kind 32
+inline constexpr std::uint16_t kTextEntryKind = 32; // so are the text pages
 
 // What play hands the world, noted for a recorder while the engine's `playLog` points here: the
 // controls of every world step of play (not of a demo) and the levels started, appended as they
@@ -83,7 +80,7 @@ struct PlayLog {
 
 // The controls the play tick hands the world for this input: the four directions and jump held,
 // jump, fire and special pressed.
-Controls playControls(const Input& input);
+Controls playControls(const TickInput& input);
 
 // The skill a skill-screen cursor selects: Easy (2) for 0, Hard (0) for 2, Medium (1) otherwise.
 std::int32_t skillForCursor(std::int32_t cursor);
@@ -106,8 +103,16 @@ public:
     bool initialise(const Episode& newEpisode, Settings* newSettings, AudioSystem* newAudio,
                     const std::filesystem::path& newWorkingFolder, const DatArchive& opened);
 
+    // What a tick asks of the program around it: a rebinding for the input layer to begin (it takes
+    // the next key or button press as the binding), and whether the settings changed (to be applied
+    // and saved).
+    struct TickRequests {
+        std::optional<RebindRequest> rebind;
+        bool settingsChanged = false;
+    };
+
     // One step of 1/60 s with the tick's input.
-    void tick(const Input& input);
+    TickRequests tick(const TickInput& input);
 
     // Draws the current state into the frame (the frame is cleared first).
     void render(FrameBuffer& frame) const;
@@ -147,16 +152,9 @@ public:
     // folder and says so in the message box (or why it could not).
     void saveScreenshot();
 
-    // Hands a rebinding the controls overlay asked for in the last tick to the input layer, which
-    // takes the next key or button press as the binding. The main loop calls it after every tick.
-    void applyRebindRequest(Input& input);
-
     // The status screen's direction to the nearest closed pet cage: "UP ", "DOWN ", "LEFT",
     // "RIGHT", the two joined, "NEARBY!", or "ALL FREE - HEAD TO EXIT!" when every pet is free.
     std::string petDirectionText() const;
-
-    // Flag access for the main loop.
-    void clearSettingsChanged() { settingsChanged = false; }
 
     // How far the backdrop scrolls down: its height in pixels less 200, at least 0 (0 without one).
     std::int32_t maxScrollY() const;
@@ -187,11 +185,7 @@ public:
     std::int32_t skillCursor = 1; // 0 Easy, 1 Medium, 2 Hard, in screen order
     std::int32_t controlsCursor = 0;
     bool controlsPadColumn = false;
-    // A rebinding the controls overlay has asked for and the input layer has not begun yet.
-    struct RebindRequest {
-        Action action = Action::Left;
-        bool controller = false;
-    };
+    // A rebinding the controls overlay has asked for in this tick; `tick` hands it on.
     std::optional<RebindRequest> rebindRequest;
     bool controlsKeyRefused = false; // the pending binding refused a key the settings cannot hold
     bool slotDialogSaves = true;
@@ -205,7 +199,7 @@ public:
     std::int32_t textScroll = 0;
     MessageBox message;
     bool quitRequested = false;
-    bool settingsChanged = false;
+    bool settingsChanged = false; // the last tick changed the settings; `tick` reports it too
     std::int32_t levelBonus = 0;
     bool beatPar = false;
     PlayLog* playLog = nullptr; // not owned; null: play is not noted
@@ -226,33 +220,33 @@ private:
     void startDemo();
 
     // One tick of each state.
-    void tickLogo(const Input& input);
-    void tickIntro(const Input& input);
-    void tickTitle(const Input& input);
-    void tickTitleMenu(const Input& input);
-    void tickChooseSkill(const Input& input);
-    void tickPlaying(const Input& input);
-    void tickDemo(const Input& input);
-    void tickLevelComplete(const Input& input);
-    void tickEpisodeEnd(const Input& input);
-    void tickGameOver(const Input& input);
-    void tickHighScores(const Input& input);
-    void tickTextViewer(const Input& input);
+    void tickLogo(const TickInput& input);
+    void tickIntro(const TickInput& input);
+    void tickTitle(const TickInput& input);
+    void tickTitleMenu(const TickInput& input);
+    void tickChooseSkill(const TickInput& input);
+    void tickPlaying(const TickInput& input);
+    void tickDemo(const TickInput& input);
+    void tickLevelComplete(const TickInput& input);
+    void tickEpisodeEnd(const TickInput& input);
+    void tickGameOver(const TickInput& input);
+    void tickHighScores(const TickInput& input);
+    void tickTextViewer(const TickInput& input);
 
     // The input of an open overlay; nothing else runs in that tick.
-    void tickOverlay(const Input& input);
+    void tickOverlay(const TickInput& input);
     // The title menu's own input (no overlay open).
-    void tickMenuInput(const Input& input);
+    void tickMenuInput(const TickInput& input);
     // The game-over name entry.
-    void tickNameEntry(const Input& input);
+    void tickNameEntry(const TickInput& input);
     // The hot keys of play (save keys and cheats), tested on the tick's last key; true when the
     // world is not to step this tick.
-    bool tickPlayHotKeys(const Input& input);
+    bool tickPlayHotKeys(const TickInput& input);
     // The cheat keys F6, F7, F8; true when the world is not to step this tick.
     bool tickCheatKeys(std::int32_t scancode);
     // The status screen's and the pause menu's input.
-    void tickStatusScreen(const Input& input);
-    void tickPauseMenu(const Input& input);
+    void tickStatusScreen(const TickInput& input);
+    void tickPauseMenu(const TickInput& input);
 
     // From the hero (coordinates truncated) to the nearest closed pet cage; none when every pet is free.
     struct PetDirection {
@@ -266,12 +260,12 @@ private:
     // slot dialog's input; the quick save and restore keys of play.
     SaveRecord saveRecordFromGame(std::string name) const;
     bool applySaveRecord(const SaveRecord& record);
-    void tickSlotDialog(const Input& input);
+    void tickSlotDialog(const TickInput& input);
     void tickSaveKeys(std::int32_t scancode);
     void drawSlotDialog(FrameBuffer& frame) const;
 
     // The controls overlay (ControlsOverlay.cpp).
-    void tickControlsOverlay(const Input& input);
+    void tickControlsOverlay(const TickInput& input);
     void drawControlsOverlay(FrameBuffer& frame) const;
 
     // Drawing.

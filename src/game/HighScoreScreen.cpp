@@ -2,7 +2,7 @@
 
 #include "game/GameEngine.h"
 
-#include "input/Input.h"
+#include "input/TickInput.h"
 #include "ui/Draw.h"
 
 #include <algorithm>
@@ -43,7 +43,7 @@ std::string padLeft(std::string text, std::size_t width) {
 
 } // namespace
 
-void GameEngine::tickNameEntry(const Input& input) {
+void GameEngine::tickNameEntry(const TickInput& input) {
     // The keyboard's rules, one action per tick; typing always goes to the end of the name. The
     // bar separates the fields of the score file, so a name holding one would come back wrong
     // (another score, or the entry lost) at the next start: it is not taken.

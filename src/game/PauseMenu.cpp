@@ -3,7 +3,7 @@
 
 #include "game/GameEngine.h"
 
-#include "input/Input.h"
+#include "input/TickInput.h"
 #include "settings/Settings.h"
 #include "ui/Draw.h"
 
@@ -41,7 +41,7 @@ std::string GameEngine::petDirectionText() const {
     return direction.empty() ? "NEARBY!" : direction;
 }
 
-void GameEngine::tickStatusScreen(const Input& input) {
+void GameEngine::tickStatusScreen(const TickInput& input) {
     if (input.isPressed(Action::Status) || input.isPressed(Action::Back) || input.isPressed(Action::Confirm) ||
         input.isPressed(Action::Pause))
         overlay = Overlay::None;
@@ -64,7 +64,7 @@ void GameEngine::drawStatusScreen(FrameBuffer& frame) const {
     drawTextCentred(frame, 156, "{7}Press TAB / ESC / B to resume", 7, -1);
 }
 
-void GameEngine::tickPauseMenu(const Input& input) {
+void GameEngine::tickPauseMenu(const TickInput& input) {
     if (input.isPressed(Action::Up)) {
         menuCursor = (menuCursor + kPauseItems - 1) % kPauseItems;
         playSound(SoundId::Tick, 3);

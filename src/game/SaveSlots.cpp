@@ -6,7 +6,7 @@
 #include "archive/FileRead.h"
 #include "archive/FileWrite.h"
 #include "game/GameEngine.h"
-#include "input/Input.h"
+#include "input/TickInput.h"
 #include "ui/Draw.h"
 #include "world/Weapons.h"
 
@@ -21,8 +21,6 @@ constexpr std::uintmax_t kMaxSlotFileBytes = 64u << 10;
 
 constexpr std::size_t kSlotLabelLength = 31; // characters of a label shown at most
 constexpr std::int32_t kQuickSlot = 0;
-constexpr std::int32_t kQuickSaveScancode = 59;    // F2
-constexpr std::int32_t kQuickRestoreScancode = 60; // F3
 
 // The ranges a game can reach, to which every number read from a slot is held, so that an edited
 // or damaged slot can never make a later step overflow. The level index is held to the longest
@@ -123,7 +121,7 @@ bool GameEngine::applySaveRecord(const SaveRecord& record) {
     return startLevel(record.levelIndex);
 }
 
-void GameEngine::tickSlotDialog(const Input& input) {
+void GameEngine::tickSlotDialog(const TickInput& input) {
     if (input.isPressed(Action::Up)) {
         slotCursor = (slotCursor + kSlotCount - 1) % kSlotCount;
     } else if (input.isPressed(Action::Down)) {
@@ -148,7 +146,7 @@ void GameEngine::tickSlotDialog(const Input& input) {
 }
 
 void GameEngine::tickSaveKeys(std::int32_t scancode) {
-    if (scancode == kQuickSaveScancode) {
+    if (scancode == scancodeOf(HotKey::QuickSave)) {
         const bool saved = writeSlot(workingFolder, kQuickSlot,
                                      saveRecordFromGame("Quick Save - Level " + std::to_string(stats.levelIndex + 1)));
         if (saved) {
@@ -156,7 +154,7 @@ void GameEngine::tickSaveKeys(std::int32_t scancode) {
         } else {
             showMessage("QUICK SAVE", "Quick save failed.", 120);
         }
-    } else if (scancode == kQuickRestoreScancode) {
+    } else if (scancode == scancodeOf(HotKey::QuickRestore)) {
         const SaveRecord record = readSlot(workingFolder, episode.number, kQuickSlot);
         // "Loaded" only when the level did start again; a level that cannot load leaves play as it
         // was (with the tally taken) and says nothing.

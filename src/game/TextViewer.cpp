@@ -3,7 +3,7 @@
 #include "game/GameEngine.h"
 
 #include "game/TextWrap.h"
-#include "input/Input.h"
+#include "input/TickInput.h"
 #include "ui/Draw.h"
 
 #include <algorithm>
@@ -35,7 +35,7 @@ void GameEngine::openTextViewer(std::string title, const std::string& entryName,
     state = GameState::TextViewer;
 }
 
-void GameEngine::tickTextViewer(const Input& input) {
+void GameEngine::tickTextViewer(const TickInput& input) {
     const auto lines = static_cast<std::int32_t>(std::min<std::size_t>(textLines.size(), INT32_MAX));
     const bool onBeat = stateTicks % kViewerScrollTicks == 0;
     if (input.isHeld(Action::Down)) {

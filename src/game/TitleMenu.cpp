@@ -3,7 +3,7 @@
 #include "game/GameEngine.h"
 
 #include "game/PadInput.h"
-#include "input/Input.h"
+#include "input/TickInput.h"
 #include "ui/Draw.h"
 
 #include <string>
@@ -17,14 +17,14 @@ constexpr const char* kTitleMenuText[kTitleMenuItems] = {"New Game",   "Restore 
                                                          "View Intro", "Quit to Windows"};
 
 // A choice: Confirm, Jump or Fire, or the controller's Start.
-bool choicePressed(const Input& input) {
+bool choicePressed(const TickInput& input) {
     return input.isPressed(Action::Confirm) || input.isPressed(Action::Jump) || input.isPressed(Action::Fire) ||
            padStartPressed(input);
 }
 
 } // namespace
 
-void GameEngine::tickTitleMenu(const Input& input) {
+void GameEngine::tickTitleMenu(const TickInput& input) {
     if (overlay != Overlay::None) {
         tickOverlay(input);
         return;
@@ -32,7 +32,7 @@ void GameEngine::tickTitleMenu(const Input& input) {
     tickMenuInput(input);
 }
 
-void GameEngine::tickMenuInput(const Input& input) {
+void GameEngine::tickMenuInput(const TickInput& input) {
     if (input.isPressed(Action::Up)) {
         menuCursor = (menuCursor + kTitleMenuItems - 1) % kTitleMenuItems;
         playSound(SoundId::Tick, 3);

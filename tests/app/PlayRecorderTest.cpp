@@ -253,7 +253,8 @@ TEST_F(RecorderFixture, SameLevelStartedOverOnItsFirstTickEndsTheRecording) {
 // God mode and the weapon cheat are not in the demo bytes: the recording ends before the step they
 // change, so what was recorded still replays. The screenshot key changes nothing and is recorded.
 TEST_F(RecorderFixture, CheatsEndTheRecordingBeforeTheirStep) {
-    for (const std::int32_t key : {romp::kGodModeScancode, romp::kNextWeaponScancode, romp::kScreenshotScancode}) {
+    using romp::HotKey;
+    for (const HotKey key : {HotKey::GodMode, HotKey::NextWeapon, HotKey::Screenshot}) {
         PlayRecorder r;
         r.attach(*engine);
         ASSERT_TRUE(engine->startNewGame(romp::kSkillMedium, 0));
@@ -265,13 +266,14 @@ TEST_F(RecorderFixture, CheatsEndTheRecordingBeforeTheirStep) {
         }
         romp::Input keyed;
         keyed.settings = &settings;
-        keyed.lastScancode = key;
+        keyed.lastScancode = romp::scancodeOf(key);
         r.beforeTick(*engine, keyed);
         engine->tick(keyed);
-        const bool cheat = key != romp::kScreenshotScancode;
-        EXPECT_EQ(r.afterTick(*engine), cheat) << key;
-        EXPECT_EQ(r.phase, cheat ? PlayRecorder::Phase::Finished : PlayRecorder::Phase::Recording) << key;
-        EXPECT_EQ(r.bytes.size(), cheat ? 3u : 4u) << key;
+        const bool cheat = key != HotKey::Screenshot;
+        EXPECT_EQ(r.afterTick(*engine), cheat) << romp::scancodeOf(key);
+        EXPECT_EQ(r.phase, cheat ? PlayRecorder::Phase::Finished : PlayRecorder::Phase::Recording)
+            << romp::scancodeOf(key);
+        EXPECT_EQ(r.bytes.size(), cheat ? 3u : 4u) << romp::scancodeOf(key);
         engine->stats.godMode = false;
     }
 }

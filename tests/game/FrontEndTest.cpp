@@ -281,7 +281,6 @@ TEST_F(FrontEndTest, PauseMenuItems) {
     EXPECT_EQ(engine.controlsCursor, 0);
     tickPressed(engine, Action::Back);
     EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
-    engine.clearSettingsChanged();
 
     engine.menuCursor = 9;
     engine.stats.score = 50000; // would qualify, but no high-score check is made
@@ -300,10 +299,8 @@ TEST_F(FrontEndTest, PauseMenuTogglesFlipTheSettingsAndStayOpen) {
     pausedAt(5);
     for (int item = 5; item <= 8; ++item) {
         engine.menuCursor = item;
-        tickPressed(engine, Action::Confirm);
-        EXPECT_TRUE(engine.settingsChanged) << item;
+        EXPECT_TRUE(tickPressed(engine, Action::Confirm).settingsChanged) << item;
         EXPECT_EQ(engine.overlay, Overlay::PauseMenu) << item;
-        engine.clearSettingsChanged();
     }
     EXPECT_EQ(settings.musicEnabled, !before.musicEnabled);
     EXPECT_EQ(settings.soundBlaster, !before.soundBlaster);

@@ -643,3 +643,27 @@ TEST(InputKeys, KeysThatCanBeStoredComeBackFromTheSettingsFile) {
     }
     EXPECT_GT(storable, 200);
 }
+
+// The tick's input without SDL: held states set against the tick before make every edge, and the
+// hot keys are named by the scancodes the keyboard gives.
+TEST(TickInput, HeldStatesMakeTheEdges) {
+    romp::TickInput t;
+    const auto jump = romp::actionIndex(romp::Action::Jump);
+    const auto fire = romp::actionIndex(romp::Action::Fire);
+    t.previous[fire] = true;
+    romp::ActionFlags held{};
+    held[jump] = true;
+    romp::setHeld(t, held);
+    EXPECT_TRUE(t.isHeld(romp::Action::Jump) && t.isPressed(romp::Action::Jump) && !t.isReleased(romp::Action::Jump));
+    EXPECT_TRUE(!t.isHeld(romp::Action::Fire) && !t.isPressed(romp::Action::Fire) && t.isReleased(romp::Action::Fire));
+    EXPECT_TRUE(t.anyPressed());
+    // Held on: no press.
+    t.previous = t.held;
+    romp::setHeld(t, held);
+    EXPECT_TRUE(t.isHeld(romp::Action::Jump) && !t.isPressed(romp::Action::Jump));
+    EXPECT_FALSE(t.anyPressed());
+
+    t.lastScancode = SDL_SCANCODE_F12;
+    EXPECT_TRUE(t.hotKey(romp::HotKey::Screenshot));
+    EXPECT_FALSE(t.hotKey(romp::HotKey::QuickSave));
+}

@@ -281,7 +281,7 @@ int cmdDrive(const Args& args) {
     // previous tick.
     romp::Input input;
     input.settings = &settings;
-    std::array<bool, romp::kActionCount> down{};
+    romp::ActionFlags down{};
     romp::FrameBuffer frame;
     TypedCharacters typed(script);
     std::size_t nextCommand = 0;
@@ -295,16 +295,12 @@ int cmdDrive(const Args& args) {
                 down[romp::actionIndex(c.action)] = c.kind == Command::Kind::Press;
             }
         }
-        for (std::size_t a = 0; a < romp::kActionCount; ++a) {
-            input.held[a] = down[a];
-            input.pressed[a] = down[a] && !input.previous[a];
-            input.released[a] = !down[a] && input.previous[a];
-        }
+        romp::setHeld(input, down);
         input.typedChar = typed.at(t);
 
-        engine.tick(input); // a quit request does not stop the run
-        engine.applyRebindRequest(input);
-        engine.clearSettingsChanged();
+        // A quit request does not stop the run; changed settings are not saved.
+        const romp::GameEngine::TickRequests requests = engine.tick(input);
+        if (requests.rebind) input.beginRebind(*requests.rebind);
 
         if (o.framesEvery > 0 && t % o.framesEvery == 0) {
             engine.render(frame);

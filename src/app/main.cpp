@@ -236,7 +236,7 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
         };
         // The settings changed by the ticks of a pass are applied and saved once, before its frame.
         bool settingsChanged = false;
-        hooks.tick = [&](const romp::Input& in) {
+        hooks.tick = [&](const romp::TickInput& in) {
             if (recording) recorder.beforeTick(*engine, in);
             const romp::GameEngine::TickRequests requests = engine->tick(in);
             if (requests.rebind) input->beginRebind(*requests.rebind);

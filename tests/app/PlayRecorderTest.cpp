@@ -91,7 +91,7 @@ struct RecorderFixture : ::testing::Test {
         input.settings = &settings;
         hooks.quitRequested = [] { return false; };
         hooks.toggled = [](romp::DisplayToggle) {};
-        hooks.tick = [this](const romp::Input& in) {
+        hooks.tick = [this](const romp::TickInput& in) {
             recorder.beforeTick(*engine, in);
             engine->tick(in);
             if (recorder.afterTick(*engine)) ++ended;

@@ -24,11 +24,17 @@ public:
     enum class Phase : std::uint8_t { Waiting, Recording, Finished };
 
     PlayRecorder() = default;
+    ~PlayRecorder() {
+        if (engine && engine->playLog == &log) engine->playLog = nullptr;
+    }
     PlayRecorder(const PlayRecorder&) = delete; // the engine points at the log
     PlayRecorder& operator=(const PlayRecorder&) = delete;
 
-    // The engine notes its play in this recorder's log from now on.
-    void attach(GameEngine& engine) { engine.playLog = &log; }
+    // The engine notes its play in this recorder's log from now on, until the recorder is gone.
+    void attach(GameEngine& attached) {
+        engine = &attached;
+        engine->playLog = &log;
+    }
 
     // A new game started its first level outside a tick (the command line's start level).
     void levelStarted(const GameEngine& engine);
@@ -49,6 +55,7 @@ public:
     std::vector<std::uint8_t> bytes;
 
 private:
+    GameEngine* engine = nullptr; // not owned; the engine attached
     PlayLog log;
     bool wasChoosing = false;
     bool cheatKey = false; // the tick's last key is the god-mode or the weapon cheat

@@ -21,12 +21,13 @@ scratch="$(mktemp -d)"
 installed_here=0
 own_wine_prefix=""
 
+# die, as_root and install_missing_packages, shared with the Windows and the browser build; this
+# script's own messages go to standard output.
+# shellcheck disable=SC2034 # read by die
+script_name=package.sh
+# shellcheck source=shell-common.sh
+source "$here/shell-common.sh"
 log() { echo "package.sh: $*"; }
-die() {
-  echo "package.sh: $*" >&2
-  exit 1
-}
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 cleanup() {
   if [ "$installed_here" -eq 1 ]; then
     as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq --purge ghoul-romp >/dev/null 2>&1 || true
@@ -35,19 +36,6 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-
-# Debian packages the checks need; small, so they are simply installed when missing.
-need_packages() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    log "installing ${missing[*]}"
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  fi
-}
 
 absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 project_version() { sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"; }
@@ -69,7 +57,8 @@ deb_package() {
   local build
   build="$(absolute "${1:-$root/build/package}")"
   # dpkg-dev and file: CPack finds the dependencies with dpkg-shlibdeps among the files `file` calls ELF.
-  need_packages lintian desktop-file-utils appstream dpkg-dev file
+  # Small, so they are simply installed when missing.
+  install_missing_packages lintian desktop-file-utils appstream dpkg-dev file
   log "Release build for the package in $build"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DROMP_WERROR=ON \
     -DROMP_BUILD_TESTS=OFF -DROMP_BUILD_BENCH=OFF -DROMP_BUILD_FUZZ=OFF >"$scratch/configure.log" ||
@@ -159,7 +148,7 @@ shots/main_menu.bmp" "the working folder after --dump-screens"
 windows_zip() {
   local build
   build="$(absolute "${1:-$root/build-windows}")"
-  need_packages zip unzip
+  install_missing_packages zip unzip
   for f in src/ghoul_romp.exe tools/romp-dat.exe src/assets/ROMP1.DAT; do
     [ -f "$build/$f" ] || die "$build/$f is missing (run .ci/windows.sh first)"
   done
@@ -225,7 +214,7 @@ windows_wine_phase() {
 web_zip() {
   local build
   build="$(absolute "${1:-$root/build/web}")"
-  need_packages zip unzip
+  install_missing_packages zip unzip
   local page="$build/page" wanted="index.data index.html index.js index.wasm"
   for f in $wanted; do [ -f "$page/$f" ] || die "$page/$f is missing (run web/build.sh first)"; done
   local version zip

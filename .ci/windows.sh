@@ -25,14 +25,12 @@ recipe=1
 # Longest a single program may run under Wine before it counts as hung.
 wine_timeout=300
 
-log() { printf '==> %s\n' "$*" >&2; }
-die() {
-  printf 'windows.sh: %s\n' "$*" >&2
-  exit 1
-}
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+# log, die, as_root, install_missing_packages, package_version, debian_sdl2_version and the download
+# of Debian's source packages (fetch_debian_source, fetch_sdl2_source), shared with the web build.
+# shellcheck disable=SC2034 # read by die
+script_name=windows.sh
+# shellcheck source=shell-common.sh
+source "$here/shell-common.sh"
 
 # Temporary folders made by this run, removed on exit.
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/romp-windows.XXXXXX")"
@@ -50,25 +48,10 @@ trap cleanup EXIT
 # Packages: the cross compilers, Wine and what building the dependencies needs. Kept out of
 # scripts/apt-packages.txt because they are large and only this step uses them.
 install_packages() {
-  local wanted=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    wine wine64 dpkg-dev googletest cmake ninja-build xvfb xauth libstb-dev libz-mingw-w64-dev
-    libpugixml-dev)
-  local missing=() p
-  for p in "${wanted[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    log "installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    as_root apt-get update -qq
-    as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  fi
+  install_missing_packages gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+    wine wine64 dpkg-dev googletest cmake ninja-build xvfb xauth libstb-dev libz-mingw-w64-dev \
+    libpugixml-dev
 }
-
-# The deb-src entries and the download of Debian's source packages (write_source_entries,
-# fetch_debian_source, fetch_sdl2_source), shared with the web build.
-# shellcheck source=sdl2-source.sh
-source "$here/sdl2-source.sh"
 
 # Installs a CMake project built for the target into the cache entry $1 (atomically: a half-built
 # entry is never seen). Remaining arguments: source folder, then extra configure options.
@@ -92,17 +75,9 @@ build_into_cache() {
   rm -rf "$work"
 }
 
-package_version() {
-  dpkg-query -W -f='${Version}' "$1" 2>/dev/null || true
-}
-
 sdl2_prefix() {
   local version
-  version="$(package_version libsdl2-dev)"
-  if [ -z "$version" ]; then
-    version="$(apt-cache policy libsdl2-dev | sed -n 's/^[[:space:]]*Candidate:[[:space:]]*//p')"
-  fi
-  [ -n "$version" ] && [ "$version" != "(none)" ] || die "cannot tell which SDL2 version Debian has"
+  version="$(debian_sdl2_version)"
   local entry="$cache/sdl2-${version}-${triple}-gcc${gcc_version}-r${recipe}"
   if [ -f "$entry/lib/cmake/SDL2/SDL2Config.cmake" ]; then
     log "SDL2 $version for Windows: cached in $entry"

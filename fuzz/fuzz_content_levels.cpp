@@ -3,7 +3,9 @@
 // line; whatever compiles must hold together: inputs use only the seven button bits, palettes are
 // 16 or 17 colour numbers 0..63, tile sets decode back with one attribute byte per tile.
 
-#include "authoring/ContentBuild.h"
+#include "authoring/InputNotation.h"
+#include "authoring/PaletteSource.h"
+#include "authoring/TileSetSource.h"
 #include "level/Graphics.h"
 
 #include <cstdlib>

@@ -25,46 +25,27 @@ recipe=1
 # Debian's emscripten finds its node modules only through NODE_PATH.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 
-log() { printf '==> %s\n' "$*" >&2; }
-die() {
-  printf 'web/build.sh: %s\n' "$*" >&2
-  exit 1
-}
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/romp-web.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 
-# shellcheck source=../.ci/sdl2-source.sh
-source "$root/.ci/sdl2-source.sh"
+# log, die, as_root, install_missing_packages, debian_sdl2_version and the download of Debian's
+# SDL2 source package, shared with the Windows build.
+# shellcheck disable=SC2034 # read by die
+script_name=web/build.sh
+# shellcheck source=../.ci/shell-common.sh
+source "$root/.ci/shell-common.sh"
 
 # Packages: the compiler, and the browser the page's test runs in. Kept out of
 # scripts/apt-packages.txt because they are large and only the web build uses them (libstb-dev,
 # the PNG writer's headers, is there too, for a machine that runs this step alone).
 install_packages() {
-  local wanted=(emscripten chromium chromium-driver nodejs python3 dpkg-dev cmake ninja-build libstb-dev)
-  local missing=() p
-  for p in "${wanted[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    log "installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    as_root apt-get update -qq
-    as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  fi
+  install_missing_packages emscripten chromium chromium-driver nodejs python3 dpkg-dev cmake ninja-build libstb-dev
 }
 
 # The cache entry holding SDL2 built for emscripten (static), made when missing; prints its path.
 sdl2_prefix() {
   local version
-  version="$(dpkg-query -W -f='${Version}' libsdl2-dev 2>/dev/null || true)"
-  if [ -z "$version" ]; then
-    version="$(apt-cache policy libsdl2-dev | sed -n 's/^[[:space:]]*Candidate:[[:space:]]*//p')"
-  fi
-  [ -n "$version" ] && [ "$version" != "(none)" ] || die "cannot tell which SDL2 version Debian has"
+  version="$(debian_sdl2_version)"
   local emversion
   emversion="$(emcc --version | sed -n '1s/.*) \([0-9][0-9.]*\).*/\1/p')"
   [ -n "$emversion" ] || die "cannot tell the emscripten version"

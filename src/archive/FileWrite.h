@@ -46,8 +46,6 @@ public:
     // Drops the unfinished output; the target stays as it was.
     void abandon();
 
-    bool isOpen() const { return file_ != nullptr; }
-
 private:
     bool fail(std::string* error, const std::string& reason);
 

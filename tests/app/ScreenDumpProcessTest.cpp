@@ -37,7 +37,7 @@ TEST_F(DumpFixture, FourScreensMatchTheGoldenImages) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.outText(), "Dumped gameplay/UI verification BMPs to out/deep/er\n");
-    const bool update = std::getenv("ROMP_UPDATE_GOLDEN") != nullptr;
+    const bool update = romptest::updateRequested("ROMP_UPDATE_GOLDEN");
     for (const char* name : romp::kDumpFileNames) {
         const auto bytes = romptest::readFile(dir / folder / name);
         ASSERT_EQ(bytes.size(), romp::kBmpFileBytes) << name;

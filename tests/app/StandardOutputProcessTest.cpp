@@ -60,16 +60,9 @@ GameRun runGame(std::vector<std::string> args, const romptest::TempDir& dir, int
 TEST(StandardOutputProcess, AFailedWriteOfStandardOutputFailsTheRun) {
     romptest::TempDir dir;
     romptest::writeFile(dir / "ROMP1.DAT", apptest::buildTestEpisode());
-    const int full = open("/dev/full", O_WRONLY);
-    ASSERT_GE(full, 0);
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    close(pipeEnds[0]); // nobody reads: every write fails
-    struct Sink {
-        int fd;
-        int error;
-    };
-    for (const Sink sink : {Sink{full, ENOSPC}, Sink{pipeEnds[1], EPIPE}}) {
+    const romptest::FailingOutputs outputs;
+    ASSERT_TRUE(outputs.ready());
+    for (const romptest::FailingOutputs::Sink sink : outputs.sinks()) {
         const std::string failed =
             "Cannot write to standard output: " + std::generic_category().message(sink.error) + "\n";
         for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--help"}, {"--version"}}) {
@@ -93,7 +86,5 @@ TEST(StandardOutputProcess, AFailedWriteOfStandardOutputFailsTheRun) {
         EXPECT_EQ(record.err, failed);
         EXPECT_GE(fs::file_size(dir / "run.bin"), 3u);
     }
-    close(full);
-    close(pipeEnds[1]);
 }
 #endif

@@ -214,7 +214,7 @@ double streamSeconds(const std::vector<ImfCommand>& commands) {
 
 // A stream by name: one of our own, or a tune of our episode (its first 20 seconds at most) when
 // the build made the episode. Nothing when it is not there.
-std::optional<Stream> findStream(const std::string& name) {
+[[maybe_unused]] std::optional<Stream> findStream(const std::string& name) {
     const std::pair<const char*, std::function<std::vector<ImfCommand>()>> ours[] = {
         {"waveforms", waveforms},    {"multipliers", multipliers}, {"feedback", feedback},
         {"key_scaling", keyScaling}, {"envelopes", envelopes},     {"vibrato_tremolo", vibratoTremolo},
@@ -240,7 +240,8 @@ std::optional<Stream> findStream(const std::string& name) {
 }
 
 // Chip-rate samples (mono, every `stride`-th value) brought to 44 100 Hz by linear interpolation.
-std::vector<std::int16_t> toOutputRate(const std::vector<std::int16_t>& chip, std::size_t stride, std::size_t frames) {
+[[maybe_unused]] std::vector<std::int16_t> toOutputRate(const std::vector<std::int16_t>& chip, std::size_t stride,
+                                                        std::size_t frames) {
     std::vector<std::int16_t> out(2 * frames);
     for (std::size_t k = 0; k < frames; ++k) {
         const double t = static_cast<double>(k) * romp::kOplChipClock / (72.0 * kRate);
@@ -322,7 +323,8 @@ Rendering renderBoth(const Stream& s) {
 double decibels(double power) { return 10.0 * std::log10(power + 1e-30); }
 
 // The four measures of one stream, ours against the reference.
-void compare(const Stream& stream, const std::vector<std::int16_t>& ours, const std::vector<std::int16_t>& ref) {
+[[maybe_unused]] void compare(const Stream& stream, const std::vector<std::int16_t>& ours,
+                              const std::vector<std::int16_t>& ref) {
     SCOPED_TRACE(stream.name);
     const romptest::Spectrum a = romptest::analyse(ours, 2);
     const romptest::Spectrum b = romptest::analyse(ref, 2);

@@ -7,6 +7,7 @@
 #include "audio/AudioSystem.h"
 #include "audio/SoundCatalogue.h"
 #include "authoring/ContentBuild.h"
+#include "authoring/InputNotation.h"
 #include "game/GameEngine.h"
 #include "level/LevelLoader.h"
 #include "settings/Settings.h"

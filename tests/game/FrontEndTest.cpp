@@ -9,6 +9,7 @@
 #include "display/Png.h"
 #include "game/WorldRender.h"
 #include "settings/Settings.h"
+#include "support/TestSupport.h"
 #include "ui/Draw.h"
 #include "world/Actor.h"
 
@@ -734,7 +735,7 @@ TEST_F(FrontEndTest, ScreensMatchTheGoldenImages) {
              e.overlay = Overlay::StatusScreen;
          }},
     };
-    const bool update = std::getenv("ROMP_UPDATE_GOLDEN") != nullptr;
+    const bool update = romptest::updateRequested("ROMP_UPDATE_GOLDEN");
     for (const Shot& shot : shots) {
         shot.setUp(engine);
         const std::vector<std::uint8_t> bmp = romp::encodeBmp(frame());

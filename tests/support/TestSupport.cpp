@@ -15,6 +15,7 @@
 #endif
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -169,6 +170,29 @@ std::vector<std::pair<std::string, std::string>> videoProgramEnvironment() {
 #else
     return {};
 #endif
+}
+
+#ifndef _WIN32
+FailingOutputs::FailingOutputs() {
+    full_ = open("/dev/full", O_WRONLY);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) == 0) {
+        close(pipeEnds[0]); // nobody reads: every write fails
+        pipeWrite_ = pipeEnds[1];
+    }
+}
+
+FailingOutputs::~FailingOutputs() {
+    if (full_ >= 0) close(full_);
+    if (pipeWrite_ >= 0) close(pipeWrite_);
+}
+
+std::vector<FailingOutputs::Sink> FailingOutputs::sinks() const { return {{full_, ENOSPC}, {pipeWrite_, EPIPE}}; }
+#endif
+
+bool updateRequested(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && std::string(value) == "1";
 }
 
 std::optional<std::filesystem::path> findProgram(const std::string& name) {

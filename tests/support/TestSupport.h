@@ -52,6 +52,11 @@ ProcessResult runProcess(const std::filesystem::path& program, const std::vector
 // Elsewhere nothing is added.
 std::vector<std::pair<std::string, std::string>> videoProgramEnvironment();
 
+// Whether the update switch `variable` (ROMP_UPDATE_GOLDEN, ROMP_UPDATE_REPLAYS) asks the tests to
+// write their expected files afresh: only the value "1" does, so that "0" or an empty value leaves
+// them as they are.
+bool updateRequested(const char* variable);
+
 // The program of that name on the PATH; none when it is not installed (and always none on
 // Windows, where the tests use no outside programs).
 std::optional<std::filesystem::path> findProgram(const std::string& name);
@@ -61,6 +66,29 @@ std::optional<std::filesystem::path> findProgram(const std::string& name);
 unsigned long runningProcessId();
 // The id of a process that has just ended (a child started and waited for).
 unsigned long endedProcessId();
+
+#ifndef _WIN32
+// Two standard outputs on which every write fails: /dev/full (ENOSPC) and a pipe whose reading end
+// is closed (EPIPE), each with the error its writes get; closed again when the object goes. False
+// `ready()` when either could not be made.
+class FailingOutputs {
+public:
+    struct Sink {
+        int fd;
+        int error;
+    };
+    FailingOutputs();
+    ~FailingOutputs();
+    FailingOutputs(const FailingOutputs&) = delete;
+    FailingOutputs& operator=(const FailingOutputs&) = delete;
+    bool ready() const { return full_ >= 0 && pipeWrite_ >= 0; }
+    std::vector<Sink> sinks() const;
+
+private:
+    int full_ = -1;
+    int pipeWrite_ = -1;
+};
+#endif
 
 // Deterministic pseudo-random bytes for fixtures.
 std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed);

@@ -4,6 +4,7 @@
 // special ones (folders, pipes, devices, sparse files of several GiB) are made at run time where
 // the system has that kind of file.
 
+#include "RompDatRun.h"
 #include "authoring/DatWriter.h"
 #include "authoring/LevelWriter.h"
 #include "authoring/SpeakerBankWriter.h"
@@ -39,11 +40,9 @@ using Args = std::vector<std::string>;
 
 namespace {
 
-const fs::path kTool = ROMP_DAT_EXE;
+const fs::path& kTool = romptest::kRompDat;
 
-romptest::ProcessResult run(const Args& args, const romptest::TempDir& dir) {
-    return romptest::runProcess(kTool, args, dir.path());
-}
+constexpr auto& run = romptest::runRompDat;
 
 // `args` with every "@" replaced by `value`.
 Args substitute(Args args, const std::string& value) {
@@ -681,16 +680,9 @@ TEST(BrokenFiles, StandardOutputThatCannotBeWrittenFailsEveryCommand) {
                                 "build", "compile-input", "play", "drive"})
         printers.push_back({command, "--help"});
 
-    const int full = open("/dev/full", O_WRONLY);
-    ASSERT_GE(full, 0);
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    close(pipeEnds[0]); // nobody reads: every write fails
-    struct Sink {
-        int fd;
-        int error;
-    };
-    for (const Sink sink : {Sink{full, ENOSPC}, Sink{pipeEnds[1], EPIPE}}) {
+    const romptest::FailingOutputs outputs;
+    ASSERT_TRUE(outputs.ready());
+    for (const romptest::FailingOutputs::Sink sink : outputs.sinks()) {
         for (const Args& args : printers) {
             SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : "") + " errno " + std::to_string(sink.error));
             const auto r = runRaw(args, dir, sink.fd);
@@ -699,8 +691,6 @@ TEST(BrokenFiles, StandardOutputThatCannotBeWrittenFailsEveryCommand) {
                                  std::generic_category().message(sink.error) + "\n");
         }
     }
-    close(full);
-    close(pipeEnds[1]);
 }
 #endif
 

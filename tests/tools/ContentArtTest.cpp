@@ -138,7 +138,7 @@ TEST(ContentArt, PictureBecomesALoadableMapWithSharedTiles) {
     auto entries = pictureEntries(*picture, &error);
     ASSERT_TRUE(entries) << error;
     const std::vector<romp::SpriteFrame> frames{makeFrame(1, 1, std::vector<std::uint8_t>(8, 14))};
-    entries->push_back(rawEntry(64, "cursor_arm", *encodeSprite(frames)));
+    entries->push_back(rawEntry(romp::DatKind::Sprite, "cursor_arm", *encodeSprite(frames)));
     romp::DatArchive archive;
     auto level = loadBuilt(*entries, "pic", archive);
     ASSERT_TRUE(level);
@@ -272,18 +272,23 @@ constexpr NeededSprite kNeededSprites[] = {
     {"vulture", 2},
 };
 
-} // namespace
-
-TEST(ContentArt, EpisodeHasEverySpriteWithItsFrames) {
+// An archive of the art our episode builds from content/art.
+void openEpisodeArt(romp::DatArchive& archive) {
     std::string error;
     auto entries = buildArtEntries(ROMP_CONTENT_DIR, &error);
     ASSERT_TRUE(entries) << error;
     auto bytes = buildDatArchive(*entries, &error);
     ASSERT_TRUE(bytes) << error;
-    romp::DatArchive archive;
     ASSERT_TRUE(archive.openBytes(*bytes, &error)) << error;
+}
+
+} // namespace
+
+TEST(ContentArt, EpisodeHasEverySpriteWithItsFrames) {
+    romp::DatArchive archive;
+    ASSERT_NO_FATAL_FAILURE(openEpisodeArt(archive));
     for (const NeededSprite& needed : kNeededSprites) {
-        auto payload = archive.read(64, needed.name);
+        auto payload = archive.read(romp::DatKind::Sprite, needed.name);
         ASSERT_TRUE(payload) << needed.name;
         auto sprite = romp::decodeSprite(needed.name, *payload);
         ASSERT_TRUE(sprite) << needed.name;
@@ -296,26 +301,22 @@ TEST(ContentArt, EpisodeHasEverySpriteWithItsFrames) {
     }
     // The hero stands in its 14 x 38 box, each frame centred on it.
     for (const char* name : {"main_r", "main_l"}) {
-        auto sprite = romp::decodeSprite(name, *archive.read(64, name));
+        auto sprite = romp::decodeSprite(name, *archive.read(romp::DatKind::Sprite, name));
         for (const romp::SpriteFrame& f : sprite->frames) {
             EXPECT_EQ(f.height, 38) << name;
             EXPECT_EQ(2 * f.offsetX + f.drawnWidth(), 14) << name << ": centred on the box";
         }
     }
     // The meter grows from empty to full within each skill's run of frames.
-    auto meter = romp::decodeSprite("main_meter", *archive.read(64, "main_meter"));
+    auto meter = romp::decodeSprite("main_meter", *archive.read(romp::DatKind::Sprite, "main_meter"));
     EXPECT_EQ(meter->frames[0].drawnWidth(), meter->frames[3].drawnWidth());
     EXPECT_NE(meter->frames[0].pixels, meter->frames[3].pixels);
 }
 
 TEST(ContentArt, EpisodePicturesLoadAsScreens) {
     std::string error;
-    auto entries = buildArtEntries(ROMP_CONTENT_DIR, &error);
-    ASSERT_TRUE(entries) << error;
-    auto bytes = buildDatArchive(*entries, &error);
-    ASSERT_TRUE(bytes) << error;
     romp::DatArchive archive;
-    ASSERT_TRUE(archive.openBytes(*bytes, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(openEpisodeArt(archive));
     for (const char* name : {"ortaq", "intro", "title", "choose", "stat"}) {
         auto level = romp::loadLevel(archive, name, &error);
         ASSERT_TRUE(level) << name << ": " << error;

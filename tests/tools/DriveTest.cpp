@@ -3,6 +3,7 @@
 // screens compared with golden images kept in tests/tools/golden (ROMP_UPDATE_GOLDEN=1 writes them
 // afresh; look at them before committing).
 
+#include "RompDatRun.h"
 #include "game/EngineFixture.h"
 #include "game/HighScores.h"
 #include "game/SaveSlots.h"
@@ -20,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace enginetest;
 
-const fs::path kTool = ROMP_DAT_EXE;
+const fs::path& kTool = romptest::kRompDat;
 const fs::path kGolden = ROMP_DRIVE_GOLDEN_DIR;
 constexpr std::uint16_t kExitSign = 500 | cell::kSpecial;
 
@@ -66,7 +67,7 @@ protected:
         ASSERT_TRUE(fs::exists(frame)) << frame;
         const auto bytes = romptest::readFile(frame);
         const fs::path golden = kGolden / (name + ".bmp");
-        if (std::getenv("ROMP_UPDATE_GOLDEN")) {
+        if (romptest::updateRequested("ROMP_UPDATE_GOLDEN")) {
             fs::create_directories(kGolden);
             romptest::writeFile(golden, bytes);
         }

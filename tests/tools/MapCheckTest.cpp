@@ -3,6 +3,7 @@
 // platform, one behind breakable blocks, the exit behind its doors), the repeated-window measure on
 // tiny levels with known answers, and romp-dat check run as a real process with a route.
 
+#include "RompDatRun.h"
 #include "authoring/LevelWriter.h"
 #include "game/EngineFixture.h"
 #include "mapcheck/MapMeasures.h"
@@ -26,7 +27,7 @@ namespace cell = romp::cell;
 using enginetest::bg;
 using enginetest::fg;
 
-const fs::path kTool = ROMP_DAT_EXE;
+const fs::path& kTool = romptest::kRompDat;
 
 constexpr std::uint8_t kCageAnchor = 126;
 constexpr std::uint8_t kCageRight = 124;

@@ -1,6 +1,7 @@
 // romp-dat render-map run as a real process on maps built in code; its views are compared pixel by
 // pixel with the independent pixel-by-pixel renderer of the drawing tests.
 
+#include "RompDatRun.h"
 #include "authoring/DatWriter.h"
 #include "authoring/LevelWriter.h"
 #include "level/LevelFixtures.h"
@@ -18,11 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-const fs::path kTool = ROMP_DAT_EXE;
-
-romptest::ProcessResult run(const std::vector<std::string>& args, const romptest::TempDir& dir) {
-    return romptest::runProcess(kTool, args, dir.path());
-}
+constexpr auto& run = romptest::runRompDat;
 
 void writeArchive(const romptest::TempDir& dir, const std::string& file, const std::vector<DatWriterEntry>& entries) {
     std::string error;

@@ -1,5 +1,6 @@
 // romp-dat render-music run as a real process, and the WAV files it writes.
 
+#include "RompDatRun.h"
 #include "audio/ImfPlayer.h"
 #include "authoring/DatWriter.h"
 #include "authoring/Imf.h"
@@ -16,11 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-const fs::path kTool = ROMP_DAT_EXE;
-
-romptest::ProcessResult run(const std::vector<std::string>& args, const romptest::TempDir& dir) {
-    return romptest::runProcess(kTool, args, dir.path());
-}
+constexpr auto& run = romptest::runRompDat;
 
 // A short tune: one note, a wait, another note, a wait.
 Bytes shortTune() {

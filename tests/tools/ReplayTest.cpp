@@ -3,6 +3,7 @@
 // tests/tools/replays. Set ROMP_UPDATE_REPLAYS=1 to write those files afresh after a deliberate
 // change to the game's rules.
 
+#include "RompDatRun.h"
 #include "authoring/DatWriter.h"
 #include "authoring/Graphics.h"
 #include "authoring/LevelWriter.h"
@@ -28,13 +29,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-const fs::path kTool = ROMP_DAT_EXE;
+const fs::path& kTool = romptest::kRompDat;
 const fs::path kReplays = ROMP_REPLAY_DIR;
 
-bool updating() {
-    const char* v = std::getenv("ROMP_UPDATE_REPLAYS");
-    return v != nullptr && std::string(v) == "1";
-}
+bool updating() { return romptest::updateRequested("ROMP_UPDATE_REPLAYS"); }
 
 // ---- the test levels --------------------------------------------------------------------------
 
@@ -312,6 +310,10 @@ TEST(ReplayCommand, BadArgumentsAreUsageErrors) {
          "romp-dat: --frames-every must be 1 or more"},
         {{"play", "A.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "d.txt", "--bogus"},
          "romp-dat: unknown option --bogus"},
+        {{"play", "A.DAT", "B.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest", "d.txt"},
+         "romp-dat: unexpected argument B.DAT"},
+        {{"play", "A.DAT", "--level", "0", "--skill", "1", "--input", "in.bin", "--digest"},
+         "romp-dat: --digest needs a value"},
     };
     for (const Case& c : cases) {
         std::string command;

@@ -1,5 +1,6 @@
 // Runs the real romp-dat executable on archives in temporary folders.
 
+#include "RompDatRun.h"
 #include "authoring/DatWriter.h"
 #include "authoring/Pack.h"
 #include "support/TestSupport.h"
@@ -12,11 +13,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-const fs::path kTool = ROMP_DAT_EXE;
-
-romptest::ProcessResult run(const std::vector<std::string>& args, const romptest::TempDir& dir) {
-    return romptest::runProcess(kTool, args, dir.path());
-}
+constexpr auto& run = romptest::runRompDat;
 
 } // namespace
 

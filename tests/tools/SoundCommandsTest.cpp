@@ -1,5 +1,6 @@
 // romp-dat render-speaker and decode-voc, run as real processes on archives in temporary folders.
 
+#include "RompDatRun.h"
 #include "audio/Speaker.h"
 #include "audio/Voc.h"
 #include "authoring/DatWriter.h"
@@ -16,11 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-const fs::path kTool = ROMP_DAT_EXE;
-
-romptest::ProcessResult run(const std::vector<std::string>& args, const romptest::TempDir& dir) {
-    return romptest::runProcess(kTool, args, dir.path());
-}
+constexpr auto& run = romptest::runRompDat;
 
 void writeArchive(const romptest::TempDir& dir, const std::vector<DatWriterEntry>& entries) {
     auto bytes = buildDatArchive(entries);

@@ -4,6 +4,7 @@
 // forms of layer data that Tiled writes.
 
 #include "authoring/TiledMap.h"
+#include "RompDatRun.h"
 #include "archive/DatArchive.h"
 #include "level/LevelFixtures.h"
 #include "support/TestSupport.h"
@@ -24,7 +25,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-const fs::path kTool = ROMP_DAT_EXE;
+const fs::path& kTool = romptest::kRompDat;
 
 // The levels of our episode: the text maps of the content folder.
 std::vector<std::string> levelNames() {

@@ -37,96 +37,87 @@ std::optional<Actor> placed(const std::string& name, const Level& level, std::in
 
 } // namespace
 
-TEST(ActorCatalogue, EveryPlacementNameMakesItsRow) {
+TEST(ActorCatalogue, EveryPlacementNameMakesItsKindsActor) {
     Level level; // no sprites: no name pair finds its right-hand sprite
     const struct Row {
         const char* name;
         ActorKind kind;
-        int w, h; // 24 x 32 for the rows whose size comes from the (missing) sprite
-        int hpHard, hpMedium, hpEasy, points;
-        bool harmful, shootable, platform, boss;
-        float vx, vy;
         const char* drawnName; // name and nameRight without the right-hand sprites
     } rows[] = {
-        {"knifee", ActorKind::HorizontalPlatform, 32, 12, 1, 1, 1, 100, false, false, true, false, 1.0f, 0, "knifee"},
-        {"PLATFORM", ActorKind::HorizontalPlatform, 32, 12, 1, 1, 1, 100, false, false, true, false, 1, 0, "platform"},
-        {"knifee_ud", ActorKind::VerticalPlatform, 32, 12, 1, 1, 1, 100, false, false, true, false, 0, 1.0f,
-         "knifee_ud"},
-        {"platform_v", ActorKind::VerticalPlatform, 32, 12, 1, 1, 1, 100, false, false, true, false, 0, 1,
-         "platform_v"},
-        {"spear_plat", ActorKind::VerticalPlatform, 32, 12, 1, 1, 1, 100, false, false, true, false, 0, 1,
-         "spear_plat"},
-        {"cloud", ActorKind::Cloud, 24, 32, 1, 1, 1, 100, false, false, false, false, 0.25f, 0, "cloud"},
-        {"mouse", ActorKind::Mouse, 24, 32, 1, 1, 1, 100, false, false, false, false, 0, 0, "mouse"},
-        {"score1up", ActorKind::ExtraLife, 16, 16, 1, 1, 1, 100, false, false, false, false, 0, 0, "score1up"},
-        {"bone1", ActorKind::Decoration, 24, 32, 1, 1, 1, 100, false, false, false, false, 0, 0, "bone1"},
-        {"bone2", ActorKind::Decoration, 24, 32, 1, 1, 1, 100, false, false, false, false, 0, 0, "bone2"},
-        {"bone3", ActorKind::Decoration, 24, 32, 1, 1, 1, 100, false, false, false, false, 0, 0, "bone3"},
-        {"Main_Stars", ActorKind::Decoration, 24, 32, 1, 1, 1, 100, false, false, false, false, 0, 0, "main_stars"},
-        {"zb_l", ActorKind::Zombie, 18, 34, 3, 2, 2, 250, true, true, false, false, 0, 0, "zb_l"},
-        {"zb_r", ActorKind::Zombie, 18, 34, 3, 2, 2, 250, true, true, false, false, 0, 0, "zb_l"},
-        {"zbh_l", ActorKind::Zombie, 18, 34, 3, 2, 2, 250, true, true, false, false, 0, 0, "zb_l"},
-        {"ZBH_R", ActorKind::Zombie, 18, 34, 3, 2, 2, 250, true, true, false, false, 0, 0, "zb_l"},
-        {"hand_l", ActorKind::Hand, 16, 14, 1, 1, 1, 150, true, true, false, false, 0, 0, "hand_l"},
-        {"hand_r", ActorKind::Hand, 16, 14, 1, 1, 1, 150, true, true, false, false, 0, 0, "hand_l"},
-        {"skelet_l", ActorKind::Skeleton, 20, 36, 4, 3, 2, 400, true, true, false, false, 0, 0, "skelet_l"},
-        {"skelet_r", ActorKind::Skeleton, 20, 36, 4, 3, 2, 400, true, true, false, false, 0, 0, "skelet_l"},
-        {"snake", ActorKind::Snake, 18, 20, 1, 1, 1, 200, true, true, false, false, 0, 0, "snake"},
-        {"teeth_l", ActorKind::HoppingTeeth, 18, 16, 3, 2, 2, 300, true, true, false, false, 0, 0, "teeth_l"},
-        {"teeth_r", ActorKind::HoppingTeeth, 18, 16, 3, 2, 2, 300, true, true, false, false, 0, 0, "teeth_l"},
-        {"vulture", ActorKind::Vulture, 26, 22, 3, 2, 2, 350, true, true, false, false, 0, 0, "vulture_l"},
-        {"vulture_l", ActorKind::Vulture, 26, 22, 3, 2, 2, 350, true, true, false, false, 0, 0, "vulture_l"},
-        {"vulture_r", ActorKind::Vulture, 26, 22, 3, 2, 2, 350, true, true, false, false, 0, 0, "vulture_l"},
-        {"blocky", ActorKind::Crusher, 24, 24, 99, 99, 99, 100, true, false, false, false, 0, 0, "blocky"},
-        {"iman_l", ActorKind::HatThrower, 20, 34, 4, 3, 2, 450, true, true, false, false, 0, 0, "iman_l"},
-        {"iman_r", ActorKind::HatThrower, 20, 34, 4, 3, 2, 450, true, true, false, false, 0, 0, "iman_l"},
-        {"saw", ActorKind::Saw, 24, 24, 99, 99, 99, 100, true, false, false, false, 0, 0, "saw"},
-        {"swamp_l", ActorKind::SwampMonster, 24, 34, 4, 3, 2, 450, true, true, false, false, 0, 0, "swamp_l"},
-        {"swamp_r", ActorKind::SwampMonster, 24, 34, 4, 3, 2, 450, true, true, false, false, 0, 0, "swamp_l"},
-        {"swamp2_l", ActorKind::SwampMonster, 24, 34, 4, 3, 2, 450, true, true, false, false, 0, 0, "swamp_l"},
-        {"tman_", ActorKind::PelletShooter, 24, 32, 4, 3, 2, 400, true, true, false, false, 0, 0, "tman_"},
-        {"TMAN_left2", ActorKind::PelletShooter, 24, 32, 4, 3, 2, 400, true, true, false, false, 0, 0, "tman_left2"},
-        {"guy_jump", ActorKind::Jumper, 20, 28, 3, 2, 2, 300, true, true, false, false, 0, 0, "guy_jump"},
-        {"nemesis", ActorKind::HomingFlyer, 28, 36, 7, 6, 5, 1000, true, true, false, false, 0, 0, "nemesis"},
-        {"witch_l", ActorKind::Witch, 28, 34, 7, 6, 5, 1500, true, true, false, false, 0, 0, "witch_fly"},
-        {"witch_fly", ActorKind::Witch, 28, 34, 7, 6, 5, 1500, true, true, false, false, 0, 0, "witch_fly"},
-        {"drag_b", ActorKind::Dragon, 40, 40, 9, 8, 7, 2000, true, true, false, false, 0, 0, "drag_b"},
-        {"drag_l", ActorKind::Dragon, 40, 40, 9, 8, 7, 2000, true, true, false, false, 0, 0, "drag_l"},
-        {"horse", ActorKind::Horse, 34, 38, 7, 6, 5, 1500, true, true, false, false, 0, 0, "horse"},
-        {"cyclops_l", ActorKind::Cyclops, 40, 54, 24, 18, 14, 10000, true, true, false, true, 0, 0, "cyclops_l"},
-        {"cyclops_r", ActorKind::Cyclops, 40, 54, 24, 18, 14, 10000, true, true, false, true, 0, 0, "cyclops_l"},
-        {"fly_l", ActorKind::Flyer, 24, 32, 3, 2, 2, 300, true, true, false, false, 0, 0, "fly_l"},
-        {"seye_l", ActorKind::Flyer, 24, 32, 3, 2, 2, 300, true, true, false, false, 0, 0, "seye_l"},
-        {"bat", ActorKind::Flyer, 24, 32, 3, 2, 2, 300, true, true, false, false, 0, 0, "bat"},
-        {"beetle", ActorKind::Flyer, 24, 32, 3, 2, 2, 300, true, true, false, false, 0, 0, "beetle"},
+        {"knifee", ActorKind::HorizontalPlatform, "knifee"},
+        {"PLATFORM", ActorKind::HorizontalPlatform, "platform"},
+        {"cloud", ActorKind::Cloud, "cloud"},
+        {"mouse", ActorKind::Mouse, "mouse"},
+        {"score1up", ActorKind::ExtraLife, "score1up"},
+        {"bone1", ActorKind::Decoration, "bone1"},
+        {"bone2", ActorKind::Decoration, "bone2"},
+        {"bone3", ActorKind::Decoration, "bone3"},
+        {"Main_Stars", ActorKind::Decoration, "main_stars"},
+        {"zb_l", ActorKind::Zombie, "zb_l"},
+        {"zb_r", ActorKind::Zombie, "zb_l"},
+        {"zbh_l", ActorKind::Zombie, "zb_l"},
+        {"ZBH_R", ActorKind::Zombie, "zb_l"},
+        {"hand_l", ActorKind::Hand, "hand_l"},
+        {"hand_r", ActorKind::Hand, "hand_l"},
+        {"skelet_l", ActorKind::Skeleton, "skelet_l"},
+        {"skelet_r", ActorKind::Skeleton, "skelet_l"},
+        {"snake", ActorKind::Snake, "snake"},
+        {"teeth_l", ActorKind::HoppingTeeth, "teeth_l"},
+        {"teeth_r", ActorKind::HoppingTeeth, "teeth_l"},
+        {"vulture", ActorKind::Vulture, "vulture_l"},
+        {"vulture_l", ActorKind::Vulture, "vulture_l"},
+        {"vulture_r", ActorKind::Vulture, "vulture_l"},
+        {"blocky", ActorKind::Crusher, "blocky"},
+        {"iman_l", ActorKind::HatThrower, "iman_l"},
+        {"iman_r", ActorKind::HatThrower, "iman_l"},
+        {"saw", ActorKind::Saw, "saw"},
+        {"swamp_l", ActorKind::SwampMonster, "swamp_l"},
+        {"swamp_r", ActorKind::SwampMonster, "swamp_l"},
+        {"swamp2_l", ActorKind::SwampMonster, "swamp_l"},
+        {"tman_", ActorKind::PelletShooter, "tman_"},
+        {"TMAN_left2", ActorKind::PelletShooter, "tman_left2"},
+        {"guy_jump", ActorKind::Jumper, "guy_jump"},
+        {"nemesis", ActorKind::HomingFlyer, "nemesis"},
+        {"witch_l", ActorKind::Witch, "witch_fly"},
+        {"witch_fly", ActorKind::Witch, "witch_fly"},
+        {"drag_b", ActorKind::Dragon, "drag_b"},
+        {"drag_l", ActorKind::Dragon, "drag_l"},
+        {"horse", ActorKind::Horse, "horse"},
+        {"cyclops_l", ActorKind::Cyclops, "cyclops_l"},
+        {"cyclops_r", ActorKind::Cyclops, "cyclops_l"},
+        {"fly_l", ActorKind::Flyer, "fly_l"},
+        {"seye_l", ActorKind::Flyer, "seye_l"},
+        {"bat", ActorKind::Flyer, "bat"},
+        {"beetle", ActorKind::Flyer, "beetle"},
         // Near misses and everything else: generic walkers under their own name.
-        {"tman", ActorKind::GenericWalker, 24, 32, 3, 2, 2, 300, true, true, false, false, 0, 0, "tman"},
-        {"xtman_", ActorKind::GenericWalker, 24, 32, 3, 2, 2, 300, true, true, false, false, 0, 0, "xtman_"},
-        {"zb_l2", ActorKind::GenericWalker, 24, 32, 3, 2, 2, 300, true, true, false, false, 0, 0, "zb_l2"},
-        {"", ActorKind::GenericWalker, 24, 32, 3, 2, 2, 300, true, true, false, false, 0, 0, ""},
-        {"main_rr", ActorKind::GenericWalker, 24, 32, 3, 2, 2, 300, true, true, false, false, 0, 0, "main_rr"},
+        {"tman", ActorKind::GenericWalker, "tman"},
+        {"xtman_", ActorKind::GenericWalker, "xtman_"},
+        {"zb_l2", ActorKind::GenericWalker, "zb_l2"},
+        {"", ActorKind::GenericWalker, ""},
+        {"main_rr", ActorKind::GenericWalker, "main_rr"},
     };
     for (const Row& r : rows) {
-        const int hp[3] = {r.hpHard, r.hpMedium, r.hpEasy};
+        const ActorKindInfo& info = actorKindInfo(r.kind);
         for (std::int32_t skill : {kSkillHard, kSkillMedium, kSkillEasy}) {
             SCOPED_TRACE(std::string(r.name) + " skill " + std::to_string(skill));
             const std::optional<Actor> a = placed(r.name, level, skill, 37, -12);
             ASSERT_TRUE(a);
             EXPECT_EQ(a->kind, r.kind);
-            EXPECT_EQ(a->w, r.w);
-            EXPECT_EQ(a->h, r.h);
-            EXPECT_EQ(a->hp, hp[skill]);
-            EXPECT_EQ(a->maxHp, hp[skill]);
-            EXPECT_EQ(a->points, r.points);
-            EXPECT_EQ(a->harmful, r.harmful);
-            EXPECT_EQ(a->shootable, r.shootable);
-            EXPECT_EQ(a->platform, r.platform);
-            EXPECT_EQ(a->boss, r.boss);
-            EXPECT_EQ(a->vx, r.vx);
-            EXPECT_EQ(a->vy, r.vy);
+            // The kind's row of the catalogue, over the box of the (missing) sprite, 24 x 32.
+            EXPECT_EQ(a->w, info.w > 0 ? info.w : 24);
+            EXPECT_EQ(a->h, info.h > 0 ? info.h : 32);
+            EXPECT_EQ(a->hp, info.hp[static_cast<std::size_t>(skillColumn(skill))]);
+            EXPECT_EQ(a->maxHp, a->hp);
+            EXPECT_EQ(a->points, info.points);
+            EXPECT_EQ(a->harmful, info.harmful);
+            EXPECT_EQ(a->shootable, info.shootable);
+            EXPECT_EQ(a->platform, info.platform);
+            EXPECT_EQ(a->boss, info.boss);
+            EXPECT_EQ(a->vx, static_cast<float>(info.vx));
+            EXPECT_EQ(a->vy, static_cast<float>(info.vy));
             EXPECT_EQ(a->name, r.drawnName);
             EXPECT_EQ(a->nameRight, r.drawnName);
-            // Defaults every row keeps.
+            // Where it stands and the state every placed actor starts in.
             EXPECT_TRUE(a->active);
             EXPECT_FALSE(a->blast);
             EXPECT_FALSE(a->pierce);
@@ -145,6 +136,36 @@ TEST(ActorCatalogue, EveryPlacementNameMakesItsRow) {
             EXPECT_EQ(a->life, 0);
         }
     }
+}
+
+TEST(ActorCatalogue, RowsHoldTogether) {
+    int bosses = 0;
+    for (const ActorKindInfo& info : actorCatalogue()) {
+        SCOPED_TRACE("kind " + std::to_string(static_cast<int>(info.kind)));
+        // Every name of a row makes that row's kind: no row earlier in the match order takes it.
+        for (std::string_view name : info.placementNames) {
+            if (!name.empty()) {
+                EXPECT_EQ(placementKind(name), info.kind) << name;
+            }
+        }
+        // The two sprite names exactly where the naming reads them.
+        EXPECT_EQ(info.naming == ActorNaming::Placement, info.leftName.empty());
+        EXPECT_EQ(info.naming == ActorNaming::Placement, info.rightName.empty());
+        // A kind is a sturdy enemy or hazard, never fewer hit points on a harder skill.
+        EXPECT_GE(info.hp[2], 1);
+        EXPECT_GE(info.hp[1], info.hp[2]);
+        EXPECT_GE(info.hp[0], info.hp[1]);
+        EXPECT_GT(info.points, 0);
+        // What the hero can shoot is an enemy; a platform carries the hero and never hurts.
+        EXPECT_TRUE(!info.shootable || info.harmful);
+        EXPECT_TRUE(!info.platform || (!info.harmful && !info.shootable));
+        EXPECT_GE(info.w, 0);
+        EXPECT_GE(info.h, 0);
+        EXPECT_EQ(info.w == 0, info.h == 0);
+        if (info.boss) ++bosses;
+    }
+    // One boss, whose defeat starts the count-down to the end of the episode.
+    EXPECT_EQ(bosses, 1);
 }
 
 TEST(ActorCatalogue, HeroStartsMakeNoActor) {

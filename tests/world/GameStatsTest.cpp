@@ -9,15 +9,16 @@
 
 using romp::GameStats;
 
-TEST(GameStats, ConstructionValues) {
-    const GameStats s;
-    EXPECT_EQ(s.skill, 1);
-    EXPECT_EQ(s.nextLifeScore, 20000);
-    EXPECT_EQ(s.lives, 3);
-    EXPECT_EQ(s.health, 6);
-    EXPECT_EQ(s.maxHealth, 6);
-    EXPECT_EQ(s.weapon, 0);
-    EXPECT_FALSE(s.godMode);
+TEST(GameStats, ADefaultTallyIsAFreshGameAtMedium) {
+    // Whatever starts from a default tally (the engine before the skill screen, a slot without a
+    // game) starts the game the skill screen's default choice would.
+    GameStats fresh;
+    fresh.score = 777;
+    fresh.levelIndex = 3;
+    fresh.resetForNewGame(romp::kSkillMedium);
+    EXPECT_EQ(GameStats{}, fresh);
+    EXPECT_EQ(GameStats{}.health, GameStats{}.maxHealth);
+    EXPECT_GT(GameStats{}.nextLifeScore, GameStats{}.score);
 }
 
 TEST(GameStats, NewGameAppliesTheSkillTable) {
@@ -157,8 +158,14 @@ TEST(GameRecords, MessageBoxAndControls) {
     EXPECT_EQ(box.ticks, 120);
     EXPECT_TRUE(box.shown());
 
-    romp::Controls c;
-    EXPECT_EQ(c, romp::Controls{});
-    c.jumpPressed = true;
-    EXPECT_NE(c, romp::Controls{});
+    // Every control counts in the comparison the recording and the demo tests rely on.
+    bool romp::Controls::*const fields[] = {&romp::Controls::left,        &romp::Controls::right,
+                                            &romp::Controls::up,          &romp::Controls::down,
+                                            &romp::Controls::jumpHeld,    &romp::Controls::jumpPressed,
+                                            &romp::Controls::firePressed, &romp::Controls::specialPressed};
+    for (bool romp::Controls::*field : fields) {
+        romp::Controls c;
+        c.*field = true;
+        EXPECT_NE(c, romp::Controls{});
+    }
 }

@@ -1,5 +1,6 @@
 #include "authoring/ContentArt.h"
 
+#include "archive/DatArchive.h"
 #include "archive/FileRead.h"
 #include "authoring/Graphics.h"
 #include "authoring/LevelWriter.h"
@@ -20,15 +21,6 @@ namespace {
 constexpr std::string_view kSkillPicture = "choose";
 constexpr const char* kSkillCursorSprites[] = {"cursor_xhair", "cursor_arm"};
 
-constexpr std::uint16_t kKindMapInfo = 0;
-constexpr std::uint16_t kKindBackgroundLayer = 1;
-constexpr std::uint16_t kKindBackgroundTiles = 3;
-constexpr std::uint16_t kKindSpriteList = 6;
-constexpr std::uint16_t kKindPlacements = 7;
-constexpr std::uint16_t kKindBackgroundAttributes = 12;
-constexpr std::uint16_t kKindPalette = 14;
-constexpr std::uint16_t kKindSprite = 64;
-
 constexpr std::size_t kMaxNameLength = 31;
 constexpr int kMaxFrameWidth = 255;
 constexpr int kMaxFrameHeight = 255;
@@ -37,8 +29,7 @@ constexpr int kMaxPictureTiles = 255;        // tiles per side: the layer stores
 constexpr std::size_t kMaxUniqueTiles = 511; // 511 x 128 bytes is the largest entry that fits
 
 bool fail(std::string* error, const std::string& path, int line, const std::string& message) {
-    if (error) *error = path + ":" + std::to_string(line) + ": " + message;
-    return false;
+    return setError(error, sourceError(path, line, message));
 }
 
 // Colour index of a pixel character: 0..15, 255 for '.', -1 for anything else.
@@ -54,14 +45,6 @@ bool isPixelRow(std::string_view line) {
     return !line.empty() && std::all_of(line.begin(), line.end(), [](char c) { return pixelValue(c) >= 0; });
 }
 
-std::vector<std::string> splitWords(std::string_view line) {
-    std::vector<std::string> words;
-    std::istringstream in{std::string(line)};
-    std::string word;
-    while (in >> word) words.push_back(word);
-    return words;
-}
-
 bool parseInt(const std::string& text, int low, int high, int& out) {
     int value = 0;
     const char* end = text.data() + text.size();
@@ -71,20 +54,13 @@ bool parseInt(const std::string& text, int low, int high, int& out) {
     return true;
 }
 
-// The text's lines without their line ends (LF or CR LF) and trailing blanks.
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
+// The text's lines without their line ends and trailing blanks.
+std::vector<std::string_view> trimmedLines(std::string_view text) {
+    std::vector<std::string_view> lines = sourceLines(text);
+    for (std::string_view& line : lines) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
             line.remove_suffix(1);
         }
-        lines.push_back(line);
-        if (end == text.size()) break;
-        start = end + 1;
     }
     return lines;
 }
@@ -144,16 +120,6 @@ bool checkName(const std::string& name, const std::string& path, int line, std::
     return true;
 }
 
-// The largest art source file read: far more than any hand-drawn sprite or picture needs.
-constexpr std::uintmax_t kMaxArtSourceBytes = 16u << 20;
-
-// The whole source; on failure the reader's message, which names the file and the reason.
-std::optional<std::string> readText(const std::filesystem::path& path, std::string* error) {
-    auto bytes = readFileBytes(path, kMaxArtSourceBytes, error);
-    if (!bytes) return std::nullopt;
-    return std::string(bytes->begin(), bytes->end());
-}
-
 // Stored packed when the packed form fits an entry, raw otherwise.
 DatWriterEntry packedIfItFits(std::uint16_t kind, const std::string& name, std::vector<std::uint8_t> payload) {
     DatWriterEntry entry{kind, name, std::move(payload), true};
@@ -161,33 +127,12 @@ DatWriterEntry packedIfItFits(std::uint16_t kind, const std::string& name, std::
     return entry;
 }
 
-// The files of `folder` with the extension, sorted by name; none when the folder is missing. Such a
-// name that is a folder, a pipe or another special file is refused, not skipped.
-std::optional<std::vector<std::filesystem::path>> filesWithExtension(const std::filesystem::path& folder,
-                                                                     const std::string& ext, std::string* error) {
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) return files;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().extension() != ext) continue;
-        std::error_code statusError;
-        if (!it->is_regular_file(statusError)) {
-            if (error) *error = it->path().generic_string() + ": not a regular file";
-            return std::nullopt;
-        }
-        files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-    if (!refuseNamesDifferingInCase(files, error)) return std::nullopt;
-    return files;
-}
-
 } // namespace
 
 std::optional<std::vector<ArtSprite>> parseSpriteText(std::string_view text, const std::string& path,
                                                       const std::vector<ArtSprite>& known, std::string* error) {
     std::vector<SpriteDraft> drafts;
-    const std::vector<std::string_view> lines = splitLines(text);
+    const std::vector<std::string_view> lines = trimmedLines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int lineNo = static_cast<int>(i) + 1;
         const std::string_view line = lines[i];
@@ -308,7 +253,7 @@ std::optional<ArtPicture> parsePictureText(std::string_view text, const std::str
     bool havePalette = false;
     int pixelsLine = 0;
     std::vector<std::string_view> rows;
-    const std::vector<std::string_view> lines = splitLines(text);
+    const std::vector<std::string_view> lines = trimmedLines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int lineNo = static_cast<int>(i) + 1;
         const std::string_view line = lines[i];
@@ -465,16 +410,17 @@ std::optional<std::vector<DatWriterEntry>> pictureEntries(const ArtPicture& pict
     std::copy_n(picture.egaColours.begin(), 16, colours.begin());
 
     std::vector<DatWriterEntry> entries;
-    entries.push_back({kKindMapInfo, picture.name, encodeMapInfo(info), false});
+    entries.push_back({DatKind::MapInfo, picture.name, encodeMapInfo(info), false});
     entries.push_back(packedIfItFits(
-        kKindBackgroundLayer, picture.name,
+        DatKind::Background, picture.name,
         encodeBackgroundLayer(static_cast<std::uint8_t>(tilesX), static_cast<std::uint8_t>(tilesY), cells,
                               static_cast<std::uint16_t>(picture.width), static_cast<std::uint16_t>(picture.height))));
-    entries.push_back(packedIfItFits(kKindBackgroundTiles, picture.name, encodeTiles(tilePixels)));
-    entries.push_back({kKindBackgroundAttributes, picture.name, std::vector<std::uint8_t>(tileIndex.size(), 0), false});
-    entries.push_back({kKindPalette, picture.name, encodePalette(colours, picture.border), false});
-    entries.push_back({kKindSpriteList, picture.name, encodeSpriteList(spriteNames), false});
-    entries.push_back({kKindPlacements, picture.name, encodePlacements(placements), false});
+    entries.push_back(packedIfItFits(DatKind::BackgroundTiles, picture.name, encodeTiles(tilePixels)));
+    entries.push_back(
+        {DatKind::BackgroundAttributes, picture.name, std::vector<std::uint8_t>(tileIndex.size(), 0), false});
+    entries.push_back({DatKind::Palette, picture.name, encodePalette(colours, picture.border), false});
+    entries.push_back({DatKind::SpriteList, picture.name, encodeSpriteList(spriteNames), false});
+    entries.push_back({DatKind::Placements, picture.name, encodePlacements(placements), false});
     return entries;
 }
 
@@ -482,11 +428,11 @@ std::optional<std::vector<DatWriterEntry>> buildArtEntries(const std::filesystem
                                                            std::string* error) {
     const std::filesystem::path artDir = contentDir / "art";
     std::vector<ArtSprite> sprites;
-    const auto spriteFiles = filesWithExtension(artDir / "sprites", ".spr", error);
+    const auto spriteFiles = sourceFilesWithExtension(artDir / "sprites", ".spr", error);
     if (!spriteFiles) return std::nullopt;
     for (const auto& file : *spriteFiles) {
         const std::string path = file.generic_string();
-        const auto text = readText(file, error);
+        const auto text = readSourceFile(file, error);
         if (!text) return std::nullopt;
         auto parsed = parseSpriteText(*text, path, sprites, error);
         if (!parsed) return std::nullopt;
@@ -501,15 +447,15 @@ std::optional<std::vector<DatWriterEntry>> buildArtEntries(const std::filesystem
             fail(error, s.path, s.line, "sprite " + s.name + ": " + encodeError);
             return std::nullopt;
         }
-        entries.push_back({kKindSprite, s.name, std::move(*payload), false});
+        entries.push_back({DatKind::Sprite, s.name, std::move(*payload), false});
     }
 
     std::vector<std::string> pictureNames;
-    const auto pictureFiles = filesWithExtension(artDir / "pictures", ".pic", error);
+    const auto pictureFiles = sourceFilesWithExtension(artDir / "pictures", ".pic", error);
     if (!pictureFiles) return std::nullopt;
     for (const auto& file : *pictureFiles) {
         const std::string path = file.generic_string();
-        const auto text = readText(file, error);
+        const auto text = readSourceFile(file, error);
         if (!text) return std::nullopt;
         auto picture = parsePictureText(*text, path, error);
         if (!picture) return std::nullopt;

@@ -1,7 +1,6 @@
 #include "authoring/ContentAudio.h"
 
 #include "archive/DatArchive.h"
-#include "archive/FileRead.h"
 #include "authoring/EffectSynth.h"
 #include "authoring/Imf.h"
 #include "authoring/SourceText.h"
@@ -15,45 +14,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The largest content source file read: far more than any hand-written source needs.
-constexpr std::uintmax_t kMaxSourceBytes = 16u << 20;
-
-// The files of `folder` whose names end in `extension`, sorted by name; none when the folder is
-// missing. Such a name that is a folder, a pipe or another special file is refused, not skipped.
-std::optional<std::vector<fs::path>> sourcesIn(const fs::path& folder, const std::string& extension,
-                                               std::string* error) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return files;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().extension() != extension) continue;
-        std::error_code statusError;
-        if (!it->is_regular_file(statusError)) {
-            if (error) *error = it->path().generic_string() + ": not a regular file";
-            return std::nullopt;
-        }
-        files.push_back(it->path());
-    }
-    if (ec) {
-        if (error) *error = folder.generic_string() + ": cannot list the folder: " + ec.message();
-        return std::nullopt;
-    }
-    std::sort(files.begin(), files.end());
-    if (!refuseNamesDifferingInCase(files, error)) return std::nullopt;
-    return files;
-}
-
 std::optional<std::string> readSource(const fs::path& path, std::string* error) {
-    auto bytes = readFileBytes(path, kMaxSourceBytes, error);
-    if (!bytes) return std::nullopt;
-    std::string text(bytes->begin(), bytes->end());
+    auto read = readSourceFile(path, error);
+    if (!read) return std::nullopt;
+    std::string text = std::move(*read);
     // Sources written on Windows end their lines with CR LF.
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     return text;
 }
 
 bool addMusic(const fs::path& contentDir, std::vector<DatWriterEntry>& out, std::string* error) {
-    const auto files = sourcesIn(contentDir / "music", ".tune", error);
+    const auto files = sourceFilesWithExtension(contentDir / "music", ".tune", error);
     if (!files) return false;
     for (const fs::path& file : *files) {
         const auto text = readSource(file, error);
@@ -73,7 +44,7 @@ bool addMusic(const fs::path& contentDir, std::vector<DatWriterEntry>& out, std:
 }
 
 bool addSounds(const fs::path& contentDir, std::vector<DatWriterEntry>& out, std::string* error) {
-    const auto files = sourcesIn(contentDir / "sounds", ".sfx", error);
+    const auto files = sourceFilesWithExtension(contentDir / "sounds", ".sfx", error);
     if (!files) return false;
     for (const fs::path& file : *files) {
         const auto text = readSource(file, error);
@@ -93,7 +64,7 @@ bool addSounds(const fs::path& contentDir, std::vector<DatWriterEntry>& out, std
 }
 
 bool addSpeakerBanks(const fs::path& contentDir, std::vector<DatWriterEntry>& out, std::string* error) {
-    const auto files = sourcesIn(contentDir / "speaker", ".spk", error);
+    const auto files = sourceFilesWithExtension(contentDir / "speaker", ".spk", error);
     if (!files) return false;
     for (const fs::path& file : *files) {
         const auto text = readSource(file, error);

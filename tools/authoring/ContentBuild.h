@@ -1,8 +1,9 @@
 #pragma once
 // Builds our own episode archive from the text sources of a content folder: maps as text grids with
-// a legend, tile sets as text pixel art, palettes as EGA colour numbers, plain texts and demos in a
-// small input notation; the art and audio sources are gathered by their own builders. Every error
-// in a source reads "path:line: message".
+// a legend (MapSource.h), tile sets as text pixel art (TileSetSource.h), palettes as EGA colour
+// numbers (PaletteSource.h), plain texts and demos in a small input notation (InputNotation.h); the
+// art and audio sources are gathered by their own builders. Every error in a source reads
+// "path:line: message".
 
 #include "authoring/DatWriter.h"
 
@@ -14,37 +15,6 @@
 #include <vector>
 
 namespace romp::authoring {
-
-// The bits of one input tick as the demo player reads them.
-inline constexpr std::uint8_t kInputLeft = 0x01;
-inline constexpr std::uint8_t kInputRight = 0x02;
-inline constexpr std::uint8_t kInputUp = 0x04;
-inline constexpr std::uint8_t kInputDown = 0x08;
-inline constexpr std::uint8_t kInputJump = 0x10;
-inline constexpr std::uint8_t kInputFire = 0x20;
-inline constexpr std::uint8_t kInputSpecial = 0x40;
-
-// Input notation, one step per line: `BUTTONS [TICKS]`, BUTTONS being `-` (nothing held) or names
-// joined by '+' (LEFT RIGHT UP DOWN JUMP FIRE SPECIAL, any case), TICKS 1..100000 (default 1);
-// `repeat N` ... `end` repeats the lines between (nested up to 8 deep); '#' starts a comment. One
-// byte per tick comes out. `path` only names the source in messages.
-std::optional<std::vector<std::uint8_t>> compileInput(const std::string& text, const std::string& path,
-                                                      std::string* error = nullptr);
-std::optional<std::vector<std::uint8_t>> compileInputFile(const std::filesystem::path& path,
-                                                          std::string* error = nullptr);
-
-// A palette source: 16 EGA colour numbers 0..63 and optionally `border N`.
-std::optional<std::vector<std::uint8_t>> compilePalette(const std::string& text, const std::string& path,
-                                                        std::string* error = nullptr);
-
-// A tile set source compiled to its two entries: the graphics and the attribute bytes.
-struct CompiledTileSet {
-    bool masked = false;
-    std::vector<std::uint8_t> graphics;
-    std::vector<std::uint8_t> attributes;
-};
-std::optional<CompiledTileSet> compileTileSet(const std::string& text, const std::string& path,
-                                              std::string* error = nullptr);
 
 // The entries of our own content except art and audio: tile sets (content/tiles), palettes
 // (content/palettes), maps (content/maps) with one sprite list per named list holding every sprite

@@ -1,24 +1,12 @@
 #include "authoring/Manifest.h"
 
 #include "archive/FileRead.h"
-
-#include <sstream>
+#include "authoring/SourceText.h"
 
 namespace fs = std::filesystem;
 
 namespace romp::authoring {
 namespace {
-
-std::vector<std::string> splitFields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    std::string field;
-    while (in >> field) {
-        if (field[0] == '#') break;
-        fields.push_back(field);
-    }
-    return fields;
-}
 
 std::optional<std::uint16_t> parseKind(const std::string& text) {
     if (text.empty() || text.size() > 5) return std::nullopt;
@@ -47,13 +35,10 @@ std::string readFailureReason(const std::string& message, const fs::path& path) 
 std::vector<ManifestLine> parseManifest(const std::string& text, const fs::path& baseFolder,
                                         std::vector<std::string>& errors) {
     std::vector<ManifestLine> lines;
-    std::istringstream in(text);
-    std::string line;
     int number = 0;
-    while (std::getline(in, line)) {
+    for (const std::string_view line : sourceLines(text)) {
         ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::vector<std::string> fields = splitFields(line);
+        const std::vector<std::string> fields = sourceWords(line);
         if (fields.empty()) continue;
         const std::string where = "line " + std::to_string(number) + ": ";
         if (fields.size() != 4) {

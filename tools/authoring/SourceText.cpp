@@ -1,14 +1,100 @@
 #include "authoring/SourceText.h"
 
+#include "archive/FileRead.h"
 #include "level/Level.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <sstream>
+#include <system_error>
 
 namespace romp::authoring {
+
+std::vector<std::string_view> sourceLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t nl = text.find('\n', start);
+        if (nl == std::string_view::npos) nl = text.size();
+        std::string_view line = text.substr(start, nl - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        start = nl + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> splitWords(std::string_view line) {
+    std::vector<std::string> words;
+    std::istringstream in{std::string(line)};
+    std::string word;
+    while (in >> word) words.push_back(word);
+    return words;
+}
+
+std::vector<std::string> sourceWords(std::string_view line) {
+    std::vector<std::string> words = splitWords(line);
+    const auto comment = std::find_if(words.begin(), words.end(), [](const std::string& w) { return w[0] == '#'; });
+    words.erase(comment, words.end());
+    return words;
+}
+
+std::optional<std::string> readSourceFile(const std::filesystem::path& path, std::string* error) {
+    const auto bytes = readFileBytes(path, kMaxSourceFileBytes, error);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+std::optional<std::string> readLevelSource(const std::filesystem::path& path, std::string* error) {
+    FileReadFault fault = FileReadFault::None;
+    const auto bytes = readFileBytes(path, kMaxSourceFileBytes, error, &fault);
+    if (!bytes) {
+        if (fault == FileReadFault::Missing || fault == FileReadFault::CannotOpen)
+            setError(error, path.generic_string() + ": cannot open");
+        return std::nullopt;
+    }
+    return std::string(bytes->begin(), bytes->end());
+}
+
+std::optional<std::vector<std::filesystem::path>>
+sourceFilesWithExtension(const std::filesystem::path& folder, const std::string& extension, std::string* error) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return files;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != extension) continue;
+        std::error_code statusError;
+        if (!it->is_regular_file(statusError)) {
+            if (error) *error = it->path().generic_string() + ": not a regular file";
+            return std::nullopt;
+        }
+        files.push_back(it->path());
+    }
+    if (ec) {
+        setError(error, folder.generic_string() + ": cannot list the folder: " + ec.message());
+        return std::nullopt;
+    }
+    std::sort(files.begin(), files.end());
+    if (!refuseNamesDifferingInCase(files, error)) return std::nullopt;
+    return files;
+}
+
+bool parseWholeNumber(std::string_view text, long long low, long long high, long long& value) {
+    if (text.empty()) return false;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        begin += 2;
+        base = 16;
+    }
+    const auto result = std::from_chars(begin, end, value, base);
+    return result.ec == std::errc() && result.ptr == end && value >= low && value <= high;
+}
 
 std::vector<SourceDirective> splitDirectives(std::string_view text) {
     std::vector<SourceDirective> out;
@@ -48,6 +134,13 @@ std::vector<SourceDirective> splitDirectives(std::string_view text) {
         out.push_back(std::move(d));
     }
     return out;
+}
+
+std::string sourcePlace(std::string_view label, int line) { return sourceError(label, line, ""); }
+
+bool setError(std::string* error, const std::string& message) {
+    if (error) *error = message;
+    return false;
 }
 
 std::string sourceError(std::string_view label, int line, std::string_view message) {

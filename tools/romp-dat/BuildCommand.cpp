@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "archive/FileWrite.h"
 #include "authoring/ContentBuild.h"
+#include "authoring/InputNotation.h"
 
 #include <cstdio>
 

@@ -8,7 +8,7 @@
 
 #include "archive/DatArchive.h"
 #include "archive/FileRead.h"
-#include "authoring/ContentBuild.h"
+#include "authoring/InputNotation.h"
 #include "catalogue/Episode.h"
 #include "level/LevelLoader.h"
 #include "mapcheck/MapMeasures.h"
@@ -198,7 +198,10 @@ void printLevel(const CheckedMap& m, const au::ReachReport& r, const au::WindowC
                 orDash(level.info.foregroundLowTileSetName).c_str(), orDash(level.info.paletteName).c_str());
     if (route) {
         std::string heights;
-        for (std::int32_t h : route->standingHeights) heights += " " + std::to_string(h);
+        for (std::int32_t h : route->standingHeights) {
+            heights += ' ';
+            heights += std::to_string(h);
+        }
         std::printf("  route: %s s (%zu steps) %s\n", formatSeconds(route->ticks).c_str(), route->ticks,
                     route->levelEnded ? "until the level ends"
                                       : (route->endState == romp::GameState::GameOver ? "until the game is over"
@@ -277,7 +280,10 @@ void printEpisode(const std::vector<CheckedMap>& maps, const std::vector<au::Win
             std::printf("    %s (%zu tiles drawn, %zu of them never placed) in %s\n", printable(s.name).c_str(),
                         s.drawnCount(), unplaced.size(), levelNames(s.levels, maps).c_str());
             std::string never;
-            for (std::size_t t : unplaced) never += " " + std::to_string(t);
+            for (std::size_t t : unplaced) {
+                never += ' ';
+                never += std::to_string(t);
+            }
             if (!never.empty()) std::printf("      drawn, never placed:%s\n", never.c_str());
         }
     };

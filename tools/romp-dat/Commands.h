@@ -2,6 +2,7 @@
 // The commands of romp-dat. Each takes the arguments after its own name and returns the exit
 // code: 0 on success, 1 for bad or missing data, 2 for a usage error.
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,24 @@ bool takeWholeNumber(const Args& args, std::size_t& i, long long& value, std::st
 // A text, else "OPTION needs a value" in `message`; an empty text counts as missing unless
 // `allowEmpty`.
 bool takeText(const Args& args, std::size_t& i, std::string& text, bool allowEmpty, std::string& message);
+
+// One option of a command's table: its flag and the value it takes, a whole number (`seen` set once
+// it is read) or a text.
+struct OptionSpec {
+    const char* flag;
+    long long* number = nullptr;
+    bool* seen = nullptr;
+    std::string* text = nullptr;
+};
+inline OptionSpec numberOption(const char* flag, long long& value, bool& seen) { return {flag, &value, &seen}; }
+inline OptionSpec textOption(const char* flag, std::string& value) { return {flag, nullptr, nullptr, &value}; }
+
+// Reads the arguments by the table: each flag takes the argument after it (texts: an empty one
+// counts as missing unless `allowEmptyText`), the one argument that is no option goes to
+// `positional`. False with the usage message at the first fault: a value missing or not a whole
+// number, an unknown option ("unknown option -x") or a second positional ("unexpected argument").
+bool parseOptionTable(const Args& args, std::span<const OptionSpec> table, bool allowEmptyText, std::string& positional,
+                      std::string& message);
 
 // --frames-every K and --frames DIR of play and drive go together, with K of 1 or more; false with
 // the usage message otherwise.

@@ -67,6 +67,32 @@ bool takeText(const Args& args, std::size_t& i, std::string& text, bool allowEmp
     return true;
 }
 
+bool parseOptionTable(const Args& args, std::span<const OptionSpec> table, bool allowEmptyText, std::string& positional,
+                      std::string& message) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& o : table)
+            if (a == o.flag) spec = &o;
+        if (spec && spec->number) {
+            const bool read = takeWholeNumber(args, i, *spec->number, message);
+            if (spec->seen) *spec->seen = read;
+            if (!read) return false;
+        } else if (spec) {
+            if (!takeText(args, i, *spec->text, allowEmptyText, message)) return false;
+        } else if (!a.empty() && a[0] == '-') {
+            message = "unknown option " + a;
+            return false;
+        } else if (positional.empty()) {
+            positional = a;
+        } else {
+            message = "unexpected argument " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool checkFrameOptions(bool haveEvery, long long every, const std::string& dir, std::string& message) {
     if (haveEvery != !dir.empty()) {
         message = "--frames-every and --frames go together";

@@ -47,35 +47,14 @@ struct DriveOptions {
 std::optional<DriveOptions> parseOptions(const Args& args, std::string& message) {
     DriveOptions o;
     bool haveTicks = false, haveEvery = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const auto number = [&](long long& out, bool& seen) {
-            seen = takeWholeNumber(args, i, out, message);
-            return seen;
-        };
-        const auto text = [&](std::string& out) { return takeText(args, i, out, false, message); };
-        bool ok = true;
-        if (a == "--script") {
-            ok = text(o.script);
-        } else if (a == "--ticks") {
-            ok = number(o.ticks, haveTicks);
-        } else if (a == "--frames-every") {
-            ok = number(o.framesEvery, haveEvery);
-        } else if (a == "--frames") {
-            ok = text(o.framesDir);
-        } else if (a == "--workdir") {
-            ok = text(o.workdir);
-        } else if (!a.empty() && a[0] == '-') {
-            message = "unknown option " + a;
-            return std::nullopt;
-        } else if (o.archive.empty()) {
-            o.archive = a;
-        } else {
-            message = "unexpected argument " + a;
-            return std::nullopt;
-        }
-        if (!ok) return std::nullopt;
-    }
+    const OptionSpec table[] = {
+        textOption("--script", o.script),
+        numberOption("--ticks", o.ticks, haveTicks),
+        numberOption("--frames-every", o.framesEvery, haveEvery),
+        textOption("--frames", o.framesDir),
+        textOption("--workdir", o.workdir),
+    };
+    if (!parseOptionTable(args, table, false, o.archive, message)) return std::nullopt;
     if (o.archive.empty() || o.script.empty() || !haveTicks) {
         message = "ARCHIVE, --script and --ticks are required";
         return std::nullopt;

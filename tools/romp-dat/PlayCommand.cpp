@@ -47,41 +47,18 @@ struct PlayOptions {
 std::optional<PlayOptions> parseOptions(const Args& args, std::string& message) {
     PlayOptions o;
     bool haveLevel = false, haveSkill = false, haveEvery = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const auto number = [&](long long& out, bool& seen) {
-            seen = takeWholeNumber(args, i, out, message);
-            return seen;
-        };
-        const auto text = [&](std::string& out) { return takeText(args, i, out, true, message); };
-        bool ok = true;
-        if (a == "--level") {
-            long long value = 0;
-            ok = number(value, haveLevel);
-            o.level = value;
-        } else if (a == "--skill") {
-            long long value = 0;
-            ok = number(value, haveSkill);
-            o.skill = value;
-        } else if (a == "--frames-every") {
-            ok = number(o.framesEvery, haveEvery);
-        } else if (a == "--input") {
-            ok = text(o.input);
-        } else if (a == "--digest") {
-            ok = text(o.digest);
-        } else if (a == "--frames") {
-            ok = text(o.framesDir);
-        } else if (!a.empty() && a[0] == '-') {
-            message = "unknown option " + a;
-            return std::nullopt;
-        } else if (o.archive.empty()) {
-            o.archive = a;
-        } else {
-            message = "unexpected argument " + a;
-            return std::nullopt;
-        }
-        if (!ok) return std::nullopt;
-    }
+    long long level = 0, skill = 0;
+    const OptionSpec table[] = {
+        numberOption("--level", level, haveLevel),
+        numberOption("--skill", skill, haveSkill),
+        numberOption("--frames-every", o.framesEvery, haveEvery),
+        textOption("--input", o.input),
+        textOption("--digest", o.digest),
+        textOption("--frames", o.framesDir),
+    };
+    if (!parseOptionTable(args, table, true, o.archive, message)) return std::nullopt;
+    if (haveLevel) o.level = level;
+    if (haveSkill) o.skill = skill;
     if (o.archive.empty() || o.input.empty() || o.digest.empty()) {
         message = "ARCHIVE, --input and --digest are required";
         return std::nullopt;

@@ -1,10 +1,51 @@
-# Shared by .ci/windows.sh and web/build.sh (sourced, not run): Debian's source packages (SDL2,
-# and pugixml for the Windows build), fetched through a private apt configuration whose deb-src
-# entries mirror the machine's deb entries. The machine's own source lists and package lists are
-# left untouched.
+# The shell helpers of .ci/windows.sh and web/build.sh (sourced, not run): messages, running as
+# root, installing missing Debian packages, Debian's package versions, and Debian's source packages
+# (SDL2, and pugixml for the Windows build), fetched through a private apt configuration whose
+# deb-src entries mirror the machine's deb entries. The machine's own source lists and package
+# lists are left untouched.
 #
-# The sourcing script defines `log` and `die`, and `scratch`, a temporary folder of its own that it
-# removes on exit.
+# The sourcing script sets `script_name` (the prefix of its error messages) before sourcing, and
+# `scratch`, a temporary folder of its own that it removes on exit, before fetching a source.
+
+log() { printf '==> %s\n' "$*" >&2; }
+die() {
+  printf '%s: %s\n' "${script_name:-${0##*/}}" "$*" >&2
+  exit 1
+}
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs those of the Debian packages named that are not installed yet.
+install_missing_packages() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    log "installing ${missing[*]}"
+    # Through env, as sudo would drop an exported variable.
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+# The installed version of the Debian package $1; empty when it is not installed.
+package_version() {
+  dpkg-query -W -f='${Version}' "$1" 2>/dev/null || true
+}
+
+# The version of Debian's SDL2 the native build uses: the installed one, else the one apt would
+# install.
+debian_sdl2_version() {
+  local version
+  version="$(package_version libsdl2-dev)"
+  if [ -z "$version" ]; then
+    version="$(apt-cache policy libsdl2-dev | sed -n 's/^[[:space:]]*Candidate:[[:space:]]*//p')"
+  fi
+  [ -n "$version" ] && [ "$version" != "(none)" ] || die "cannot tell which SDL2 version Debian has"
+  printf '%s\n' "$version"
+}
 
 # The deb-src entries mirroring the machine's deb entries: one-line entries from *.list files,
 # deb822 stanzas from *.sources files (disabled stanzas skipped).

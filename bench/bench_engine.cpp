@@ -1,10 +1,10 @@
 // One tick of play as the engine runs it: a world step (hero, thirty actors, events, camera) and a
 // full render (tile map, actors, hero) of a level built in code.
 
-#include "app/Episode.h"
 #include "authoring/DatWriter.h"
 #include "authoring/Graphics.h"
 #include "authoring/LevelWriter.h"
+#include "catalogue/Episode.h"
 #include "display/FrameBuffer.h"
 #include "game/GameEngine.h"
 #include "level/Level.h"

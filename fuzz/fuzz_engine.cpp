@@ -16,10 +16,10 @@
 // reaches is drawn, and no screen is drawn over and over (drawing is most of the cost of a step).
 // The tiles, sprites and front-end pictures are the same for every input and encoded once.
 
-#include "app/Episode.h"
 #include "authoring/DatWriter.h"
 #include "authoring/Graphics.h"
 #include "authoring/LevelWriter.h"
+#include "catalogue/Episode.h"
 #include "display/FrameBuffer.h"
 #include "game/GameEngine.h"
 #include "input/Input.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The program's command line and the choice of the episode to play.
 
-#include "app/Episode.h"
+#include "catalogue/Episode.h"
 #include "settings/Settings.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // Finding the episode archives: a fixed list of candidate folders searched in order, with file
 // names matched without regard to letter case.
 
-#include "app/Episode.h"
+#include "catalogue/Episode.h"
 
 #include <filesystem>
 #include <optional>

@@ -9,7 +9,7 @@
 // installed. An installed game still keeps its files in the working folder when a settings file is
 // already there, so that settings kept there before are not lost.
 
-#include "app/Episode.h"
+#include "catalogue/Episode.h"
 
 #include <filesystem>
 #include <string>

@@ -76,20 +76,16 @@ void MainLoop::updateInput(std::span<const std::uint8_t> keyboard) {
     // Controllers are read as they are now, too: an action whose button went down since the last
     // tick is held for this one, as the input would have seen it had the button still been down.
     if (buttonsDown == 0 || input->settings == nullptr) return;
-    const auto hold = [&](std::size_t a) {
-        if (input->held[a]) return;
-        input->held[a] = true;
-        input->pressed[a] = !input->previous[a];
-        input->released[a] = false;
-    };
     const auto wentDown = [&](std::int32_t button) {
         return button > SDL_CONTROLLER_BUTTON_INVALID && button < SDL_CONTROLLER_BUTTON_MAX &&
                (buttonsDown >> button & 1u) != 0;
     };
+    ActionFlags held = input->held;
     for (std::size_t a = 0; a < kActionCount; ++a)
-        if (wentDown(input->settings->padButtons[a])) hold(a);
+        if (wentDown(input->settings->padButtons[a])) held[a] = true;
     // The right shoulder button always counts as Special, whatever the bindings.
-    if (wentDown(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)) hold(actionIndex(Action::Special));
+    if (wentDown(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)) held[actionIndex(Action::Special)] = true;
+    setHeld(*input, held);
 }
 
 void MainLoop::actOnToggles(const PassHooks& hooks) {

@@ -43,7 +43,7 @@ void applyDisplayToggle(Settings& settings, DisplayToggle toggle);
 struct PassHooks {
     std::function<bool()> quitRequested;        // the engine asks to end
     std::function<void(DisplayToggle)> toggled; // after the settings changed: apply and save them
-    std::function<void(const Input&)> tick;     // one tick of the engine
+    std::function<void(const TickInput&)> tick; // one tick of the engine with the tick's input
     std::function<void()> frame;                // after the ticks: settings changes, render, present
 };
 

@@ -1,8 +1,6 @@
 #include "app/PlayRecorder.h"
 
 #include "app/CommandLine.h"
-#include "game/GameEngine.h"
-#include "input/Input.h"
 
 namespace romp {
 
@@ -41,38 +39,37 @@ std::string commandArgument(const std::string& text) {
 void PlayRecorder::levelStarted(const GameEngine& engine) {
     if (phase != Phase::Waiting || engine.state != GameState::Playing) return;
     phase = Phase::Recording;
-    skill = engine.stats.skill;
-    levelIndex = engine.stats.levelIndex;
+    header.episode = engine.episode.number;
+    header.levelIndex = engine.stats.levelIndex;
+    header.skill = engine.stats.skill;
+    // Nothing draws from the random state between the level's start and its first step.
+    header.randomState = engine.world.randomState;
     bytes.clear();
 }
 
-void PlayRecorder::beforeTick(GameEngine& engine, const Input& input) {
+void PlayRecorder::beforeTick(const GameEngine& engine, const TickInput& input) {
     wasChoosing = phase == Phase::Waiting && engine.state == GameState::ChooseSkill;
-    // Demos and earlier games have drawn from the world's random state; a replay starts from the
-    // state a fresh engine has. Nothing on the skill screen draws from it.
-    if (wasChoosing) engine.world.randomState = kRandomSeed;
-    wasPlaying = engine.state == GameState::Playing && engine.overlay == Overlay::None;
-    levelTicksBefore = engine.world.level.levelTicks;
-    stateTicksBefore = engine.stateTicks;
-    cheatKey = input.lastScancode == kGodModeScancode || input.lastScancode == kNextWeaponScancode;
-    controls = playControls(input);
+    cheatKey = input.hotKey(HotKey::GodMode) || input.hotKey(HotKey::NextWeapon);
+    log.steps.clear();
+    log.levelStarts = 0;
 }
 
 bool PlayRecorder::afterTick(const GameEngine& engine) {
     if (phase == Phase::Waiting) {
         // A new game chosen on the skill screen. A restored save is not recorded: a replay always
         // starts from a new game's tally.
-        if (wasChoosing && engine.state == GameState::Playing) levelStarted(engine);
+        if (wasChoosing && engine.state == GameState::Playing && log.levelStarts > 0 && log.steps.empty())
+            levelStarted(engine);
         return false;
     }
     if (phase != Phase::Recording) return false;
-    const std::uint32_t ticks = engine.world.level.levelTicks;
-    // A tick that goes on playing and steps the world adds 2 to the state's ticks (1 for the tick,
-    // 1 for the step). A level started over within the tick sets them to 0 first, so a restored
-    // save on the level's first tick, whose step count also goes from 0 to 1, is told apart.
-    const bool startedOver = engine.state == GameState::Playing && engine.stateTicks != stateTicksBefore + 2;
-    const bool stepped = wasPlaying && ticks == levelTicksBefore + 1 && !startedOver;
-    if (stepped) {
+    // A level started within the tick (a restored save, the next-level key) ends the recording
+    // before any step on it.
+    if (log.levelStarts > 0) {
+        phase = Phase::Finished;
+        return true;
+    }
+    for (const Controls& controls : log.steps) {
         const std::uint8_t previous = bytes.empty() ? 0 : bytes.back();
         const std::uint8_t byte = encodeDemoByte(controls, previous);
         // God mode and the weapon cheat change the game where the demo bytes cannot follow, and a
@@ -89,10 +86,8 @@ bool PlayRecorder::afterTick(const GameEngine& engine) {
         }
         bytes.push_back(byte);
     }
-    // The level ends when play leaves it, or when a level starts over (a restored save, the
-    // next-level key): its step count then goes back instead of on by one step or none.
-    const bool restarted = ticks != levelTicksBefore && !stepped;
-    if (inLevel(engine) && !restarted && engine.stats.levelIndex == levelIndex) return false;
+    // The level ends when play leaves it.
+    if (inLevel(engine) && engine.stats.levelIndex == header.levelIndex) return false;
     phase = Phase::Finished;
     return true;
 }
@@ -100,9 +95,8 @@ bool PlayRecorder::afterTick(const GameEngine& engine) {
 std::string PlayRecorder::replayCommand(const std::filesystem::path& archive, const std::filesystem::path& file) const {
     std::filesystem::path digest = file;
     digest += ".digest.txt";
-    return "romp-dat play " + commandArgument(utf8Text(archive)) + " --level " + std::to_string(levelIndex) +
-           " --skill " + std::to_string(skill) + " --input " + commandArgument(utf8Text(file)) + " --digest " +
-           commandArgument(utf8Text(digest));
+    return "romp-dat play " + commandArgument(utf8Text(archive)) + " --input " + commandArgument(utf8Text(file)) +
+           " --digest " + commandArgument(utf8Text(digest));
 }
 
 } // namespace romp

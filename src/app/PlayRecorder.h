@@ -1,9 +1,12 @@
 #pragma once
 // Records the first level played from a new game as demo bytes, one per world step, so that
-// `romp-dat play` can replay it for a bug report. The recorder watches the engine from outside:
-// around each tick it notes what the tick's input would hand the world and whether the world
-// stepped, and it sees the level end when play leaves it.
+// `romp-dat play` can replay it for a bug report. The engine notes in the recorder's log the
+// controls of each world step of play and each level it starts; around each tick the recorder reads
+// the log, and it sees the level end when play leaves it. Recording changes nothing in the game: the
+// file's header carries the world's random state at the level's start for the replay.
 
+#include "game/GameEngine.h"
+#include "game/Recording.h"
 #include "world/DemoByte.h"
 
 #include <cstdint>
@@ -13,9 +16,6 @@
 
 namespace romp {
 
-class GameEngine;
-class Input;
-
 // A path as one argument of a shell command line, in double quotes when it needs them.
 std::string commandArgument(const std::string& text);
 
@@ -23,31 +23,42 @@ class PlayRecorder {
 public:
     enum class Phase : std::uint8_t { Waiting, Recording, Finished };
 
+    PlayRecorder() = default;
+    ~PlayRecorder() {
+        if (engine && engine->playLog == &log) engine->playLog = nullptr;
+    }
+    PlayRecorder(const PlayRecorder&) = delete; // the engine points at the log
+    PlayRecorder& operator=(const PlayRecorder&) = delete;
+
+    // The engine notes its play in this recorder's log from now on, until the recorder is gone.
+    void attach(GameEngine& attached) {
+        engine = &attached;
+        engine->playLog = &log;
+    }
+
     // A new game started its first level outside a tick (the command line's start level).
     void levelStarted(const GameEngine& engine);
 
-    // Around every engine tick. `beforeTick` may put the engine's random state back to its
-    // starting value while a new game is being chosen, so the recorded level begins exactly as a
-    // replay in a fresh engine does. `afterTick` returns true once, when the recorded level ended (or
-    // a cheat that the demo bytes cannot hold ended the recording before its step).
-    void beforeTick(GameEngine& engine, const Input& input);
+    // Around every engine tick. `afterTick` returns true once, when the recorded level ended (or a
+    // cheat that the demo bytes cannot hold ended the recording before its step).
+    void beforeTick(const GameEngine& engine, const TickInput& input);
     bool afterTick(const GameEngine& engine);
+
+    // The recording file: the header, then the bytes.
+    std::vector<std::uint8_t> fileBytes() const { return recordingFileBytes(header, bytes); }
 
     // The `romp-dat play` command that replays the recording written to `file`.
     std::string replayCommand(const std::filesystem::path& archive, const std::filesystem::path& file) const;
 
     Phase phase = Phase::Waiting;
-    std::int32_t skill = 0;
-    std::int32_t levelIndex = 0;
+    RecordingHeader header; // what was recorded: set when the recording begins
     std::vector<std::uint8_t> bytes;
 
 private:
+    GameEngine* engine = nullptr; // not owned; the engine attached
+    PlayLog log;
     bool wasChoosing = false;
-    bool wasPlaying = false; // the tick began in play with no overlay open
-    std::uint32_t levelTicksBefore = 0;
-    std::uint32_t stateTicksBefore = 0;
     bool cheatKey = false; // the tick's last key is the god-mode or the weapon cheat
-    Controls controls;
 };
 
 } // namespace romp

@@ -3,7 +3,7 @@
 // moment of the first level and of the tenth) rendered without a window or an audio device and
 // written as BMP files, for checks on machines without a display.
 
-#include "app/Episode.h"
+#include "catalogue/Episode.h"
 #include "settings/Settings.h"
 
 #include <filesystem>

@@ -52,7 +52,7 @@ std::int64_t steadyNanoseconds() {
 // be written.
 bool writeRecording(const romp::PlayRecorder& recorder, const fs::path& file, const fs::path& archive) {
     std::string error;
-    if (!romp::writeFileSafely(file, recorder.bytes, &error)) {
+    if (!romp::writeFileSafely(file, recorder.fileBytes(), &error)) {
         std::fprintf(stderr, "Could not save the recording: %s\n", error.c_str());
         return false;
     }
@@ -161,9 +161,27 @@ fs::path playerFolderFor(bool installed, const fs::path& workingFolder) {
     return folder;
 }
 
+// SDL for the run: started before everything that uses it and quit after all of it is gone, since
+// the objects of the run are declared after it and so destroyed before it.
+class SdlSession {
+public:
+    SdlSession()
+        : started(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) == 0) {}
+    ~SdlSession() {
+        if (started) SDL_Quit();
+    }
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+
+    const bool started;
+};
+
 int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp::Settings& settings,
             const fs::path& playerFolder, SettingsFile& settingsFile) {
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+    // The teardown is the destructors' in reverse order of these declarations: the engine, the
+    // audio device, the archive, the controllers, the window, then SDL.
+    const SdlSession sdl;
+    if (!sdl.started) {
         std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
         return 1;
     }
@@ -171,8 +189,6 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
     romp::Display display;
     if (!display.open(settings, "Ghoul Romp! \xE2\x80\x94 " + episode.title)) {
         std::fprintf(stderr, "Video initialization failed: %s\n", SDL_GetError());
-        SDL_Quit();
-        display.close();
         return 1;
     }
 
@@ -206,6 +222,7 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
                 recordingSaved = false;
         };
 
+        if (recording) recorder.attach(*engine);
         if (options.level > 0 && engine->startNewGame(romp::kSkillMedium, options.level - 1) && recording)
             recorder.levelStarted(*engine);
 
@@ -217,18 +234,21 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
             if (toggle == romp::DisplayToggle::Fullscreen) display.applyFullscreen(settings);
             settingsFile.save(settings);
         };
-        hooks.tick = [&](const romp::Input& in) {
+        // The settings changed by the ticks of a pass are applied and saved once, before its frame.
+        bool settingsChanged = false;
+        hooks.tick = [&](const romp::TickInput& in) {
             if (recording) recorder.beforeTick(*engine, in);
-            engine->tick(in);
-            engine->applyRebindRequest(*input);
+            const romp::GameEngine::TickRequests requests = engine->tick(in);
+            if (requests.rebind) input->beginRebind(*requests.rebind);
+            settingsChanged = settingsChanged || requests.settingsChanged;
             if (recording && recorder.afterTick(*engine)) finishRecording();
         };
         hooks.frame = [&] {
-            if (engine->settingsChanged) {
+            if (settingsChanged) {
                 display.applyFullscreen(settings);
                 audio->applySettings(&settings);
                 settingsFile.save(settings);
-                engine->clearSettingsChanged();
+                settingsChanged = false;
             }
             engine->render(*frame);
             display.present(*frame, settings);
@@ -267,16 +287,6 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
         }
         if (!recordingSaved) exitCode = 1;
     }
-
-    audio->shutdown();
-    input->closeControllers();
-    display.close();
-    SDL_Quit();
-    engine.reset();
-    audio.reset();
-    archive.reset();
-    input.reset();
-    display.close();
     return exitCode;
 }
 

@@ -16,12 +16,12 @@ constexpr std::int32_t kCheatAmmo = 50;
 bool PlayScreen::tickCheatKeys(GameEngine& engine, std::int32_t scancode) {
     GameStats& stats = engine.stats;
     const Episode& episode = engine.episode;
-    switch (scancode) {
-    case kGodModeScancode:
+    switch (static_cast<HotKey>(scancode)) {
+    case HotKey::GodMode:
         stats.godMode = !stats.godMode;
         engine.showMessage("CHEAT", stats.godMode ? "God Mode ON" : "God Mode OFF", 90);
         return false;
-    case kNextLevelScancode: {
+    case HotKey::NextLevel: {
         // From the last level back to the first, never to the episode end.
         const std::size_t count = episode.levels.size();
         if (count > 0) {
@@ -30,7 +30,7 @@ bool PlayScreen::tickCheatKeys(GameEngine& engine, std::int32_t scancode) {
         }
         return true;
     }
-    case kNextWeaponScancode:
+    case HotKey::NextWeapon:
         stats.weapon = static_cast<std::uint8_t>((stats.weapon + 1) % kWeaponCount);
         stats.ammo = kCheatAmmo;
         engine.showMessage("WEAPON", std::string("Switched to ") + weaponName(stats.weapon), 80);

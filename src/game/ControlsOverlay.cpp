@@ -3,7 +3,7 @@
 
 #include "game/GameEngine.h"
 
-#include "input/Input.h"
+#include "input/TickInput.h"
 #include "ui/Draw.h"
 
 #include <algorithm>
@@ -26,17 +26,7 @@ std::string cut(std::string text, std::size_t length) {
 
 } // namespace
 
-void GameEngine::applyRebindRequest(Input& input) {
-    if (!rebindRequest) return;
-    if (rebindRequest->controller) {
-        input.beginButtonRebind(rebindRequest->action);
-    } else {
-        input.beginKeyRebind(rebindRequest->action, false);
-    }
-    rebindRequest.reset();
-}
-
-void ControlsOverlay::tick(GameEngine& engine, const Input& input) {
+void ControlsOverlay::tick(GameEngine& engine, const TickInput& input) {
     Settings* settings = engine.settings;
     // While the input layer waits for the new key or button nothing happens here; a key it refused
     // is remembered until the binding is taken or cancelled, so the overlay can say so.
@@ -67,7 +57,7 @@ void ControlsOverlay::tick(GameEngine& engine, const Input& input) {
         if (cursor >= 0 && cursor < kResetRow) {
             // Without a settings record the input layer could never take the binding, so none is
             // asked for (the overlay would wait for ever).
-            if (settings) engine.rebindRequest = GameEngine::RebindRequest{static_cast<Action>(cursor), padColumn};
+            if (settings) engine.rebindRequest = RebindRequest{static_cast<Action>(cursor), padColumn};
             engine.settingsChanged = true;
         } else if (cursor == kResetRow && settings) {
             settings->keys = kDefaultKeys;
@@ -97,7 +87,7 @@ void ControlsOverlay::draw(const GameEngine& engine, FrameBuffer& frame) const {
         std::string label = std::string(selected ? ">" : " ") + actionName(static_cast<Action>(r));
         if (label.size() < kActionColumn) label.append(kActionColumn - label.size(), ' ');
         drawText(frame, 18, y, label, selected ? 14 : 7, -1);
-        std::string key = scancodeName(settings->keys[a]);
+        std::string key = keyName(settings->keys[a]);
         if (key.empty()) key = "---";
         drawText(frame, 114, y, cut(key, kKeyTextLength), selected && !padColumn ? 10 : 15, -1);
         std::string button = padButtonName(settings->padButtons[a]);

@@ -37,6 +37,10 @@ bool GameEngine::startLevel(std::int32_t levelIndex) {
 
     // The world's share: the level, its pets and exits, the actors, the hero and the camera.
     world.start(*loaded, info.number, stats.skill);
+    if (playLog) {
+        playLog->levelStarts += 1;
+        playLog->randomAtLevelStart = world.randomState;
+    }
 
     world.victoryTicks = 0;
     enterState(GameState::Playing, StateEntry::Level);

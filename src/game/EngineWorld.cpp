@@ -10,6 +10,7 @@ void GameEngine::followCamera(bool snap) { world.followCamera(snap); }
 void GameEngine::worldStep(const Controls& controls) {
     if (state != GameState::Playing && state != GameState::Demo) return;
     const bool demo = state == GameState::Demo;
+    if (playLog && !demo) playLog->steps.push_back(controls);
 
     stateTicks += 1;
     const WorldStepResult step = world.step(controls, stats, message, audio);

@@ -6,7 +6,7 @@
 
 #include "game/PadInput.h"
 #include "game/TextWrap.h"
-#include "input/Input.h"
+#include "input/TickInput.h"
 #include "ui/Draw.h"
 
 #include <algorithm>
@@ -64,7 +64,7 @@ constexpr int kEndTextBottom = 164;
 constexpr std::size_t kEndTextMaxLines = 12;
 
 // Confirm, Jump or Fire, or the controller's Start.
-bool confirmJumpOrFire(const Input& input) {
+bool confirmJumpOrFire(const TickInput& input) {
     return input.isPressed(Action::Confirm) || input.isPressed(Action::Jump) || input.isPressed(Action::Fire) ||
            padStartPressed(input);
 }
@@ -99,7 +99,7 @@ void LogoScreen::enter(GameEngine& engine) {
     engine.playMusic(engine.episode.logoMusic, false);
 }
 
-void LogoScreen::tick(GameEngine& engine, const Input& input) {
+void LogoScreen::tick(GameEngine& engine, const TickInput& input) {
     const std::uint32_t t = engine.stateTicks;
     if (t < kLogoFadeInTicks) {
         engine.fade = static_cast<std::int32_t>(t * 255 / kLogoFadeInTicks);
@@ -125,7 +125,7 @@ void IntroScreen::enter(GameEngine& engine) {
     engine.playMusic(engine.episode.titleMusic, true);
 }
 
-void IntroScreen::tick(GameEngine& engine, const Input& input) {
+void IntroScreen::tick(GameEngine& engine, const TickInput& input) {
     const std::uint32_t t = engine.stateTicks;
     if (engine.backdrop && t > kIntroScrollStart)
         engine.world.cameraY =
@@ -153,7 +153,7 @@ void TitleScreen::enter(GameEngine& engine) {
     engine.playMusic(engine.episode.titleMusic, true);
 }
 
-void TitleScreen::tick(GameEngine& engine, const Input& input) {
+void TitleScreen::tick(GameEngine& engine, const TickInput& input) {
     if (engine.backdrop && engine.world.cameraY < engine.maxScrollY())
         engine.world.cameraY = std::min(engine.world.cameraY + kTitleScrollPerTick, engine.maxScrollY());
     if (anyKeyOrButton(input)) {
@@ -177,7 +177,7 @@ void SkillScreen::enter(GameEngine& engine) {
     engine.playMusic(engine.episode.titleMusic, true);
 }
 
-void SkillScreen::tick(GameEngine& engine, const Input& input) {
+void SkillScreen::tick(GameEngine& engine, const TickInput& input) {
     if (input.isPressed(Action::Up)) {
         cursor = (cursor + 2) % 3;
         engine.playSound(SoundId::Tick, 3);
@@ -218,7 +218,7 @@ void LevelCompleteScreen::enter(GameEngine& engine) {
     engine.playMusic(engine.episode.titleMusic, true);
 }
 
-void LevelCompleteScreen::tick(GameEngine& engine, const Input& input) {
+void LevelCompleteScreen::tick(GameEngine& engine, const TickInput& input) {
     if (engine.stateTicks > kLevelCompleteWaitTicks && confirmJumpOrFire(input))
         engine.startLevel(engine.stats.levelIndex + 1);
 }
@@ -255,7 +255,7 @@ void EpisodeEndScreen::enter(GameEngine& engine) {
     scroll = 0;
 }
 
-void EpisodeEndScreen::tick(GameEngine& engine, const Input& input) {
+void EpisodeEndScreen::tick(GameEngine& engine, const TickInput& input) {
     const auto count = static_cast<std::int32_t>(std::min<std::size_t>(lines.size(), INT32_MAX));
     if (input.isPressed(Action::Down)) {
         scroll = std::min(scroll + 1, std::max(0, count - kEpisodeEndVisibleLines));
@@ -286,7 +286,7 @@ void GameOverScreen::enter(GameEngine& engine) {
     engine.playMusic(engine.episode.goodbyeMusic, false);
 }
 
-void GameOverScreen::tick(GameEngine& engine, const Input& input) {
+void GameOverScreen::tick(GameEngine& engine, const TickInput& input) {
     if (nameEntryActive) {
         tickNameEntry(engine, input);
         return;

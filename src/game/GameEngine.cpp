@@ -4,7 +4,7 @@
 #include "game/GameEngine.h"
 
 #include "audio/AudioSystem.h"
-#include "input/Input.h"
+#include "input/TickInput.h"
 #include "level/LevelLoader.h"
 
 #include <utility>
@@ -124,10 +124,12 @@ void GameEngine::enterState(GameState s, StateEntry entry) {
     }
 }
 
-void GameEngine::tick(const Input& input) {
+GameEngine::TickRequests GameEngine::tick(const TickInput& input) {
+    settingsChanged = false;
+    rebindRequest.reset();
     // F12 keeps the frame shown before this tick, in every state; a pending key binding that took
     // the key has it alone.
-    if (input.lastScancode == kScreenshotScancode && !input.rebindTookKey) saveScreenshot();
+    if (input.hotKey(HotKey::Screenshot) && !input.rebindTookKey) saveScreenshot();
     stateTicks += 1;
     switch (state) {
     case GameState::Logo:
@@ -167,6 +169,10 @@ void GameEngine::tick(const Input& input) {
         screens.textViewer.tick(*this, input);
         break;
     }
+    TickRequests requests;
+    requests.rebind = std::exchange(rebindRequest, std::nullopt);
+    requests.settingsChanged = settingsChanged;
+    return requests;
 }
 
 void GameEngine::openStatus() { overlay = Overlay::StatusScreen; }
@@ -197,7 +203,7 @@ void GameEngine::openTextViewer(std::string title, const std::string& entryName,
     enterState(GameState::TextViewer, StateEntry::Over);
 }
 
-void GameEngine::tickOverlay(const Input& input) {
+void GameEngine::tickOverlay(const TickInput& input) {
     switch (overlay) {
     case Overlay::None:
         break;

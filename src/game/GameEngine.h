@@ -3,22 +3,24 @@
 // and play, the world (level, actors, hero), the running tally, the high-score table, the demo
 // player and the modal overlays.
 //
-// The main loop calls `tick` once per 1/60 s and `render` once per presented frame, and reads
-// `quitRequested` and `settingsChanged` after each batch of ticks. Tools and tests drive the same
+// The main loop calls `tick` once per 1/60 s, hands on what it returns (a rebinding for the input
+// layer, settings to apply and save), calls `render` once per presented frame and reads
+// `quitRequested` after each batch of ticks. Tools and tests drive the same
 // object without audio, and may step the world directly with `worldStep`.
 //
 // Each state and each overlay is its own small type with its own fields, tick and drawing
 // (Screens.h); the engine holds one of each and dispatches to the one `state` or `overlay` names.
 // Every change of state goes through one entry, whose common part `setState` runs in full.
 
-#include "app/Episode.h"
 #include "archive/DatArchive.h"
 #include "audio/SoundCatalogue.h"
+#include "catalogue/Episode.h"
 #include "display/FrameBuffer.h"
 #include "game/GameState.h"
 #include "game/HighScores.h"
 #include "game/SaveSlots.h"
 #include "game/Screens.h"
+#include "input/TickInput.h"
 #include "level/Level.h"
 #include "settings/Settings.h"
 #include "world/ActorSet.h"
@@ -41,19 +43,23 @@
 namespace romp {
 
 class AudioSystem;
-class Input;
 struct Settings;
 
-inline constexpr std::uint16_t kDemoEntryKind = 32;     // demo recordings are stored as kind 32
-inline constexpr std::uint16_t kTextEntryKind = 32;     // so are the text pages
-inline constexpr std::int32_t kScreenshotScancode = 69; // F12
-inline constexpr std::int32_t kGodModeScancode = 63;    // F6, a cheat of play
-inline constexpr std::int32_t kNextLevelScancode = 64;  // F7, a cheat of play
-inline constexpr std::int32_t kNextWeaponScancode = 65; // F8, a cheat of play
+inline constexpr std::uint16_t kDemoEntryKind = 32; // demo recordings are stored as kind 32
+inline constexpr std::uint16_t kTextEntryKind = 32; // so are the text pages
+
+// What play hands the world, noted for a recorder while the engine's `playLog` points here: the
+// controls of every world step of play (not of a demo) and the levels started, appended as they
+// happen. The recorder empties it as it reads it.
+struct PlayLog {
+    std::vector<Controls> steps;
+    std::uint32_t levelStarts = 0;
+    std::uint32_t randomAtLevelStart = 0; // the world's random state when the last level started
+};
 
 // The controls the play tick hands the world for this input: the four directions and jump held,
 // jump, fire and special pressed.
-Controls playControls(const Input& input);
+Controls playControls(const TickInput& input);
 
 // The skill a skill-screen cursor selects: Easy (2) for 0, Hard (0) for 2, Medium (1) otherwise.
 std::int32_t skillForCursor(std::int32_t cursor);
@@ -76,8 +82,16 @@ public:
     bool initialise(const Episode& newEpisode, Settings* newSettings, AudioSystem* newAudio,
                     const std::filesystem::path& newWorkingFolder, const DatArchive& opened);
 
+    // What a tick asks of the program around it: a rebinding for the input layer to begin (it takes
+    // the next key or button press as the binding), and whether the settings changed (to be applied
+    // and saved).
+    struct TickRequests {
+        std::optional<RebindRequest> rebind;
+        bool settingsChanged = false;
+    };
+
     // One step of 1/60 s with the tick's input.
-    void tick(const Input& input);
+    TickRequests tick(const TickInput& input);
 
     // Draws the current state into the frame (the frame is cleared first).
     void render(FrameBuffer& frame) const;
@@ -119,16 +133,9 @@ public:
     // folder and says so in the message box (or why it could not).
     void saveScreenshot();
 
-    // Hands a rebinding the controls overlay asked for in the last tick to the input layer, which
-    // takes the next key or button press as the binding. The main loop calls it after every tick.
-    void applyRebindRequest(Input& input);
-
     // The status screen's direction to the nearest closed pet cage: "UP ", "DOWN ", "LEFT",
     // "RIGHT", the two joined, "NEARBY!", or "ALL FREE - HEAD TO EXIT!" when every pet is free.
     std::string petDirectionText() const;
-
-    // Flag access for the main loop.
-    void clearSettingsChanged() { settingsChanged = false; }
 
     // How far the backdrop scrolls down: its height in pixels less 200, at least 0 (0 without one).
     std::int32_t maxScrollY() const;
@@ -151,7 +158,8 @@ public:
     std::int32_t fade = 255;
     MessageBox message;
     bool quitRequested = false;
-    bool settingsChanged = false;
+    bool settingsChanged = false; // the last tick changed the settings; `tick` reports it too
+    PlayLog* playLog = nullptr;   // not owned; null: play is not noted
 
     // Each screen and overlay with its own fields; `state` and `overlay` name the ones that run.
     ScreenTable screens;
@@ -197,7 +205,7 @@ private:
     void closeOverlay();
     void backFromOverlay();
     // The input and the drawing of the open overlay.
-    void tickOverlay(const Input& input);
+    void tickOverlay(const TickInput& input);
     void drawOverlay(FrameBuffer& frame) const;
 
     // Drawing shared by the screens: the backdrop with its placements (without the skill screen's
@@ -219,11 +227,7 @@ private:
     SaveRecord saveRecordFromGame(std::string name) const;
     bool applySaveRecord(const SaveRecord& record);
 
-    // A rebinding the controls overlay has asked for and the input layer has not begun yet.
-    struct RebindRequest {
-        Action action = Action::Left;
-        bool controller = false;
-    };
+    // A rebinding the controls overlay has asked for in this tick; `tick` hands it on.
     std::optional<RebindRequest> rebindRequest;
 
     std::filesystem::path archivePath; // the episode's archive file

@@ -3,7 +3,7 @@
 #include "game/GameEngine.h"
 
 #include "game/PadInput.h"
-#include "input/Input.h"
+#include "input/TickInput.h"
 #include "ui/Draw.h"
 
 #include <algorithm>
@@ -45,7 +45,7 @@ std::string padLeft(std::string text, std::size_t width) {
 
 } // namespace
 
-void GameOverScreen::tickNameEntry(GameEngine& engine, const Input& input) {
+void GameOverScreen::tickNameEntry(GameEngine& engine, const TickInput& input) {
     // The keyboard's rules, one action per tick; typing always goes to the end of the name. The
     // bar separates the fields of the score file, so a name holding one would come back wrong
     // (another score, or the entry lost) at the next start: it is not taken.
@@ -117,7 +117,7 @@ void HighScoresScreen::enter(GameEngine& engine) {
     if (!engine.backdrop) engine.loadBackdrop(engine.episode.titlePicture);
 }
 
-void HighScoresScreen::tick(GameEngine& engine, const Input& input) {
+void HighScoresScreen::tick(GameEngine& engine, const TickInput& input) {
     if (engine.message.ticks > 0) engine.message.ticks -= 1; // a word on the score file, when there is one
     if (engine.stateTicks > kHighScoresWaitTicks && anyKeyOrButton(input)) engine.setState(GameState::TitleMenu);
 }

@@ -3,7 +3,7 @@
 
 #include "game/GameEngine.h"
 
-#include "input/Input.h"
+#include "input/TickInput.h"
 #include "settings/Settings.h"
 #include "ui/Draw.h"
 
@@ -41,7 +41,7 @@ std::string GameEngine::petDirectionText() const {
     return direction.empty() ? "NEARBY!" : direction;
 }
 
-void StatusOverlay::tick(GameEngine& engine, const Input& input) {
+void StatusOverlay::tick(GameEngine& engine, const TickInput& input) {
     if (input.isPressed(Action::Status) || input.isPressed(Action::Back) || input.isPressed(Action::Confirm) ||
         input.isPressed(Action::Pause))
         engine.closeOverlay();
@@ -66,7 +66,7 @@ void StatusOverlay::draw(const GameEngine& engine, FrameBuffer& frame) const {
     drawTextCentred(frame, 156, "{7}Press TAB / ESC / B to resume", 7, -1);
 }
 
-void PauseMenuOverlay::tick(GameEngine& engine, const Input& input) {
+void PauseMenuOverlay::tick(GameEngine& engine, const TickInput& input) {
     Settings* settings = engine.settings;
     if (input.isPressed(Action::Up)) {
         cursor = (cursor + kPauseItems - 1) % kPauseItems;

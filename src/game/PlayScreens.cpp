@@ -4,14 +4,14 @@
 #include "game/GameEngine.h"
 
 #include "game/PadInput.h"
-#include "input/Input.h"
+#include "input/TickInput.h"
 
 #include <cstdlib>
 #include <utility>
 
 namespace romp {
 
-Controls playControls(const Input& input) {
+Controls playControls(const TickInput& input) {
     Controls c;
     c.left = input.isHeld(Action::Left);
     c.right = input.isHeld(Action::Right);
@@ -24,7 +24,7 @@ Controls playControls(const Input& input) {
     return c;
 }
 
-void PlayScreen::tick(GameEngine& engine, const Input& input) {
+void PlayScreen::tick(GameEngine& engine, const TickInput& input) {
     if (engine.overlay != Overlay::None) {
         engine.tickOverlay(input); // the world stands still
         return;
@@ -71,7 +71,7 @@ void DemoScreen::start(GameEngine& engine) {
     if (engine.startLevel(level)) engine.enterState(GameState::Demo, GameEngine::StateEntry::Over);
 }
 
-void DemoScreen::tick(GameEngine& engine, const Input& input) {
+void DemoScreen::tick(GameEngine& engine, const TickInput& input) {
     // No hot keys and no overlays in a demo.
     if (anyKeyOrButton(input)) {
         engine.setState(GameState::TitleMenu);

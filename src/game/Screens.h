@@ -19,26 +19,26 @@ namespace romp {
 
 class FrameBuffer;
 class GameEngine;
-class Input;
+struct TickInput;
 
 // The publisher's logo fading in and out over its picture.
 struct LogoScreen {
     void enter(GameEngine& engine);
-    void tick(GameEngine& engine, const Input& input);
+    void tick(GameEngine& engine, const TickInput& input);
     void draw(const GameEngine& engine, FrameBuffer& frame) const;
 };
 
 // The intro picture with the story lines.
 struct IntroScreen {
     void enter(GameEngine& engine);
-    void tick(GameEngine& engine, const Input& input);
+    void tick(GameEngine& engine, const TickInput& input);
     void draw(const GameEngine& engine, FrameBuffer& frame) const;
 };
 
 // The title picture scrolling down; it starts a demo when left idle.
 struct TitleScreen {
     void enter(GameEngine& engine);
-    void tick(GameEngine& engine, const Input& input);
+    void tick(GameEngine& engine, const TickInput& input);
     void draw(const GameEngine& engine, FrameBuffer& frame) const;
 };
 
@@ -47,7 +47,7 @@ struct TitleMenuScreen {
     std::int32_t cursor = 0; // item 0..7
 
     void enter(GameEngine& engine);
-    void tick(GameEngine& engine, const Input& input);
+    void tick(GameEngine& engine, const TickInput& input);
     void draw(const GameEngine& engine, FrameBuffer& frame) const;
 };
 
@@ -56,13 +56,13 @@ struct SkillScreen {
     std::int32_t cursor = 1; // 0 Easy, 1 Medium, 2 Hard, in screen order
 
     void enter(GameEngine& engine);
-    void tick(GameEngine& engine, const Input& input);
+    void tick(GameEngine& engine, const TickInput& input);
     void draw(const GameEngine& engine, FrameBuffer& frame) const;
 };
 
 // A level being played: the overlays over it, the hot keys, the world step; the world and the HUD.
 struct PlayScreen {
-    void tick(GameEngine& engine, const Input& input);
+    void tick(GameEngine& engine, const TickInput& input);
     void draw(const GameEngine& engine, FrameBuffer& frame) const;
 
 private:
@@ -82,7 +82,7 @@ struct DemoScreen {
     // The idle title screen's demo start: the next demo file on its level. Nothing happens when the
     // file is missing or empty (the next call tries the next file) or its level cannot start.
     void start(GameEngine& engine);
-    void tick(GameEngine& engine, const Input& input);
+    void tick(GameEngine& engine, const TickInput& input);
     void draw(const GameEngine& engine, FrameBuffer& frame) const;
 };
 
@@ -92,7 +92,7 @@ struct LevelCompleteScreen {
     bool beatPar = false;   // the level was finished within its par time
 
     void enter(GameEngine& engine);
-    void tick(GameEngine& engine, const Input& input);
+    void tick(GameEngine& engine, const TickInput& input);
     void draw(const GameEngine& engine, FrameBuffer& frame) const;
 };
 
@@ -102,7 +102,7 @@ struct EpisodeEndScreen {
     std::int32_t scroll = 0; // the first line shown
 
     void enter(GameEngine& engine);
-    void tick(GameEngine& engine, const Input& input);
+    void tick(GameEngine& engine, const TickInput& input);
     void draw(const GameEngine& engine, FrameBuffer& frame) const;
 };
 
@@ -114,17 +114,17 @@ struct GameOverScreen {
     bool nameCursorShown = false; // the controller was used last, so its cursor is drawn
 
     void enter(GameEngine& engine);
-    void tick(GameEngine& engine, const Input& input);
+    void tick(GameEngine& engine, const TickInput& input);
     void draw(const GameEngine& engine, FrameBuffer& frame) const;
 
 private:
-    void tickNameEntry(GameEngine& engine, const Input& input);
+    void tickNameEntry(GameEngine& engine, const TickInput& input);
 };
 
 // The high-score table.
 struct HighScoresScreen {
     void enter(GameEngine& engine);
-    void tick(GameEngine& engine, const Input& input);
+    void tick(GameEngine& engine, const TickInput& input);
     void draw(const GameEngine& engine, FrameBuffer& frame) const;
 };
 
@@ -138,13 +138,13 @@ struct TextViewerScreen {
 
     // Fills the page from the text entry `entryName` (a line saying there is none when it is missing).
     void open(GameEngine& engine, std::string newTitle, const std::string& entryName, GameState newReturnTo);
-    void tick(GameEngine& engine, const Input& input);
+    void tick(GameEngine& engine, const TickInput& input);
     void draw(const GameEngine& engine, FrameBuffer& frame) const;
 };
 
 // The tally, the time and the nearest pet's direction, over play.
 struct StatusOverlay {
-    void tick(GameEngine& engine, const Input& input);
+    void tick(GameEngine& engine, const TickInput& input);
     void draw(const GameEngine& engine, FrameBuffer& frame) const;
 };
 
@@ -152,7 +152,7 @@ struct StatusOverlay {
 struct PauseMenuOverlay {
     std::int32_t cursor = 0; // item 0..9
 
-    void tick(GameEngine& engine, const Input& input);
+    void tick(GameEngine& engine, const TickInput& input);
     void draw(const GameEngine& engine, FrameBuffer& frame) const;
 };
 
@@ -163,7 +163,7 @@ struct ControlsOverlay {
     bool padColumn = false;  // the controller column is edited; kept from one opening to the next
     bool keyRefused = false; // the pending binding refused a key the settings cannot hold
 
-    void tick(GameEngine& engine, const Input& input);
+    void tick(GameEngine& engine, const TickInput& input);
     void draw(const GameEngine& engine, FrameBuffer& frame) const;
 };
 
@@ -172,7 +172,7 @@ struct SlotDialogOverlay {
     bool saves = true;       // saves (true) or restores (false)
     std::int32_t cursor = 0; // slot 0..9
 
-    void tick(GameEngine& engine, const Input& input);
+    void tick(GameEngine& engine, const TickInput& input);
     void draw(const GameEngine& engine, FrameBuffer& frame) const;
 };
 

@@ -3,7 +3,7 @@
 
 #include "game/GameEngine.h"
 #include "game/SaveSlots.h"
-#include "input/Input.h"
+#include "input/TickInput.h"
 #include "ui/Draw.h"
 
 #include <algorithm>
@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::size_t kSlotLabelLength = 31; // characters of a label shown at most
 constexpr std::int32_t kQuickSlot = 0;
-constexpr std::int32_t kQuickSaveScancode = 59;    // F2
-constexpr std::int32_t kQuickRestoreScancode = 60; // F3
 
 } // namespace
 
@@ -46,7 +44,7 @@ bool GameEngine::applySaveRecord(const SaveRecord& record) {
     return startLevel(record.levelIndex);
 }
 
-void SlotDialogOverlay::tick(GameEngine& engine, const Input& input) {
+void SlotDialogOverlay::tick(GameEngine& engine, const TickInput& input) {
     if (input.isPressed(Action::Up)) {
         cursor = (cursor + kSlotCount - 1) % kSlotCount;
     } else if (input.isPressed(Action::Down)) {
@@ -72,7 +70,7 @@ void SlotDialogOverlay::tick(GameEngine& engine, const Input& input) {
 }
 
 void PlayScreen::tickSaveKeys(GameEngine& engine, std::int32_t scancode) {
-    if (scancode == kQuickSaveScancode) {
+    if (scancode == scancodeOf(HotKey::QuickSave)) {
         const bool saved =
             writeSlot(engine.workingFolder, kQuickSlot,
                       engine.saveRecordFromGame("Quick Save - Level " + std::to_string(engine.stats.levelIndex + 1)));
@@ -81,7 +79,7 @@ void PlayScreen::tickSaveKeys(GameEngine& engine, std::int32_t scancode) {
         } else {
             engine.showMessage("QUICK SAVE", "Quick save failed.", 120);
         }
-    } else if (scancode == kQuickRestoreScancode) {
+    } else if (scancode == scancodeOf(HotKey::QuickRestore)) {
         const SaveRecord record = readSlot(engine.workingFolder, engine.episode.number, kQuickSlot);
         // "Loaded" only when the level did start again; a level that cannot load leaves play as it
         // was (with the tally taken) and says nothing.

@@ -3,7 +3,7 @@
 #include "game/GameEngine.h"
 
 #include "game/TextWrap.h"
-#include "input/Input.h"
+#include "input/TickInput.h"
 #include "ui/Draw.h"
 
 #include <algorithm>
@@ -35,7 +35,7 @@ void TextViewerScreen::open(GameEngine& engine, std::string newTitle, const std:
     }
 }
 
-void TextViewerScreen::tick(GameEngine& engine, const Input& input) {
+void TextViewerScreen::tick(GameEngine& engine, const TickInput& input) {
     const auto count = static_cast<std::int32_t>(std::min<std::size_t>(lines.size(), INT32_MAX));
     const bool onBeat = engine.stateTicks % kViewerScrollTicks == 0;
     if (input.isHeld(Action::Down)) {

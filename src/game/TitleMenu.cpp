@@ -4,7 +4,7 @@
 #include "game/GameEngine.h"
 
 #include "game/PadInput.h"
-#include "input/Input.h"
+#include "input/TickInput.h"
 #include "ui/Draw.h"
 
 #include <string>
@@ -18,7 +18,7 @@ constexpr const char* kTitleMenuText[kTitleMenuItems] = {"New Game",   "Restore 
                                                          "View Intro", "Quit to Windows"};
 
 // A choice: Confirm, Jump or Fire, or the controller's Start.
-bool choicePressed(const Input& input) {
+bool choicePressed(const TickInput& input) {
     return input.isPressed(Action::Confirm) || input.isPressed(Action::Jump) || input.isPressed(Action::Fire) ||
            padStartPressed(input);
 }
@@ -32,7 +32,7 @@ void TitleMenuScreen::enter(GameEngine& engine) {
     engine.playMusic(engine.episode.titleMusic, true);
 }
 
-void TitleMenuScreen::tick(GameEngine& engine, const Input& input) {
+void TitleMenuScreen::tick(GameEngine& engine, const TickInput& input) {
     if (engine.overlay != Overlay::None) {
         engine.tickOverlay(input);
         return;

@@ -20,45 +20,14 @@ bool isDown(const std::uint8_t* keyboard, int count, std::int32_t scancode) {
 
 } // namespace
 
-std::string scancodeName(std::int32_t scancode) {
-    if (scancode <= SDL_SCANCODE_UNKNOWN || scancode >= SDL_NUM_SCANCODES) return {};
-    const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
-    return name ? std::string(name) : std::string();
-}
-
-std::int32_t scancodeFromName(const std::string& name) {
-    if (name.empty()) return 0;
-    return static_cast<std::int32_t>(SDL_GetScancodeFromName(name.c_str()));
-}
-
-std::string padButtonName(std::int32_t button) {
-    if (button <= SDL_CONTROLLER_BUTTON_INVALID || button >= SDL_CONTROLLER_BUTTON_MAX) return {};
-    const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
-    return name ? std::string(name) : std::string();
-}
-
-bool keyCanBeStored(std::int32_t scancode) {
-    // The file names a key by its platform name, so that name must also lead back to the same key
-    // (the second Return key is named "Return" as the first one is).
-    const std::string name = scancodeName(scancode);
-    return !name.empty() && name.find('#') == std::string::npos && scancodeFromName(name) == scancode;
-}
-
-bool keyHoldsAction(const Settings& settings, std::int32_t scancode, Action action) {
-    const auto a = actionIndex(action);
-    if (scancode <= 0 || a >= kActionCount) return false;
-    if (settings.keys[a] == scancode || settings.keys2[a] == scancode) return true;
-    return (scancode == SDL_SCANCODE_RCTRL && action == Action::Jump) ||
-           (scancode == SDL_SCANCODE_RALT && action == Action::Fire);
-}
-
-bool buttonHoldsAction(const Settings& settings, std::int32_t button, Action action) {
-    const auto a = actionIndex(action);
-    if (button <= SDL_CONTROLLER_BUTTON_INVALID || button >= SDL_CONTROLLER_BUTTON_MAX || a >= kActionCount)
-        return false;
-    return settings.padButtons[a] == button ||
-           (button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER && action == Action::Special);
-}
+static_assert(kRightCtrlScancode == SDL_SCANCODE_RCTRL && kRightAltScancode == SDL_SCANCODE_RALT &&
+              kEscapeScancode == SDL_SCANCODE_ESCAPE && kRightShoulderButton == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER &&
+              kPadButtonCount == SDL_CONTROLLER_BUTTON_MAX && kScancodeCount == SDL_NUM_SCANCODES);
+static_assert(scancodeOf(HotKey::QuickSave) == SDL_SCANCODE_F2 && scancodeOf(HotKey::QuickRestore) == SDL_SCANCODE_F3 &&
+              scancodeOf(HotKey::GodMode) == SDL_SCANCODE_F6 && scancodeOf(HotKey::NextLevel) == SDL_SCANCODE_F7 &&
+              scancodeOf(HotKey::NextWeapon) == SDL_SCANCODE_F8 && scancodeOf(HotKey::ScaleMode) == SDL_SCANCODE_F9 &&
+              scancodeOf(HotKey::Aspect) == SDL_SCANCODE_F10 && scancodeOf(HotKey::Fullscreen) == SDL_SCANCODE_F11 &&
+              scancodeOf(HotKey::Screenshot) == SDL_SCANCODE_F12);
 
 Input::~Input() { closeControllers(); }
 
@@ -111,11 +80,11 @@ void Input::handleEvent(const SDL_Event& event) {
 bool Input::keyPress(std::int32_t code, bool alt) {
     lastScancode = code;
     // The display toggles come first, so they can never be bound.
-    if ((alt && code == SDL_SCANCODE_RETURN) || code == SDL_SCANCODE_F11) {
+    if ((alt && code == SDL_SCANCODE_RETURN) || code == scancodeOf(HotKey::Fullscreen)) {
         toggleFullscreenRequested = true;
-    } else if (code == SDL_SCANCODE_F9) {
+    } else if (code == scancodeOf(HotKey::ScaleMode)) {
         toggleScaleModeRequested = true;
-    } else if (code == SDL_SCANCODE_F10) {
+    } else if (code == scancodeOf(HotKey::Aspect)) {
         toggleAspectRequested = true;
     } else if (rebindPending && !rebindController && settings) {
         // Escape cancels a key binding instead of becoming one. A key the settings file could not
@@ -176,17 +145,17 @@ void Input::update() {
 }
 
 void Input::update(const std::uint8_t* keyboard, int count) {
-    held.fill(false);
+    ActionFlags now{}; // held this tick
     if (settings) {
         if (!keyboard) count = 0;
         for (std::size_t a = 0; a < kActionCount; ++a) {
             if (isDown(keyboard, count, settings->keys[a]) || isDown(keyboard, count, settings->keys2[a])) {
-                held[a] = true;
+                now[a] = true;
             }
         }
         // The right-hand Control and Alt keys always jump and fire, whatever the bindings.
-        if (isDown(keyboard, count, SDL_SCANCODE_RCTRL)) set(held, Action::Jump);
-        if (isDown(keyboard, count, SDL_SCANCODE_RALT)) set(held, Action::Fire);
+        if (isDown(keyboard, count, SDL_SCANCODE_RCTRL)) set(now, Action::Jump);
+        if (isDown(keyboard, count, SDL_SCANCODE_RALT)) set(now, Action::Fire);
 
         // Controllers can only add held actions, never clear what another device holds.
         const int d = settings->stickDeadzone;
@@ -195,31 +164,24 @@ void Input::update(const std::uint8_t* keyboard, int count) {
             for (std::size_t a = 0; a < kActionCount; ++a) {
                 const std::int32_t b = settings->padButtons[a];
                 if (b <= SDL_CONTROLLER_BUTTON_INVALID || b >= SDL_CONTROLLER_BUTTON_MAX) continue;
-                if (SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b))) held[a] = true;
+                if (SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(b))) now[a] = true;
             }
             const int x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
             const int y = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
-            if (x < -d) set(held, Action::Left);
-            if (x > d) set(held, Action::Right);
-            if (y < -d) set(held, Action::Up);
-            if (y > d) set(held, Action::Down);
+            if (x < -d) set(now, Action::Left);
+            if (x > d) set(now, Action::Right);
+            if (y < -d) set(now, Action::Up);
+            if (y > d) set(now, Action::Down);
             if (SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerThreshold) {
-                set(held, Action::Fire);
+                set(now, Action::Fire);
             }
             if (SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kTriggerThreshold ||
                 SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)) {
-                set(held, Action::Special);
+                set(now, Action::Special);
             }
         }
     }
-    for (std::size_t a = 0; a < kActionCount; ++a) {
-        pressed[a] = held[a] && !previous[a];
-        released[a] = previous[a] && !held[a];
-    }
-}
-
-bool Input::anyPressed() const {
-    return std::any_of(pressed.begin(), pressed.end(), [](bool p) { return p; });
+    setHeld(*this, now);
 }
 
 void Input::beginKeyRebind(Action action, bool secondary) {
@@ -227,6 +189,13 @@ void Input::beginKeyRebind(Action action, bool secondary) {
     rebindController = false;
     rebindSecondary = secondary;
     rebindAction = action;
+}
+
+void Input::beginRebind(const RebindRequest& request) {
+    if (request.controller)
+        beginButtonRebind(request.action);
+    else
+        beginKeyRebind(request.action, false);
 }
 
 void Input::beginButtonRebind(Action action) {

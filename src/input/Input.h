@@ -5,6 +5,8 @@
 // screen. The keyboard is read as a whole snapshot per update; events are used only for edges that
 // must not be missed (presses, device arrival and removal, window close).
 
+#include "input/TickInput.h"
+#include "settings/KeyNames.h"
 #include "settings/Settings.h"
 
 #include <SDL.h>
@@ -16,23 +18,9 @@
 
 namespace romp {
 
-using ActionFlags = std::array<bool, kActionCount>;
-
-// The platform's name of a scancode ("Left", "F2", "Q"); empty for 0 and unknown codes.
-std::string scancodeName(std::int32_t scancode);
-// The scancode of a name as scancodeName gives it, in any letter case; 0 when there is none.
-std::int32_t scancodeFromName(const std::string& name);
-// The platform's name of a controller button ("a", "dpup"); empty for -1 and unknown buttons.
-std::string padButtonName(std::int32_t button);
-// Whether the settings file can hold the key: its name is not empty, holds no '#' (which the file
-// reads as the start of a comment) and is not also the name of another key.
-bool keyCanBeStored(std::int32_t scancode);
-// Whether the key, or the controller button, holds `action` under the bindings of `settings`, as
-// `Input::update` counts it (the right-hand Control and Alt keys, the right shoulder button).
-bool keyHoldsAction(const Settings& settings, std::int32_t scancode, Action action);
-bool buttonHoldsAction(const Settings& settings, std::int32_t button, Action action);
-
-class Input {
+// The devices behind the tick's input: what they give is the `TickInput` part, which the engine
+// reads.
+class Input : public TickInput {
 public:
     Input() = default;
     ~Input();
@@ -57,47 +45,27 @@ public:
     // The same from a given keyboard snapshot of `count` scancodes (as SDL_GetKeyboardState gives).
     void update(const std::uint8_t* keyboard, int count);
 
-    bool anyPressed() const;
-
-    bool isHeld(Action a) const { return get(held, a); }
-    bool isPressed(Action a) const { return get(pressed, a); }
-    bool isReleased(Action a) const { return get(released, a); }
-
     // The next key press becomes the binding of `action` (in `keys2` when `secondary`); Escape, or
     // the controller button bound to Back, cancels.
     void beginKeyRebind(Action action, bool secondary);
     // The next controller button press becomes the binding of `action`.
     void beginButtonRebind(Action action);
+    // The rebinding the engine asked for: a key binding of the first key, or a button binding.
+    void beginRebind(const RebindRequest& request);
 
     void closeControllers();
 
     Settings* settings = nullptr; // not owned
     std::vector<SDL_GameController*> controllers;
-    ActionFlags held{};
-    ActionFlags pressed{};
-    ActionFlags released{};
-    ActionFlags previous{};
     bool quitRequested = false; // the window was closed; never cleared
     bool toggleFullscreenRequested = false;
     bool toggleScaleModeRequested = false;
     bool toggleAspectRequested = false;
-    std::int32_t lastScancode = 0; // 0 = none
-    std::int32_t lastButton = -1;  // -1 = none
-    char typedChar = 0;            // 0 = none
-    bool rebindPending = false;
-    bool rebindRefused = false;        // this frame, a pending key binding refused a key it cannot store
-    bool rebindTookKey = false;        // this frame, a pending key binding took a key (bound, refused or cancelled)
-    std::int32_t rebindEndKey = 0;     // this frame, the key that ended a key binding (bound or Escape); 0 = none
-    std::int32_t rebindEndButton = -1; // this frame, the button that ended a binding (bound, or Back); -1 = none
     bool rebindController = false;
     bool rebindSecondary = false;
     Action rebindAction = Action::Left;
 
 private:
-    static bool get(const ActionFlags& flags, Action a) {
-        const auto i = actionIndex(a);
-        return i < kActionCount && flags[i];
-    }
     void openController(int deviceIndex);
     void removeController(SDL_JoystickID instance);
     void keyDown(const SDL_KeyboardEvent& key);

@@ -2,9 +2,8 @@
 
 #include "archive/FileRead.h"
 #include "archive/FileWrite.h"
+#include "settings/KeyNames.h"
 #include "settings/TextNumber.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cctype>
@@ -42,13 +41,11 @@ void setClamped(std::int32_t& field, const std::string& value, std::int32_t lo, 
 }
 
 void setKey(std::int32_t& field, const std::string& value) {
-    const SDL_Scancode code = SDL_GetScancodeFromName(value.c_str());
-    if (code != SDL_SCANCODE_UNKNOWN) field = static_cast<std::int32_t>(code);
+    if (const std::int32_t code = keyFromName(value); code != 0) field = code;
 }
 
 void setButton(std::int32_t& field, const std::string& value) {
-    const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(value.c_str());
-    if (button != SDL_CONTROLLER_BUTTON_INVALID) field = static_cast<std::int32_t>(button);
+    if (const std::int32_t button = padButtonFromName(value); button >= 0) field = button;
 }
 
 // Binding keys are a prefix followed by an action name: "key_jump", "pad_left".
@@ -109,20 +106,6 @@ void appendLine(std::string& out, std::string_view key, std::string_view value) 
     out.append(key).append(" = ").append(value).push_back('\n');
 }
 
-// SDL's name of a scancode, empty for none or an unknown one.
-std::string_view keyName(std::int32_t code) {
-    if (code <= SDL_SCANCODE_UNKNOWN || code >= SDL_NUM_SCANCODES) return {};
-    const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(code));
-    return name ? std::string_view(name) : std::string_view();
-}
-
-// SDL's name of a controller button, empty for none or an unknown one.
-std::string_view buttonName(std::int32_t button) {
-    if (button <= SDL_CONTROLLER_BUTTON_INVALID || button >= SDL_CONTROLLER_BUTTON_MAX) return {};
-    const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
-    return name ? std::string_view(name) : std::string_view();
-}
-
 } // namespace
 
 const char* actionName(Action action) {
@@ -161,9 +144,9 @@ std::string formatSettings(const Settings& s) {
     out.append(kBindingsComment).push_back('\n');
     for (std::size_t a = 0; a < kActionCount; ++a) {
         const std::string name = kActionNames[a];
-        if (auto k = keyName(s.keys[a]); !k.empty()) appendLine(out, "key_" + name, k);
-        if (auto k = keyName(s.keys2[a]); !k.empty()) appendLine(out, "key2_" + name, k);
-        if (auto b = buttonName(s.padButtons[a]); !b.empty()) appendLine(out, "pad_" + name, b);
+        if (const std::string k = keyName(s.keys[a]); !k.empty()) appendLine(out, "key_" + name, k);
+        if (const std::string k = keyName(s.keys2[a]); !k.empty()) appendLine(out, "key2_" + name, k);
+        if (const std::string b = padButtonName(s.padButtons[a]); !b.empty()) appendLine(out, "pad_" + name, b);
     }
     return out;
 }

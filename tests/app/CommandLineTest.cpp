@@ -1,5 +1,5 @@
 #include "app/CommandLine.h"
-#include "app/Episode.h"
+#include "catalogue/Episode.h"
 
 #include <gtest/gtest.h>
 

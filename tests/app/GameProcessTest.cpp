@@ -100,7 +100,12 @@ TEST_F(GameFixture, RunsAFewHundredFramesWithTheLogoMusicAndSavesTheSettings) {
 TEST_F(GameFixture, RecordsTheFirstLevelAndNamesTheReplayCommand) {
     const auto result = run({"--level", "1", "--smoke-frames", "30", "--record", "my run.bin"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const auto bytes = romptest::readFile(dir / "my run.bin");
+    const auto file = romptest::readFile(dir / "my run.bin");
+    // The header names episode 1, level index 0, Medium, and the random state a fresh game has.
+    ASSERT_GE(file.size(), 12u);
+    EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.begin() + 12),
+              (std::vector<std::uint8_t>{0xD2, 'R', 'E', 'C', 1, 1, 0, 1, 0x5E, 0xBA, 0x93, 0x19}));
+    const std::vector<std::uint8_t> bytes(file.begin() + 12, file.end());
     EXPECT_GE(bytes.size(), 30u) << "one byte per world step, at least one step per frame";
     EXPECT_LE(bytes.size(), 120u);
     EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }))
@@ -108,16 +113,16 @@ TEST_F(GameFixture, RecordsTheFirstLevelAndNamesTheReplayCommand) {
     const std::string out = result.outText();
     const std::string prefix = "Recorded " + std::to_string(bytes.size()) + " world steps; replay with: romp-dat play ";
     EXPECT_EQ(out.rfind(prefix, 0), 0u) << out;
-    EXPECT_NE(out.find(" --level 0 --skill 1 --input "), std::string::npos) << out;
+    EXPECT_NE(out.find("ROMP1.DAT --input "), std::string::npos) << out;
     EXPECT_NE(out.find("my run.bin\" --digest "), std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
     EXPECT_TRUE(fs::exists(dir / romp::kSettingsFileName));
 
-    // The command it names replays the recording: one digest line per recorded step.
-    const auto replay = romptest::runProcess(kDat,
-                                             {"play", (dir / "ROMP1.DAT").string(), "--level", "0", "--skill", "1",
-                                              "--input", (dir / "my run.bin").string(), "--digest", "digest.txt"},
-                                             dir.path());
+    // The command it names replays the recording from its header: one digest line per recorded step.
+    const auto replay = romptest::runProcess(
+        kDat,
+        {"play", (dir / "ROMP1.DAT").string(), "--input", (dir / "my run.bin").string(), "--digest", "digest.txt"},
+        dir.path());
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
     const auto digest = romptest::readFile(dir / "digest.txt");
     EXPECT_EQ(static_cast<std::size_t>(std::count(digest.begin(), digest.end(), '\n')), bytes.size());

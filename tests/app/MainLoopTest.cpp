@@ -55,7 +55,7 @@ struct LoopFixture : ::testing::Test {
         input.settings = &settings;
         hooks.quitRequested = [this] { return engineQuits; };
         hooks.toggled = [this](DisplayToggle t) { toggled.push_back(t); };
-        hooks.tick = [this](const romp::Input& in) {
+        hooks.tick = [this](const romp::TickInput& in) {
             ticks.push_back({in.isHeld(Action::Jump), in.isPressed(Action::Jump), in.isReleased(Action::Jump),
                              in.lastScancode, in.typedChar});
         };
@@ -159,7 +159,7 @@ TEST_F(LoopFixture, ButtonTappedBetweenTicksIsPressedAndReleased) {
 
     // The right shoulder is Special whatever the bindings.
     std::vector<bool> special;
-    hooks.tick = [&](const romp::Input& in) { special.push_back(in.isPressed(Action::Special)); };
+    hooks.tick = [&](const romp::TickInput& in) { special.push_back(in.isPressed(Action::Special)); };
     pass(5, {buttonDown(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)});
     pass(30);
     EXPECT_EQ(special, (std::vector<bool>{true, false}));
@@ -185,7 +185,7 @@ TEST_F(LoopFixture, EveryKeyAndButtonReachesItsOwnTick) {
 
 TEST_F(LoopFixture, ButtonReachesOneTick) {
     std::vector<std::int32_t> buttons;
-    hooks.tick = [&](const romp::Input& in) { buttons.push_back(in.lastButton); };
+    hooks.tick = [&](const romp::TickInput& in) { buttons.push_back(in.lastButton); };
     pass(5, {buttonDown(3)});
     pass(5);
     pass(45); // three ticks

@@ -87,10 +87,11 @@ struct RecorderFixture : ::testing::Test {
         episode.archivePath = dir / "ROMP1.DAT";
         romptest::writeFile(episode.archivePath, apptest::buildTestEpisode());
         ASSERT_TRUE(engine->initialise(episode, &settings, nullptr, dir.path()));
+        recorder.attach(*engine);
         input.settings = &settings;
         hooks.quitRequested = [] { return false; };
         hooks.toggled = [](romp::DisplayToggle) {};
-        hooks.tick = [this](const romp::Input& in) {
+        hooks.tick = [this](const romp::TickInput& in) {
             recorder.beforeTick(*engine, in);
             engine->tick(in);
             if (recorder.afterTick(*engine)) ++ended;
@@ -111,7 +112,8 @@ struct RecorderFixture : ::testing::Test {
     std::unique_ptr<romp::GameEngine> replay() const {
         auto other = std::make_unique<romp::GameEngine>();
         EXPECT_TRUE(other->initialise(episode, nullptr, nullptr, dir.path()));
-        EXPECT_TRUE(other->startNewGame(recorder.skill, recorder.levelIndex));
+        EXPECT_TRUE(other->startNewGame(recorder.header.skill, recorder.header.levelIndex));
+        other->world.randomState = recorder.header.randomState;
         std::uint8_t previous = 0;
         for (std::uint8_t b : recorder.bytes) {
             other->worldStep(romp::decodeDemoByte(b, previous));
@@ -139,7 +141,7 @@ struct RecorderFixture : ::testing::Test {
 
 TEST_F(RecorderFixture, NewGameLevelIsRecordedStepForStepUntilItEnds) {
     engine->setState(GameState::ChooseSkill);
-    engine->world.randomState = 12345; // as after a demo: the recording starts from the fresh state
+    engine->world.randomState = 12345; // as after a demo: the recording leaves it as it is
     ticks(1);
     // Hard, confirmed with Jump, which stays held into the level.
     hold(romp::Action::Down, true);
@@ -150,8 +152,11 @@ TEST_F(RecorderFixture, NewGameLevelIsRecordedStepForStepUntilItEnds) {
     ticks(1);
     ASSERT_EQ(engine->state, GameState::Playing);
     EXPECT_EQ(recorder.phase, PlayRecorder::Phase::Recording);
-    EXPECT_EQ(recorder.skill, romp::kSkillHard); // the cursor moved down to the third item
-    EXPECT_EQ(recorder.levelIndex, 0);
+    EXPECT_EQ(recorder.header.skill, romp::kSkillHard); // the cursor moved down to the third item
+    EXPECT_EQ(recorder.header.levelIndex, 0);
+    EXPECT_EQ(recorder.header.episode, 1);
+    EXPECT_EQ(recorder.header.randomState, 12345u);
+    EXPECT_EQ(engine->world.randomState, 12345u);
 
     ticks(20); // jump still held from the skill screen
     hold(romp::Action::Jump, false);
@@ -194,8 +199,8 @@ TEST_F(RecorderFixture, NewGameLevelIsRecordedStepForStepUntilItEnds) {
     EXPECT_EQ(ended, 0);
 
     const std::string command = recorder.replayCommand("/data/ROMP1.DAT", "/tmp/run one.bin");
-    EXPECT_EQ(command, "romp-dat play /data/ROMP1.DAT --level 0 --skill " + std::to_string(recorder.skill) +
-                           " --input \"/tmp/run one.bin\" --digest \"/tmp/run one.bin.digest.txt\"");
+    EXPECT_EQ(command,
+              "romp-dat play /data/ROMP1.DAT --input \"/tmp/run one.bin\" --digest \"/tmp/run one.bin.digest.txt\"");
 }
 
 TEST_F(RecorderFixture, LeavingPlayEndsTheRecordingAndARestoredGameIsNotRecorded) {
@@ -203,7 +208,7 @@ TEST_F(RecorderFixture, LeavingPlayEndsTheRecordingAndARestoredGameIsNotRecorded
     recorder.levelStarted(*engine);
     ticks(10);
     EXPECT_EQ(recorder.bytes.size(), 10u);
-    EXPECT_EQ(recorder.skill, romp::kSkillHard);
+    EXPECT_EQ(recorder.header.skill, romp::kSkillHard);
     engine->setState(GameState::GameOver);
     ticks(1);
     EXPECT_EQ(ended, 1);
@@ -211,6 +216,7 @@ TEST_F(RecorderFixture, LeavingPlayEndsTheRecordingAndARestoredGameIsNotRecorded
 
     // Waiting again: a level entered from the title menu (a restored save) starts nothing.
     PlayRecorder fresh;
+    fresh.attach(*engine);
     engine->setState(GameState::TitleMenu);
     fresh.beforeTick(*engine, input);
     ASSERT_TRUE(engine->startLevel(1));
@@ -235,6 +241,7 @@ TEST_F(RecorderFixture, SameLevelStartedOverOnItsFirstTickEndsTheRecording) {
 
     // The plain first step of a level is recorded as usual.
     PlayRecorder plain;
+    plain.attach(*engine);
     ASSERT_TRUE(engine->startNewGame(romp::kSkillMedium, 0));
     plain.levelStarted(*engine);
     plain.beforeTick(*engine, input);
@@ -246,8 +253,10 @@ TEST_F(RecorderFixture, SameLevelStartedOverOnItsFirstTickEndsTheRecording) {
 // God mode and the weapon cheat are not in the demo bytes: the recording ends before the step they
 // change, so what was recorded still replays. The screenshot key changes nothing and is recorded.
 TEST_F(RecorderFixture, CheatsEndTheRecordingBeforeTheirStep) {
-    for (const std::int32_t key : {romp::kGodModeScancode, romp::kNextWeaponScancode, romp::kScreenshotScancode}) {
+    using romp::HotKey;
+    for (const HotKey key : {HotKey::GodMode, HotKey::NextWeapon, HotKey::Screenshot}) {
         PlayRecorder r;
+        r.attach(*engine);
         ASSERT_TRUE(engine->startNewGame(romp::kSkillMedium, 0));
         r.levelStarted(*engine);
         for (int i = 0; i < 3; ++i) {
@@ -257,13 +266,14 @@ TEST_F(RecorderFixture, CheatsEndTheRecordingBeforeTheirStep) {
         }
         romp::Input keyed;
         keyed.settings = &settings;
-        keyed.lastScancode = key;
+        keyed.lastScancode = romp::scancodeOf(key);
         r.beforeTick(*engine, keyed);
         engine->tick(keyed);
-        const bool cheat = key != romp::kScreenshotScancode;
-        EXPECT_EQ(r.afterTick(*engine), cheat) << key;
-        EXPECT_EQ(r.phase, cheat ? PlayRecorder::Phase::Finished : PlayRecorder::Phase::Recording) << key;
-        EXPECT_EQ(r.bytes.size(), cheat ? 3u : 4u) << key;
+        const bool cheat = key != HotKey::Screenshot;
+        EXPECT_EQ(r.afterTick(*engine), cheat) << romp::scancodeOf(key);
+        EXPECT_EQ(r.phase, cheat ? PlayRecorder::Phase::Finished : PlayRecorder::Phase::Recording)
+            << romp::scancodeOf(key);
+        EXPECT_EQ(r.bytes.size(), cheat ? 3u : 4u) << romp::scancodeOf(key);
         engine->stats.godMode = false;
     }
 }
@@ -273,6 +283,7 @@ TEST_F(RecorderFixture, CheatsEndTheRecordingBeforeTheirStep) {
 TEST_F(RecorderFixture, PressTheBytesCannotHoldEndsTheRecording) {
     for (const romp::Action a : {romp::Action::Fire, romp::Action::Jump, romp::Action::Special}) {
         PlayRecorder r;
+        r.attach(*engine);
         ASSERT_TRUE(engine->startNewGame(romp::kSkillMedium, 0));
         r.levelStarted(*engine);
         romp::Input in;
@@ -297,4 +308,128 @@ TEST_F(RecorderFixture, PressTheBytesCannotHoldEndsTheRecording) {
         EXPECT_EQ(r.phase, PlayRecorder::Phase::Finished);
         EXPECT_EQ(r.bytes.size(), 1u);
     }
+}
+
+namespace {
+
+// The line `romp-dat play` writes for the engine's state after step `tick`.
+std::string digestLineOf(std::size_t tick, const romp::GameEngine& e) {
+    const auto pixel = [](float v) { return std::llround(static_cast<double>(v)); };
+    const long long fields[] = {static_cast<long long>(tick),
+                                static_cast<long long>(e.state),
+                                pixel(e.world.player.x),
+                                pixel(e.world.player.y),
+                                e.world.player.onGround ? 1 : 0,
+                                e.world.player.climbing ? 1 : 0,
+                                e.stats.health,
+                                e.stats.lives,
+                                e.stats.score,
+                                e.stats.weapon,
+                                e.stats.ammo,
+                                e.world.level.petsRescued,
+                                e.world.level.petsTotal,
+                                e.world.level.exitUnlocked ? 1 : 0,
+                                static_cast<long long>(e.world.actors.actors.size()),
+                                e.world.cameraX,
+                                e.world.cameraY};
+    std::string line;
+    for (long long v : fields) line += (line.empty() ? "" : " ") + std::to_string(v);
+    return line;
+}
+
+} // namespace
+
+// Keys held through the real main loop passes, from the skill screen into the level, after earlier
+// play has moved the random state on; the file written as the game writes it, replayed by the real
+// `romp-dat play` from its header alone, ends in the state the game was left in.
+TEST_F(RecorderFixture, ARecordingOfRealInputReplaysToTheSameEndState) {
+    engine->setState(GameState::ChooseSkill);
+    engine->world.randomState = 987654321u;
+    ticks(1);
+    hold(romp::Action::Up, true); // Easy, the first item
+    ticks(1);
+    hold(romp::Action::Up, false);
+    hold(romp::Action::Fire, true);
+    ticks(1);
+    hold(romp::Action::Fire, false);
+    ticks(1);
+    ASSERT_EQ(engine->state, GameState::Playing);
+    ASSERT_EQ(recorder.phase, PlayRecorder::Phase::Recording);
+    EXPECT_EQ(recorder.header.skill, romp::kSkillEasy);
+    EXPECT_EQ(engine->world.randomState, 987654321u) << "recording leaves the random state alone";
+
+    const struct {
+        romp::Action action;
+        bool down;
+        int ticks;
+    } script[] = {
+        {romp::Action::Right, true, 40}, {romp::Action::Jump, true, 15},   {romp::Action::Jump, false, 10},
+        {romp::Action::Fire, true, 2},   {romp::Action::Fire, false, 20},  {romp::Action::Right, false, 5},
+        {romp::Action::Left, true, 30},  {romp::Action::Special, true, 2}, {romp::Action::Special, false, 60}};
+    for (const auto& s : script) {
+        hold(s.action, s.down);
+        ticks(s.ticks);
+    }
+    ASSERT_EQ(recorder.phase, PlayRecorder::Phase::Recording);
+    ASSERT_GT(recorder.bytes.size(), 150u);
+
+    romptest::writeFile(dir / "run.bin", recorder.fileBytes());
+    const auto played = romptest::runProcess(
+        ROMP_DAT_EXE,
+        {"play", episode.archivePath.string(), "--input", (dir / "run.bin").string(), "--digest", "digest.txt"},
+        dir.path());
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    const auto digest = romptest::readFile(dir / "digest.txt");
+    std::string text(digest.begin(), digest.end());
+    ASSERT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), recorder.bytes.size());
+    text.pop_back();
+    EXPECT_EQ(text.substr(text.rfind('\n') + 1), digestLineOf(recorder.bytes.size(), *engine));
+    expectSameWorld(*engine, *replay());
+}
+
+// What `romp-dat play` makes of the header: the level and skill come from it, and options that
+// disagree with it, a damaged header, or a header-less file without --level and --skill are refused.
+TEST_F(RecorderFixture, ReplayTakesTheLevelAndSkillFromTheHeader) {
+    romp::RecordingHeader h;
+    h.levelIndex = 1;
+    h.skill = romp::kSkillHard;
+    h.randomState = 77;
+    romptest::writeFile(dir / "head.bin", romp::recordingFileBytes(h, std::vector<std::uint8_t>(5, 0x02)));
+    std::vector<std::uint8_t> damaged = romp::recordingFileBytes(h, {});
+    damaged[4] = 9;
+    romptest::writeFile(dir / "damaged.bin", damaged);
+    romptest::writeFile(dir / "bare.bin", std::vector<std::uint8_t>(5, 0x02));
+    const std::string archive = episode.archivePath.string();
+    const struct {
+        std::vector<std::string> options;
+        int exitCode;
+        std::string err; // the first line of standard error
+    } cases[] = {
+        {{"--input", "head.bin"}, 0, ""},
+        {{"--input", "head.bin", "--level", "1", "--skill", "0"}, 0, ""},
+        {{"--input", "head.bin", "--level", "0"}, 1, "romp-dat: head.bin is a recording of level index 1 at skill 0"},
+        {{"--input", "head.bin", "--skill", "1"}, 1, "romp-dat: head.bin is a recording of level index 1 at skill 0"},
+        {{"--input", "damaged.bin"},
+         1,
+         "romp-dat: input file damaged.bin: the recording is of format version 9, not 1"},
+        {{"--input", "bare.bin"}, 2, "romp-dat: a recording without a header needs --level and --skill"},
+        {{"--input", "bare.bin", "--level", "1", "--skill", "0"}, 0, ""},
+    };
+    std::vector<std::string> digests;
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"play", archive, "--digest", "digest.txt"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto r = romptest::runProcess(ROMP_DAT_EXE, args, dir.path());
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.options[1] << " " << r.err;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err) << c.options[1];
+        if (r.exitCode == 0) {
+            const auto digest = romptest::readFile(dir / "digest.txt");
+            digests.emplace_back(digest.begin(), digest.end());
+        }
+    }
+    // The header and the options play the same level at the same skill.
+    ASSERT_EQ(digests.size(), 3u);
+    EXPECT_EQ(digests[0], digests[1]);
+    EXPECT_EQ(digests[0], digests[2]);
+    EXPECT_EQ(std::count(digests[0].begin(), digests[0].end(), '\n'), 5);
 }

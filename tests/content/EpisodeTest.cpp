@@ -2,7 +2,7 @@
 // kept beside its sources, the demos play to their end, the levels together use every actor kind
 // and every tile rule, and the archive holds every entry the game looks up.
 
-#include "app/Episode.h"
+#include "catalogue/Episode.h"
 #include "archive/DatArchive.h"
 #include "audio/AudioSystem.h"
 #include "audio/SoundCatalogue.h"

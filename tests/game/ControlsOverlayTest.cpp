@@ -37,8 +37,7 @@ protected:
         input.beginFrame();
         input.pressed.fill(false);
         if (a) input.pressed[romp::actionIndex(*a)] = true;
-        engine.tick(input);
-        engine.applyRebindRequest(input);
+        if (const auto requests = engine.tick(input); requests.rebind) input.beginRebind(*requests.rebind);
     }
     // One tick in which `scancode` was pressed.
     void key(std::int32_t scancode) {
@@ -88,7 +87,6 @@ TEST_F(ControlsOverlayTest, RebindingRefusedKeysAndReset) {
     tick(Action::Confirm);
     ASSERT_TRUE(input.rebindPending);
     EXPECT_TRUE(engine.settingsChanged);
-    engine.clearSettingsChanged();
 
     // While the binding waits, arrows and Back do nothing here.
     tick(Action::Back);
@@ -109,7 +107,7 @@ TEST_F(ControlsOverlayTest, RebindingRefusedKeysAndReset) {
     EXPECT_TRUE(input.rebindPending);
     EXPECT_EQ(settings.keys[1], romp::kDefaultKeys[1]);
 
-    key(romp::scancodeFromName("d"));
+    key(romp::keyFromName("d"));
     EXPECT_FALSE(input.rebindPending);
     EXPECT_EQ(settings.keys[romp::actionIndex(Action::Right)], 7);
     tick();
@@ -139,7 +137,6 @@ TEST_F(ControlsOverlayTest, RebindingRefusedKeysAndReset) {
     EXPECT_EQ(settings.musicVolume, 3);
 
     // Leaving saves the settings and returns to the bare menu (or the pause menu over play).
-    engine.clearSettingsChanged();
     tick(Action::Back);
     EXPECT_EQ(engine.overlay, Overlay::None);
     EXPECT_TRUE(engine.settingsChanged);
@@ -152,11 +149,10 @@ TEST_F(ControlsOverlayTest, WithoutSettingsConfirmAsksForNoBinding) {
     ASSERT_TRUE(bare.initialise(testEpisode(dir / "ROMP1.DAT", {}), nullptr, nullptr, dir.path()));
     bare.setState(GameState::TitleMenu);
     bare.overlay = Overlay::ControlsConfig;
-    tickPressed(bare, Action::Confirm);
+    const auto requests = tickPressed(bare, Action::Confirm);
+    EXPECT_TRUE(requests.settingsChanged);
     EXPECT_TRUE(bare.settingsChanged);
-    romp::Input fresh;
-    bare.applyRebindRequest(fresh);
-    EXPECT_FALSE(fresh.rebindPending);
+    EXPECT_FALSE(requests.rebind);
     tickPressed(bare, Action::Down);
     EXPECT_EQ(bare.overlays.controls.cursor, 1); // not waiting for a key
 }

@@ -3,9 +3,9 @@
 // encoders into an archive file in a temporary folder, an episode describing them, and input for
 // one tick.
 
-#include "app/Episode.h"
 #include "authoring/DatWriter.h"
 #include "authoring/LevelWriter.h"
+#include "catalogue/Episode.h"
 #include "game/GameEngine.h"
 #include "input/Input.h"
 #include "level/Level.h"
@@ -100,7 +100,7 @@ inline romp::LevelInfo levelInfo(std::int32_t number, const std::string& map) {
 
 // The input of one tick: actions held and pressed.
 struct TickInput {
-    romp::Input input;
+    romp::TickInput input;
 
     TickInput& press(romp::Action a) {
         input.pressed[romp::actionIndex(a)] = true;
@@ -113,14 +113,14 @@ struct TickInput {
 };
 
 inline void tickIdle(romp::GameEngine& engine, int ticks = 1) {
-    const romp::Input none;
+    const romp::TickInput none;
     for (int i = 0; i < ticks; ++i) engine.tick(none);
 }
 
-inline void tickPressed(romp::GameEngine& engine, romp::Action a) {
+inline romp::GameEngine::TickRequests tickPressed(romp::GameEngine& engine, romp::Action a) {
     TickInput t;
     t.press(a);
-    engine.tick(t.input);
+    return engine.tick(t.input);
 }
 
 } // namespace enginetest

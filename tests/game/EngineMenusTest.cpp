@@ -77,10 +77,11 @@ TEST_F(EngineMenusTest, MenuOverlaysCloseWithBack) {
     selectItem(5);
     EXPECT_EQ(engine.overlay, Overlay::ControlsConfig);
     EXPECT_FALSE(engine.settingsChanged);
-    tickPressed(engine, Action::Back);
+    EXPECT_TRUE(tickPressed(engine, Action::Back).settingsChanged); // leaving the controls saves the settings
     EXPECT_EQ(engine.overlay, Overlay::None);
-    EXPECT_TRUE(engine.settingsChanged); // leaving the controls saves the settings
-    engine.clearSettingsChanged();
+    EXPECT_TRUE(engine.settingsChanged);
+    // The next tick changes nothing.
+    EXPECT_FALSE(engine.tick(romp::TickInput{}).settingsChanged);
     EXPECT_FALSE(engine.settingsChanged);
 }
 

@@ -282,7 +282,6 @@ TEST_F(FrontEndTest, PauseMenuItems) {
     EXPECT_EQ(engine.overlays.controls.cursor, 0);
     tickPressed(engine, Action::Back);
     EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
-    engine.clearSettingsChanged();
 
     engine.overlays.pauseMenu.cursor = 9;
     engine.stats.score = 50000; // would qualify, but no high-score check is made
@@ -301,10 +300,8 @@ TEST_F(FrontEndTest, PauseMenuTogglesFlipTheSettingsAndStayOpen) {
     pausedAt(5);
     for (int item = 5; item <= 8; ++item) {
         engine.overlays.pauseMenu.cursor = item;
-        tickPressed(engine, Action::Confirm);
-        EXPECT_TRUE(engine.settingsChanged) << item;
+        EXPECT_TRUE(tickPressed(engine, Action::Confirm).settingsChanged) << item;
         EXPECT_EQ(engine.overlay, Overlay::PauseMenu) << item;
-        engine.clearSettingsChanged();
     }
     EXPECT_EQ(settings.musicEnabled, !before.musicEnabled);
     EXPECT_EQ(settings.soundBlaster, !before.soundBlaster);

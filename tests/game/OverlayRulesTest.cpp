@@ -428,8 +428,7 @@ TEST_F(OverlayRulesTest, ControlsOverlayInputTakesTheFirstMatchingRule) {
         romp::Input input;
         pressOnly(input, c.pressed);
         input.settings = &settings;
-        engine->tick(input);
-        engine->applyRebindRequest(input);
+        if (const auto requests = engine->tick(input); requests.rebind) input.beginRebind(*requests.rebind);
         EXPECT_EQ(engine->overlays.controls.cursor, c.cursorAfter);
         EXPECT_EQ(engine->overlays.controls.padColumn, c.padAfter);
         EXPECT_EQ(engine->overlay, c.overlay);
@@ -466,8 +465,7 @@ TEST_F(OverlayRulesTest, ControlsOverlayResetAndWaitingBindings) {
     const auto tick = [&](std::initializer_list<Action> pressed) {
         input.beginFrame();
         pressOnly(input, pressed);
-        engine->tick(input);
-        engine->applyRebindRequest(input);
+        if (const auto requests = engine->tick(input); requests.rebind) input.beginRebind(*requests.rebind);
     };
     const auto key = [&](std::int32_t scancode) {
         input.beginFrame();
@@ -482,7 +480,6 @@ TEST_F(OverlayRulesTest, ControlsOverlayResetAndWaitingBindings) {
     EXPECT_FALSE(input.rebindPending);
 
     // A key binding: nothing moves while it waits; Escape cancels it and the row keeps its key.
-    engine->clearSettingsChanged();
     engine->overlays.controls.cursor = 2;
     tick({Action::Confirm});
     ASSERT_TRUE(input.rebindPending);
@@ -549,8 +546,7 @@ private:
         keyboard[static_cast<std::size_t>(scancode)] = pressedNow ? 1 : 0;
         if (pressedNow) input.pressKey(scancode);
         input.update(keyboard.data(), static_cast<int>(keyboard.size()));
-        engine.tick(input);
-        engine.applyRebindRequest(input);
+        if (const auto requests = engine.tick(input); requests.rebind) input.beginRebind(*requests.rebind);
     }
     romp::GameEngine& engine;
     std::array<std::uint8_t, SDL_NUM_SCANCODES> keyboard{};
@@ -629,13 +625,11 @@ TEST_F(OverlayRulesTest, AButtonTakenByABindingIsNotAlsoAPressInTheOverlay) {
     // What the controller's button then holds: the new binding and the shoulder's Special.
     input.pressed[romp::actionIndex(Action::Confirm)] = true;
     input.pressed[romp::actionIndex(Action::Special)] = true;
-    engine->tick(input);
-    engine->applyRebindRequest(input);
+    if (const auto requests = engine->tick(input); requests.rebind) input.beginRebind(*requests.rebind);
     EXPECT_FALSE(input.rebindPending);
     // Another action pressed in that tick still counts.
     input.pressed[romp::actionIndex(Action::Up)] = true;
-    engine->tick(input);
-    engine->applyRebindRequest(input);
+    if (const auto requests = engine->tick(input); requests.rebind) input.beginRebind(*requests.rebind);
     EXPECT_EQ(engine->overlays.controls.cursor, static_cast<std::int32_t>(romp::actionIndex(Action::Confirm)) - 1);
     EXPECT_FALSE(input.rebindPending);
     input.beginFrame();
@@ -660,8 +654,7 @@ TEST_F(OverlayRulesTest, ControllerBackCancelsAKeyBinding) {
         input.handleEvent(event);
         for (Action a : kAllActions)
             if (romp::buttonHoldsAction(settings, b, a)) input.pressed[romp::actionIndex(a)] = true;
-        engine->tick(input);
-        engine->applyRebindRequest(input);
+        if (const auto requests = engine->tick(input); requests.rebind) input.beginRebind(*requests.rebind);
     };
     button(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(input.rebindPending);

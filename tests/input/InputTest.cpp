@@ -299,15 +299,15 @@ TEST_F(InputTest, KeysTheSettingsFileCannotHoldAreRefused) {
     input.pressKey(SDL_SCANCODE_F9);
     EXPECT_TRUE(input.toggleScaleModeRequested);
     EXPECT_TRUE(input.rebindPending);
-    input.pressKey(romp::scancodeFromName("backspace"));
+    input.pressKey(romp::keyFromName("backspace"));
     EXPECT_FALSE(input.rebindPending);
     EXPECT_EQ(settings.keys[romp::actionIndex(Action::Jump)], SDL_SCANCODE_BACKSPACE);
     input.pressKey(SDL_SCANCODE_A);
     EXPECT_EQ(input.lastScancode, SDL_SCANCODE_A);
     EXPECT_EQ(input.typedChar, 0);
-    EXPECT_EQ(romp::scancodeName(SDL_SCANCODE_A), "A");
+    EXPECT_EQ(romp::keyName(SDL_SCANCODE_A), "A");
     EXPECT_EQ(romp::padButtonName(-1), "");
-    EXPECT_EQ(romp::scancodeFromName("NoSuchKey"), 0);
+    EXPECT_EQ(romp::keyFromName("NoSuchKey"), 0);
 }
 
 TEST_F(InputTest, ButtonRebinding) {
@@ -637,9 +637,33 @@ TEST(InputKeys, KeysThatCanBeStoredComeBackFromTheSettingsFile) {
             Settings read = romp::defaultSettings();
             romp::applySettingsText(read, romp::formatSettings(written));
             if (code == 0) continue; // "none" is left out of the file
-            EXPECT_EQ(romp::keyCanBeStored(code), read == written) << code << " " << romp::scancodeName(code);
+            EXPECT_EQ(romp::keyCanBeStored(code), read == written) << code << " " << romp::keyName(code);
         }
         storable += romp::keyCanBeStored(code);
     }
     EXPECT_GT(storable, 200);
+}
+
+// The tick's input without SDL: held states set against the tick before make every edge, and the
+// hot keys are named by the scancodes the keyboard gives.
+TEST(TickInput, HeldStatesMakeTheEdges) {
+    romp::TickInput t;
+    const auto jump = romp::actionIndex(romp::Action::Jump);
+    const auto fire = romp::actionIndex(romp::Action::Fire);
+    t.previous[fire] = true;
+    romp::ActionFlags held{};
+    held[jump] = true;
+    romp::setHeld(t, held);
+    EXPECT_TRUE(t.isHeld(romp::Action::Jump) && t.isPressed(romp::Action::Jump) && !t.isReleased(romp::Action::Jump));
+    EXPECT_TRUE(!t.isHeld(romp::Action::Fire) && !t.isPressed(romp::Action::Fire) && t.isReleased(romp::Action::Fire));
+    EXPECT_TRUE(t.anyPressed());
+    // Held on: no press.
+    t.previous = t.held;
+    romp::setHeld(t, held);
+    EXPECT_TRUE(t.isHeld(romp::Action::Jump) && !t.isPressed(romp::Action::Jump));
+    EXPECT_FALSE(t.anyPressed());
+
+    t.lastScancode = SDL_SCANCODE_F12;
+    EXPECT_TRUE(t.hotKey(romp::HotKey::Screenshot));
+    EXPECT_FALSE(t.hotKey(romp::HotKey::QuickSave));
 }

@@ -295,7 +295,7 @@ TEST(ReplayCommand, BadArgumentsAreUsageErrors) {
         std::vector<std::string> args;
         std::string message; // the line before the usage
     };
-    const std::string required = "romp-dat: ARCHIVE, --level, --skill, --input and --digest are required";
+    const std::string required = "romp-dat: ARCHIVE, --input and --digest are required";
     const std::vector<Case> cases = {
         {{"play"}, required},
         {{"play", "A.DAT", "--level", "0", "--skill", "1", "--input", "in.bin"}, required},

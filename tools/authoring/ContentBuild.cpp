@@ -1,6 +1,5 @@
 #include "authoring/ContentBuild.h"
 
-#include "app/Episode.h"
 #include "archive/DatArchive.h"
 #include "archive/FileWrite.h"
 #include "audio/SoundCatalogue.h"
@@ -12,6 +11,7 @@
 #include "authoring/PaletteSource.h"
 #include "authoring/SourceText.h"
 #include "authoring/TileSetSource.h"
+#include "catalogue/Episode.h"
 #include "level/Graphics.h"
 #include "level/Level.h"
 

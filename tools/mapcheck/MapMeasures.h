@@ -2,7 +2,7 @@
 // Measures of an episode's maps for their designer: how much of the maps repeats, which tile sets
 // and palettes they use, and what a recorded route does on its level.
 
-#include "app/Episode.h"
+#include "catalogue/Episode.h"
 #include "game/GameEngine.h"
 #include "level/Level.h"
 

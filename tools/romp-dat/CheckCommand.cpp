@@ -6,10 +6,10 @@
 
 #include "Commands.h"
 
-#include "app/Episode.h"
 #include "archive/DatArchive.h"
 #include "archive/FileRead.h"
 #include "authoring/InputNotation.h"
+#include "catalogue/Episode.h"
 #include "level/LevelLoader.h"
 #include "mapcheck/MapMeasures.h"
 #include "mapcheck/Reachability.h"

@@ -5,8 +5,8 @@
 
 #include "Commands.h"
 
-#include "app/Episode.h"
 #include "archive/FileRead.h"
+#include "catalogue/Episode.h"
 #include "display/Bmp.h"
 #include "display/FrameBuffer.h"
 #include "game/GameEngine.h"
@@ -195,7 +195,7 @@ bool parseLine(std::string line, std::size_t lineOffset, Script& script, std::st
         command.action = *action;
     } else if (verb == "key") {
         command.kind = Command::Kind::Key;
-        command.scancode = romp::scancodeFromName(argument);
+        command.scancode = romp::keyFromName(argument);
         if (command.scancode == 0) {
             reason = "unknown key " + argument;
             return false;
@@ -260,7 +260,7 @@ int cmdDrive(const Args& args) {
     // previous tick.
     romp::Input input;
     input.settings = &settings;
-    std::array<bool, romp::kActionCount> down{};
+    romp::ActionFlags down{};
     romp::FrameBuffer frame;
     TypedCharacters typed(script);
     std::size_t nextCommand = 0;
@@ -274,16 +274,12 @@ int cmdDrive(const Args& args) {
                 down[romp::actionIndex(c.action)] = c.kind == Command::Kind::Press;
             }
         }
-        for (std::size_t a = 0; a < romp::kActionCount; ++a) {
-            input.held[a] = down[a];
-            input.pressed[a] = down[a] && !input.previous[a];
-            input.released[a] = !down[a] && input.previous[a];
-        }
+        romp::setHeld(input, down);
         input.typedChar = typed.at(t);
 
-        engine.tick(input); // a quit request does not stop the run
-        engine.applyRebindRequest(input);
-        engine.clearSettingsChanged();
+        // A quit request does not stop the run; changed settings are not saved.
+        const romp::GameEngine::TickRequests requests = engine.tick(input);
+        if (requests.rebind) input.beginRebind(*requests.rebind);
 
         if (o.framesEvery > 0 && t % o.framesEvery == 0) {
             engine.render(frame);

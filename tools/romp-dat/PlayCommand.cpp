@@ -1,18 +1,22 @@
-// romp-dat play: replays a recorded input on one level of episode 1 without a window or sound, one
-// world step per input byte, and writes one digest line per step (and, when asked, the rendered
-// frames), so that a run can be attached to a bug report and compared across builds and platforms.
+// romp-dat play: replays a recorded input on one level without a window or sound, one world step per
+// input byte (the episode, level, skill and random state from the recording's header; a file
+// without one is a level of episode 1 begun from a fresh engine, named by --level and --skill), and writes one digest
+// line per step (and, when asked, the rendered frames), so that a run can be attached to a bug report and compared
+// across builds and platforms.
 
 #include "Commands.h"
 
-#include "app/Episode.h"
 #include "archive/FileRead.h"
 #include "archive/FileWrite.h"
+#include "catalogue/Episode.h"
 #include "display/Bmp.h"
 #include "display/FrameBuffer.h"
 #include "game/GameEngine.h"
+#include "game/Recording.h"
 #include "level/LevelLoader.h"
 #include "settings/Settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,13 +30,13 @@ namespace rompdat {
 
 namespace {
 
-constexpr const char* kUsage = "romp-dat play ARCHIVE --level INDEX --skill S --input FILE --digest OUT.txt "
+constexpr const char* kUsage = "romp-dat play ARCHIVE [--level INDEX --skill S] --input FILE --digest OUT.txt "
                                "[--frames-every K --frames DIR]";
 
 struct PlayOptions {
     std::string archive;
-    long long level = -1;
-    long long skill = -1;
+    std::optional<long long> level; // needed for a recording without a header
+    std::optional<long long> skill;
     std::string input;
     std::string digest;
     long long framesEvery = 0; // 0: no frames
@@ -43,20 +47,23 @@ struct PlayOptions {
 std::optional<PlayOptions> parseOptions(const Args& args, std::string& message) {
     PlayOptions o;
     bool haveLevel = false, haveSkill = false, haveEvery = false;
+    long long level = 0, skill = 0;
     const OptionSpec table[] = {
-        numberOption("--level", o.level, haveLevel),
-        numberOption("--skill", o.skill, haveSkill),
+        numberOption("--level", level, haveLevel),
+        numberOption("--skill", skill, haveSkill),
         numberOption("--frames-every", o.framesEvery, haveEvery),
         textOption("--input", o.input),
         textOption("--digest", o.digest),
         textOption("--frames", o.framesDir),
     };
     if (!parseOptionTable(args, table, true, o.archive, message)) return std::nullopt;
-    if (o.archive.empty() || !haveLevel || !haveSkill || o.input.empty() || o.digest.empty()) {
-        message = "ARCHIVE, --level, --skill, --input and --digest are required";
+    if (haveLevel) o.level = level;
+    if (haveSkill) o.skill = skill;
+    if (o.archive.empty() || o.input.empty() || o.digest.empty()) {
+        message = "ARCHIVE, --input and --digest are required";
         return std::nullopt;
     }
-    if (o.skill < 0 || o.skill > 2) {
+    if (o.skill && (*o.skill < 0 || *o.skill > 2)) {
         message = "--skill must be 0 (Hard), 1 (Medium) or 2 (Easy)";
         return std::nullopt;
     }
@@ -122,15 +129,33 @@ int cmdPlay(const Args& args) {
     if (!options) return usageError(message, kUsage);
     const PlayOptions& o = *options;
 
-    romp::Episode episode = romp::catalogueEpisode(1);
-    episode.archivePath = std::filesystem::path(o.archive);
-    if (o.level < 0 || o.level >= static_cast<long long>(episode.levels.size()))
-        return dataError("romp-dat: episode 1 has no level index " + std::to_string(o.level) + " (0.." +
-                         std::to_string(episode.levels.size() - 1) + ")");
-
     std::string reason;
-    const auto input = readWholeFile(o.input, reason);
-    if (!input) return dataError("romp-dat: cannot read input file " + o.input + ": " + reason);
+    const auto file = readWholeFile(o.input, reason);
+    if (!file) return dataError("romp-dat: cannot read input file " + o.input + ": " + reason);
+    std::optional<romp::Recording> recording = romp::readRecording(*file, &reason);
+    if (!recording) return dataError("romp-dat: input file " + o.input + ": " + reason);
+    const std::vector<std::uint8_t>* input = &recording->steps;
+
+    // The header names what was recorded; --level and --skill, when given, must agree with it.
+    romp::RecordingHeader played;
+    if (recording->header) {
+        played = *recording->header;
+        if ((o.level && *o.level != played.levelIndex) || (o.skill && *o.skill != played.skill))
+            return dataError("romp-dat: " + o.input + " is a recording of level index " +
+                             std::to_string(played.levelIndex) + " at skill " + std::to_string(played.skill));
+    } else {
+        if (!o.level || !o.skill) return usageError("a recording without a header needs --level and --skill", kUsage);
+        played.levelIndex = static_cast<std::int32_t>(std::clamp<long long>(*o.level, -1, 1 << 20));
+        played.skill = static_cast<std::int32_t>(*o.skill);
+    }
+
+    romp::Episode episode = romp::catalogueEpisode(played.episode);
+    episode.archivePath = std::filesystem::path(o.archive);
+    if (played.levelIndex < 0 || played.levelIndex >= static_cast<std::int32_t>(episode.levels.size()))
+        return dataError(
+            "romp-dat: episode " + std::to_string(played.episode) + " has no level index " +
+            std::to_string(o.level.value_or(played.levelIndex)) +
+            (episode.levels.empty() ? std::string() : " (0.." + std::to_string(episode.levels.size() - 1) + ")"));
 
     romp::Settings settings = romp::defaultSettings();
     romp::GameEngine engine;
@@ -139,12 +164,14 @@ int cmdPlay(const Args& args) {
     const std::filesystem::path here = std::filesystem::current_path(ec);
     if (!engine.initialise(episode, &settings, nullptr, here, &error)) return dataError(error);
 
-    const auto index = static_cast<std::int32_t>(o.level);
-    if (!engine.startNewGame(static_cast<std::int32_t>(o.skill), index)) {
+    const std::int32_t index = played.levelIndex;
+    if (!engine.startNewGame(played.skill, index)) {
         const std::string& map = episode.levels[static_cast<std::size_t>(index)].mapName;
         loadLevel(engine.archive, map, &error);
         return dataError(error.empty() ? "romp-dat: cannot start level " + map : error);
     }
+    // The random state the recorded level began with (a fresh engine's for a file without a header).
+    if (recording->header) engine.world.randomState = played.randomState;
 
     // Written line by line to a new file that replaces the old one only once it is complete.
     romp::SafeFileWriter digest;

@@ -1,4 +1,4 @@
-#include "app/Episode.h"
+#include "catalogue/Episode.h"
 
 namespace romp {
 namespace {

@@ -532,7 +532,8 @@ TEST(BrokenFiles, TiledMapsFail) {
         {replaced(good, "x=\"4\"", "x=\"40000\""), kGoodFlagTileset, "<object id",
          "layer 'placements', object 'bat': x 40000 is outside -32768..32767"},
         {replaced(good, "lev1.flags.tsx", "gone.tsx"), kGoodFlagTileset, "gone.tsx",
-         "cannot read the tileset 'gone.tsx': cannot read content/maps/gone.tsx: no such file"},
+         "cannot read the tileset 'gone.tsx': cannot read " +
+             fs::path("content/maps/gone.tsx").make_preferred().string() + ": no such file"},
     };
     auto build = [&](const std::string& map, const std::string& tileset) {
         romptest::TempDir dir;

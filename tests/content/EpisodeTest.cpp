@@ -126,6 +126,8 @@ struct LevelSecrets {
     std::vector<std::pair<int, int>> cells;
 };
 const std::vector<LevelSecrets> kSecrets = {
+    // lev8: the cache above the first tower, the gatehouse roof
+    {"lev8", {{25, 5}, {27, 5}, {28, 5}, {143, 13}, {145, 13}, {147, 13}, {149, 13}}},
     // lev5: the room beside the undercroft ladder, the west tower's cache, the gallery's store
     {"lev5", {{159, 29}, {163, 29}, {167, 29}, {2, 4}, {4, 4}, {6, 4}, {84, 18}, {87, 18}, {90, 18}}},
 };

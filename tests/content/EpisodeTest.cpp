@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -71,8 +72,10 @@ PlayResult replay(GameEngine& engine, const std::vector<std::uint8_t>& bytes) {
     return run;
 }
 
-// Starts level `index` of a new game at skill Medium and replays the bytes on it.
-PlayResult play(std::size_t index, const std::vector<std::uint8_t>& bytes, const fs::path& workDir) {
+// Starts level `index` of a new game at skill Medium and replays the bytes on it; `inspect`, when
+// given, sees the engine once the replay has ended.
+PlayResult play(std::size_t index, const std::vector<std::uint8_t>& bytes, const fs::path& workDir,
+                const std::function<void(const GameEngine&)>& inspect = {}) {
     Episode episode = catalogueEpisode(1);
     episode.archivePath = kEpisode;
     Settings settings;
@@ -86,7 +89,9 @@ PlayResult play(std::size_t index, const std::vector<std::uint8_t>& bytes, const
         ADD_FAILURE() << "level " << index << " does not start";
         return {};
     }
-    return replay(engine, bytes);
+    const PlayResult run = replay(engine, bytes);
+    if (inspect) inspect(engine);
+    return run;
 }
 
 std::vector<std::uint8_t> readInput(const fs::path& path) {
@@ -111,6 +116,55 @@ TEST(Episode, EveryLevelIsFinishedByItsRecordedInput) {
         EXPECT_FALSE(run.heroDied) << map;
         EXPECT_FALSE(run.bossLeft) << map << ": the boss still stands";
         EXPECT_LE(run.livesLost, 0) << map; // score may bring extra lives
+    }
+}
+
+// The pickups a level hides off its recorded route, by cell (column, row). The second route kept in
+// inputs/secrets/MAP.input finishes the level too and collects every one of them; the recorded route
+// collects none.
+struct LevelSecrets {
+    const char* map;
+    std::vector<std::pair<int, int>> cells;
+};
+const std::vector<LevelSecrets> kSecrets = {
+    // lev8: the cache above the first tower, the gatehouse roof
+    {"lev8", {{25, 5}, {27, 5}, {28, 5}, {143, 13}, {145, 13}, {147, 13}, {149, 13}}},
+    // lev5: the room beside the undercroft ladder, the west tower's cache, the gallery's store
+    {"lev5", {{159, 29}, {163, 29}, {167, 29}, {2, 4}, {4, 4}, {6, 4}, {84, 18}, {87, 18}, {90, 18}}},
+};
+
+TEST(Episode, SecretsRoutesCollectWhatTheRecordedRoutesLeave) {
+    REQUIRE_EPISODE();
+    romptest::TempDir work;
+    const Episode episode = catalogueEpisode(1);
+    for (const LevelSecrets& secrets : kSecrets) {
+        const auto level = std::find_if(episode.levels.begin(), episode.levels.end(),
+                                        [&](const LevelInfo& l) { return l.mapName == secrets.map; });
+        ASSERT_NE(level, episode.levels.end()) << secrets.map;
+        const auto index = static_cast<std::size_t>(level - episode.levels.begin());
+        const GameState wanted = index + 1 < episode.levels.size() ? GameState::LevelComplete : GameState::EpisodeEnd;
+        std::vector<int> leftByRoute;
+        std::vector<int> leftBySecretsRoute;
+        auto left = [&](std::vector<int>& out) {
+            return [&secrets, &out](const GameEngine& engine) {
+                for (const auto& [x, y] : secrets.cells) out.push_back(engine.worldLevel.foregroundAt(x, y));
+            };
+        };
+        const std::string map = secrets.map;
+        const PlayResult route =
+            play(index, readInput(kContent / "inputs" / (map + ".input")), work.path(), left(leftByRoute));
+        const PlayResult secretsRoute = play(index, readInput(kContent / "inputs" / "secrets" / (map + ".input")),
+                                             work.path(), left(leftBySecretsRoute));
+        EXPECT_EQ(route.state, wanted) << map;
+        EXPECT_EQ(secretsRoute.state, wanted) << map << " by the secrets route";
+        EXPECT_FALSE(secretsRoute.heroDied) << map << " by the secrets route";
+        ASSERT_EQ(leftByRoute.size(), secrets.cells.size());
+        ASSERT_EQ(leftBySecretsRoute.size(), secrets.cells.size());
+        for (std::size_t i = 0; i < secrets.cells.size(); ++i) {
+            const auto [x, y] = secrets.cells[i];
+            EXPECT_NE(leftByRoute[i], 0) << map << " cell " << x << "," << y << " is no secret: the route takes it";
+            EXPECT_EQ(leftBySecretsRoute[i], 0) << map << " cell " << x << "," << y << " is left by the secrets route";
+        }
     }
 }
 

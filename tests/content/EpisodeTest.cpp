@@ -147,7 +147,7 @@ TEST(Episode, SecretsRoutesCollectWhatTheRecordedRoutesLeave) {
         std::vector<int> leftBySecretsRoute;
         auto left = [&](std::vector<int>& out) {
             return [&secrets, &out](const GameEngine& engine) {
-                for (const auto& [x, y] : secrets.cells) out.push_back(engine.worldLevel.foregroundAt(x, y));
+                for (const auto& [x, y] : secrets.cells) out.push_back(engine.world.level.foregroundAt(x, y));
             };
         };
         const std::string map = secrets.map;

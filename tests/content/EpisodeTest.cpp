@@ -131,6 +131,8 @@ const std::vector<LevelSecrets> kSecrets = {
     {"lev8", {{25, 5}, {27, 5}, {28, 5}, {143, 13}, {145, 13}, {147, 13}, {149, 13}}},
     // lev5: the room beside the undercroft ladder, the west tower's cache, the gallery's store
     {"lev5", {{159, 29}, {163, 29}, {167, 29}, {2, 4}, {4, 4}, {6, 4}, {84, 18}, {87, 18}, {90, 18}}},
+    // lev7: the room behind the cracked blocks in the library, the cache in the bell chamber's rafters
+    {"lev7", {{2, 52}, {3, 52}, {4, 52}, {5, 52}, {4, 24}, {5, 24}, {6, 24}}},
 };
 
 TEST(Episode, SecretsRoutesCollectWhatTheRecordedRoutesLeave) {

@@ -8,6 +8,10 @@
 // `quitRequested` after each batch of ticks. Tools and tests drive the same
 // object without audio, and may step the world directly with `worldStep`.
 //
+// The engine's data is private. Callers read it through the read-only accessors and change it
+// only by ticking, by the named operations below (starting a game or a level, a recorder's log,
+// a recording's random state) or, in tests alone, through `TestAccess`.
+//
 // Each state and each overlay is its own small type with its own fields, tick and drawing
 // (Screens.h); the engine holds one of each and dispatches to the one `state` or `overlay` names.
 // Every change of state goes through one entry, whose common part `setState` runs in full.
@@ -154,7 +158,7 @@ public:
     // Entered, but not yet in the file (a save failed).
     const std::vector<HighScoreEntry>& unsavedHighScores() const { return unsavedHighScores_; }
     std::uint32_t stateTicks() const { return stateTicks_; } // ticks since the state was entered
-    std::int32_t fade() const { return fade_; }
+    std::int32_t fade() const { return fade_; }              // the frame's brightness, 255 at full
     const MessageBox& message() const { return message_; }
     bool quitRequested() const { return quitRequested_; }
     bool settingsChanged() const { return settingsChanged_; } // the last tick changed the settings
@@ -163,7 +167,7 @@ public:
 
     // Replaces the world's random state, as a recording whose header names the state its level
     // began with replays it.
-    void setRandomState(std::uint32_t state) { world_.randomState = state; }
+    void setRandomState(std::uint32_t randomState) { world_.randomState = randomState; }
 
     // Notes play into `log` from now on (null: play is not noted); the log is not owned and must
     // outlive the engine or be detached first.

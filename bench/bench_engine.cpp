@@ -1,6 +1,7 @@
 // One tick of play as the engine runs it: a world step (hero, thirty actors, events, camera) and a
 // full render (tile map, actors, hero) of a level built in code.
 
+#include "../tests/support/EngineAccess.h"
 #include "authoring/DatWriter.h"
 #include "authoring/Graphics.h"
 #include "authoring/LevelWriter.h"
@@ -102,10 +103,10 @@ void BM_PlayTick(benchmark::State& state) {
     romp::FrameBuffer frame;
     const auto restart = [&] {
         engine.startNewGame(romp::kSkillMedium, 0);
-        engine.stats.godMode = true; // the hero stays in play
+        EngineAccess::stats(engine).godMode = true; // the hero stays in play
     };
     restart();
-    state.counters["actors"] = static_cast<double>(engine.world.actors.actors.size());
+    state.counters["actors"] = static_cast<double>(engine.world().actors.actors.size());
     romp::Controls controls;
     std::int64_t steps = 0;
     for (auto _ : state) {
@@ -118,7 +119,7 @@ void BM_PlayTick(benchmark::State& state) {
         engine.render(frame);
         benchmark::DoNotOptimize(frame.pixels.data());
         ++steps;
-        if (engine.state != romp::GameState::Playing || steps % 600 == 0) {
+        if (engine.state() != romp::GameState::Playing || steps % 600 == 0) {
             state.PauseTiming();
             restart();
             state.ResumeTiming();

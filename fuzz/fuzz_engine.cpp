@@ -16,6 +16,7 @@
 // reaches is drawn, and no screen is drawn over and over (drawing is most of the cost of a step).
 // The tiles, sprites and front-end pictures are the same for every input and encoded once.
 
+#include "../tests/support/EngineAccess.h"
 #include "authoring/DatWriter.h"
 #include "authoring/Graphics.h"
 #include "authoring/LevelWriter.h"
@@ -147,14 +148,14 @@ const std::vector<std::uint8_t>& fixedEntryBytes() {
 // Nothing left to finish once the input has ended: the hero plays on, neither dying nor leaving,
 // with no overlay. More idle steps from here are what zero bytes at the end of the input give.
 bool settled(const romp::GameEngine& engine) {
-    return engine.state == romp::GameState::Playing && engine.overlay == romp::Overlay::None &&
-           engine.world.player.alive && !engine.world.player.dying && !engine.world.player.exiting;
+    return engine.state() == romp::GameState::Playing && engine.overlay() == romp::Overlay::None &&
+           engine.world().player.alive && !engine.world().player.dying && !engine.world().player.exiting;
 }
 
 // The state, the overlay and the name entry in one number.
 int screenOf(const romp::GameEngine& engine) {
-    return static_cast<int>(engine.state) * 512 + static_cast<int>(engine.overlay) * 2 +
-           (engine.screens.gameOver.nameEntryActive ? 1 : 0);
+    return static_cast<int>(engine.state()) * 512 + static_cast<int>(engine.overlay()) * 2 +
+           (engine.screens().gameOver.nameEntryActive ? 1 : 0);
 }
 
 void setAction(romp::ActionFlags& flags, std::uint16_t bits) {
@@ -188,13 +189,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bytes->insert(bytes->end(), fixedEntryBytes().begin(), fixedEntryBytes().end());
 
     romp::GameEngine engine;
-    engine.episode = romp::catalogueEpisode(1);
-    engine.episode.levels.resize(2);
-    engine.episode.levels[1].mapName = "lev1";
-    engine.workingFolder = "no-such-folder-for-the-fuzzer"; // the name entry's save fails quietly
-    check(engine.archive.openBytes(std::move(*bytes)));
+    EngineAccess::episode(engine) = romp::catalogueEpisode(1);
+    EngineAccess::episode(engine).levels.resize(2);
+    EngineAccess::episode(engine).levels[1].mapName = "lev1";
+    EngineAccess::workingFolder(engine) = "no-such-folder-for-the-fuzzer"; // the name entry's save fails quietly
+    check(EngineAccess::archive(engine).openBytes(std::move(*bytes)));
     engine.setState(romp::GameState::Logo);
-    if (engine.startNewGame(skill, 0)) check(engine.state == romp::GameState::Playing);
+    if (engine.startNewGame(skill, 0)) check(engine.state() == romp::GameState::Playing);
 
     static romp::FrameBuffer frame; // every render clears it first
     romp::Input input;
@@ -209,11 +210,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (b < 0x80) {
             engine.worldStep(romp::decodeDemoByte(b, previous));
             previous = b;
-            if (engine.state == romp::GameState::Playing || engine.state == romp::GameState::Demo) {
-                const int maxX = std::max(0, engine.world.level.level.widthPixels - romp::kViewWidth);
-                const int maxY = std::max(0, engine.world.level.level.heightPixels - romp::kViewHeight);
-                check(engine.world.cameraX >= 0 && engine.world.cameraX <= maxX);
-                check(engine.world.cameraY >= 0 && engine.world.cameraY <= maxY);
+            if (engine.state() == romp::GameState::Playing || engine.state() == romp::GameState::Demo) {
+                const int maxX = std::max(0, engine.world().level.level.widthPixels - romp::kViewWidth);
+                const int maxY = std::max(0, engine.world().level.level.heightPixels - romp::kViewHeight);
+                check(engine.world().cameraX >= 0 && engine.world().cameraX <= maxX);
+                check(engine.world().cameraY >= 0 && engine.world().cameraY <= maxY);
             }
         } else {
             const std::uint8_t pressed = in.next();
@@ -224,12 +225,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             input.lastScancode = (b & 0x08) ? 42 : 0;
             engine.tick(input);
         }
-        check(engine.fade >= 0 && engine.fade <= 255);
-        check(engine.stats.lives >= 0 && engine.stats.lives <= romp::kMaxLives);
-        check(static_cast<int>(engine.state) <= static_cast<int>(romp::GameState::TextViewer));
-        check(engine.screens.titleMenu.cursor >= 0 && engine.screens.titleMenu.cursor < 8);
-        check(engine.overlays.pauseMenu.cursor >= 0 && engine.overlays.pauseMenu.cursor < 10);
-        check(engine.screens.textViewer.scroll >= 0 && engine.screens.episodeEnd.scroll >= 0);
+        check(engine.fade() >= 0 && engine.fade() <= 255);
+        check(engine.stats().lives >= 0 && engine.stats().lives <= romp::kMaxLives);
+        check(static_cast<int>(engine.state()) <= static_cast<int>(romp::GameState::TextViewer));
+        check(engine.screens().titleMenu.cursor >= 0 && engine.screens().titleMenu.cursor < 8);
+        check(engine.overlays().pauseMenu.cursor >= 0 && engine.overlays().pauseMenu.cursor < 10);
+        check(engine.screens().textViewer.scroll >= 0 && engine.screens().episodeEnd.scroll >= 0);
         if (screensDrawn.insert(screenOf(engine)).second) engine.render(frame);
     }
     engine.render(frame);

@@ -8,8 +8,8 @@ namespace {
 
 // The states a level goes on in: play itself, and a hint page opened from the pause menu.
 bool inLevel(const GameEngine& engine) {
-    return engine.state == GameState::Playing ||
-           (engine.state == GameState::TextViewer && engine.screens.textViewer.returnTo == GameState::Playing);
+    return engine.state() == GameState::Playing ||
+           (engine.state() == GameState::TextViewer && engine.screens().textViewer.returnTo == GameState::Playing);
 }
 
 } // namespace
@@ -37,18 +37,18 @@ std::string commandArgument(const std::string& text) {
 }
 
 void PlayRecorder::levelStarted(const GameEngine& engine) {
-    if (phase != Phase::Waiting || engine.state != GameState::Playing) return;
+    if (phase != Phase::Waiting || engine.state() != GameState::Playing) return;
     phase = Phase::Recording;
-    header.episode = engine.episode.number;
-    header.levelIndex = engine.stats.levelIndex;
-    header.skill = engine.stats.skill;
+    header.episode = engine.episode().number;
+    header.levelIndex = engine.stats().levelIndex;
+    header.skill = engine.stats().skill;
     // Nothing draws from the random state between the level's start and its first step.
-    header.randomState = engine.world.randomState;
+    header.randomState = engine.world().randomState;
     bytes.clear();
 }
 
 void PlayRecorder::beforeTick(const GameEngine& engine, const TickInput& input) {
-    wasChoosing = phase == Phase::Waiting && engine.state == GameState::ChooseSkill;
+    wasChoosing = phase == Phase::Waiting && engine.state() == GameState::ChooseSkill;
     cheatKey = input.hotKey(HotKey::GodMode) || input.hotKey(HotKey::NextWeapon);
     log.steps.clear();
     log.levelStarts = 0;
@@ -58,7 +58,7 @@ bool PlayRecorder::afterTick(const GameEngine& engine) {
     if (phase == Phase::Waiting) {
         // A new game chosen on the skill screen. A restored save is not recorded: a replay always
         // starts from a new game's tally.
-        if (wasChoosing && engine.state == GameState::Playing && log.levelStarts > 0 && log.steps.empty())
+        if (wasChoosing && engine.state() == GameState::Playing && log.levelStarts > 0 && log.steps.empty())
             levelStarted(engine);
         return false;
     }
@@ -87,7 +87,7 @@ bool PlayRecorder::afterTick(const GameEngine& engine) {
         bytes.push_back(byte);
     }
     // The level ends when play leaves it.
-    if (inLevel(engine) && engine.stats.levelIndex == header.levelIndex) return false;
+    if (inLevel(engine) && engine.stats().levelIndex == header.levelIndex) return false;
     phase = Phase::Finished;
     return true;
 }

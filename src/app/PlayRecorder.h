@@ -25,7 +25,7 @@ public:
 
     PlayRecorder() = default;
     ~PlayRecorder() {
-        if (engine && engine->playLog == &log) engine->playLog = nullptr;
+        if (engine && engine->playLog() == &log) engine->setPlayLog(nullptr);
     }
     PlayRecorder(const PlayRecorder&) = delete; // the engine points at the log
     PlayRecorder& operator=(const PlayRecorder&) = delete;
@@ -33,7 +33,7 @@ public:
     // The engine notes its play in this recorder's log from now on, until the recorder is gone.
     void attach(GameEngine& attached) {
         engine = &attached;
-        engine->playLog = &log;
+        engine->setPlayLog(&log);
     }
 
     // A new game started its first level outside a tick (the command line's start level).

@@ -75,16 +75,16 @@ ScreenDumpResult runScreenDump(const Episode& episode, Settings* settings, const
     const auto start = [&](std::int32_t levelIndex) {
         if (engine->startNewGame(kSkillMedium, levelIndex)) return;
         allStarted = false;
-        const std::vector<LevelInfo>& levels = engine->episode.levels;
+        const std::vector<LevelInfo>& levels = engine->episode().levels;
         if (levels.empty()) {
             result.errors.push_back("Could not start level " + std::to_string(levelIndex + 1) + ": episode " +
-                                    std::to_string(engine->episode.number) + " has no levels\n");
+                                    std::to_string(engine->episode().number) + " has no levels\n");
             return;
         }
         const auto last = static_cast<std::int32_t>(levels.size() - 1);
         const LevelInfo& info = levels[static_cast<std::size_t>(std::clamp(levelIndex, 0, last))];
         std::string why;
-        loadLevel(engine->archive, info.mapName, &why);
+        loadLevel(engine->archive(), info.mapName, &why);
         result.errors.push_back("Could not start level " + std::to_string(info.number) + " (map '" + info.mapName +
                                 "')" + (why.empty() ? "" : ": " + why) + "\n");
     };

@@ -229,7 +229,7 @@ int runGame(const romp::CommandLine& options, const romp::Episode& episode, romp
         auto frame = std::make_unique<romp::FrameBuffer>();
         romp::MainLoop loop(&settings, input.get(), options.smokeFrames);
         romp::PassHooks hooks;
-        hooks.quitRequested = [&] { return engine->quitRequested; };
+        hooks.quitRequested = [&] { return engine->quitRequested(); };
         hooks.toggled = [&](romp::DisplayToggle toggle) {
             if (toggle == romp::DisplayToggle::Fullscreen) display.applyFullscreen(settings);
             settingsFile.save(settings);

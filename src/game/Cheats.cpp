@@ -14,8 +14,8 @@ constexpr std::int32_t kCheatAmmo = 50;
 } // namespace
 
 bool PlayScreen::tickCheatKeys(GameEngine& engine, std::int32_t scancode) {
-    GameStats& stats = engine.stats;
-    const Episode& episode = engine.episode;
+    GameStats& stats = engine.stats_;
+    const Episode& episode = engine.episode_;
     switch (static_cast<HotKey>(scancode)) {
     case HotKey::GodMode:
         stats.godMode = !stats.godMode;

@@ -27,7 +27,7 @@ std::string cut(std::string text, std::size_t length) {
 } // namespace
 
 void ControlsOverlay::tick(GameEngine& engine, const TickInput& input) {
-    Settings* settings = engine.settings;
+    Settings* settings = engine.settings_;
     // While the input layer waits for the new key or button nothing happens here; a key it refused
     // is remembered until the binding is taken or cancelled, so the overlay can say so.
     if (input.rebindPending) {
@@ -52,24 +52,24 @@ void ControlsOverlay::tick(GameEngine& engine, const TickInput& input) {
         padColumn = !padColumn;
     } else if (pressed(Action::Back)) {
         engine.backFromOverlay();
-        engine.settingsChanged = true; // the main loop saves the settings
+        engine.settingsChanged_ = true; // the main loop saves the settings
     } else if (pressed(Action::Confirm) || pressed(Action::Jump)) {
         if (cursor >= 0 && cursor < kResetRow) {
             // Without a settings record the input layer could never take the binding, so none is
             // asked for (the overlay would wait for ever).
             if (settings) engine.rebindRequest = RebindRequest{static_cast<Action>(cursor), padColumn};
-            engine.settingsChanged = true;
+            engine.settingsChanged_ = true;
         } else if (cursor == kResetRow && settings) {
             settings->keys = kDefaultKeys;
             settings->keys2 = kDefaultKeys2;
             settings->padButtons = kDefaultPadButtons;
-            engine.settingsChanged = true;
+            engine.settingsChanged_ = true;
         }
     }
 }
 
 void ControlsOverlay::draw(const GameEngine& engine, FrameBuffer& frame) const {
-    const Settings* settings = engine.settings;
+    const Settings* settings = engine.settings_;
     drawPanel(frame, 10, 10, 300, 180, "{14}CONTROLS & GAMEPAD CONFIG");
     drawText(frame, 18, 22, "{14}ACTION      KEY          GAMEPAD", 14, -1);
     if (!settings) return;

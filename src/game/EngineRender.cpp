@@ -21,90 +21,90 @@ constexpr std::string_view kSkillCursorCrosshair = "cursor_xhair";
 } // namespace
 
 void GameEngine::render(FrameBuffer& frame) const {
-    frame.fadeLevel = static_cast<std::uint8_t>(std::clamp(fade, 0, 255));
+    frame.fadeLevel = static_cast<std::uint8_t>(std::clamp(fade_, 0, 255));
     frame.clear(0);
     // Play and the demo draw the played level; every other screen draws over the backdrop.
-    if (state != GameState::Playing && state != GameState::Demo) drawBackdrop(frame);
-    switch (state) {
+    if (state_ != GameState::Playing && state_ != GameState::Demo) drawBackdrop(frame);
+    switch (state_) {
     case GameState::Logo:
-        screens.logo.draw(*this, frame);
+        screens_.logo.draw(*this, frame);
         break;
     case GameState::Intro:
-        screens.intro.draw(*this, frame);
+        screens_.intro.draw(*this, frame);
         break;
     case GameState::Title:
-        screens.title.draw(*this, frame);
+        screens_.title.draw(*this, frame);
         break;
     case GameState::TitleMenu:
-        screens.titleMenu.draw(*this, frame);
+        screens_.titleMenu.draw(*this, frame);
         break;
     case GameState::ChooseSkill:
-        screens.chooseSkill.draw(*this, frame);
+        screens_.chooseSkill.draw(*this, frame);
         break;
     case GameState::Playing:
-        screens.playing.draw(*this, frame);
+        screens_.playing.draw(*this, frame);
         break;
     case GameState::Demo:
-        screens.demo.draw(*this, frame);
+        screens_.demo.draw(*this, frame);
         break;
     case GameState::LevelComplete:
-        screens.levelComplete.draw(*this, frame);
+        screens_.levelComplete.draw(*this, frame);
         break;
     case GameState::EpisodeEnd:
-        screens.episodeEnd.draw(*this, frame);
+        screens_.episodeEnd.draw(*this, frame);
         break;
     case GameState::GameOver:
-        screens.gameOver.draw(*this, frame);
+        screens_.gameOver.draw(*this, frame);
         break;
     case GameState::HighScores:
-        screens.highScores.draw(*this, frame);
+        screens_.highScores.draw(*this, frame);
         break;
     case GameState::TextViewer:
-        screens.textViewer.draw(*this, frame);
+        screens_.textViewer.draw(*this, frame);
         break;
     }
     // The overlays open over the title menu and over play only.
-    if (state == GameState::TitleMenu || state == GameState::Playing || state == GameState::Demo) drawOverlay(frame);
+    if (state_ == GameState::TitleMenu || state_ == GameState::Playing || state_ == GameState::Demo) drawOverlay(frame);
 }
 
 void GameEngine::drawBackdrop(FrameBuffer& frame) const {
-    if (!backdrop) return;
-    const Level& map = *backdrop;
+    if (!backdrop_) return;
+    const Level& map = *backdrop_;
     frame.setPalette(map.palette);
-    drawTileMap(frame, map, world.cameraX, world.cameraY, kViewHeight);
-    const bool skillScreen = state == GameState::ChooseSkill;
+    drawTileMap(frame, map, world_.cameraX, world_.cameraY, kViewHeight);
+    const bool skillScreen = state_ == GameState::ChooseSkill;
     for (const ActorPlacement& p : map.placements) {
         if (skillScreen && (p.spriteName == kSkillCursorArm || p.spriteName == kSkillCursorCrosshair)) continue;
         const SpriteSet* set = map.findSprite(p.spriteName);
         if (!set || set->frames.empty()) continue;
-        const std::size_t index = (stateTicks / kBackdropTicksPerFrame) % set->frames.size();
-        drawSprite(frame, set->frame(index), p.x - world.cameraX, p.y - world.cameraY, true, -1, kViewHeight);
+        const std::size_t index = (stateTicks_ / kBackdropTicksPerFrame) % set->frames.size();
+        drawSprite(frame, set->frame(index), p.x - world_.cameraX, p.y - world_.cameraY, true, -1, kViewHeight);
     }
 }
 
 void GameEngine::drawWorld(FrameBuffer& frame) const {
-    const Level& map = world.level.level;
+    const Level& map = world_.level.level;
     frame.setPalette(map.palette);
-    drawTileMap(frame, map, world.cameraX, world.cameraY, kViewHeight);
-    drawActors(frame, map, world.actors, world.cameraX, world.cameraY);
-    drawPlayer(frame, map, world.player, world.cameraX, world.cameraY);
+    drawTileMap(frame, map, world_.cameraX, world_.cameraY, kViewHeight);
+    drawActors(frame, map, world_.actors, world_.cameraX, world_.cameraY);
+    drawPlayer(frame, map, world_.player, world_.cameraX, world_.cameraY);
 }
 
 void GameEngine::drawOverlay(FrameBuffer& frame) const {
-    switch (overlay) {
+    switch (overlay_) {
     case Overlay::None:
         break;
     case Overlay::StatusScreen:
-        overlays.status.draw(*this, frame);
+        overlays_.status.draw(*this, frame);
         break;
     case Overlay::PauseMenu:
-        overlays.pauseMenu.draw(*this, frame);
+        overlays_.pauseMenu.draw(*this, frame);
         break;
     case Overlay::SlotDialog:
-        overlays.slotDialog.draw(*this, frame);
+        overlays_.slotDialog.draw(*this, frame);
         break;
     case Overlay::ControlsConfig:
-        overlays.controls.draw(*this, frame);
+        overlays_.controls.draw(*this, frame);
         break;
     }
 }

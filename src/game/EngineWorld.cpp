@@ -5,22 +5,22 @@
 
 namespace romp {
 
-void GameEngine::followCamera(bool snap) { world.followCamera(snap); }
+void GameEngine::followCamera(bool snap) { world_.followCamera(snap); }
 
 void GameEngine::worldStep(const Controls& controls) {
-    if (state != GameState::Playing && state != GameState::Demo) return;
-    const bool demo = state == GameState::Demo;
-    if (playLog && !demo) playLog->steps.push_back(controls);
+    if (state_ != GameState::Playing && state_ != GameState::Demo) return;
+    const bool demo = state_ == GameState::Demo;
+    if (playLog_ && !demo) playLog_->steps.push_back(controls);
 
-    stateTicks += 1;
-    const WorldStepResult step = world.step(controls, stats, message, audio);
+    stateTicks_ += 1;
+    const WorldStepResult step = world_.step(controls, stats_, message_, audio);
 
     if (step.victoryOver) {
         setState(GameState::EpisodeEnd);
     } else if (step.exitDone) {
         if (demo) {
             setState(GameState::Title);
-        } else if (std::int64_t{stats.levelIndex} + 1 < static_cast<std::int64_t>(episode.levels.size())) {
+        } else if (std::int64_t{stats_.levelIndex} + 1 < static_cast<std::int64_t>(episode_.levels.size())) {
             setState(GameState::LevelComplete);
         } else {
             setState(GameState::EpisodeEnd);
@@ -28,14 +28,14 @@ void GameEngine::worldStep(const Controls& controls) {
     } else if (step.deathDone) {
         if (demo) {
             setState(GameState::Title);
-        } else if (stats.lives > 1) {
-            stats.lives -= 1;
-            stats.health = stats.maxHealth;
-            stats.weapon = 0; // rocks
-            stats.ammo = 0;
-            world.respawn();
+        } else if (stats_.lives > 1) {
+            stats_.lives -= 1;
+            stats_.health = stats_.maxHealth;
+            stats_.weapon = 0; // rocks
+            stats_.ammo = 0;
+            world_.respawn();
         } else {
-            stats.lives = 0;
+            stats_.lives = 0;
             setState(GameState::GameOver);
         }
     }

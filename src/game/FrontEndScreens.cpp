@@ -93,23 +93,23 @@ std::string timeText(std::int32_t seconds) {
 }
 
 void LogoScreen::enter(GameEngine& engine) {
-    engine.loadBackdrop(engine.episode.logoPicture);
-    engine.world.cameraX = 0;
-    engine.world.cameraY = 0;
-    engine.playMusic(engine.episode.logoMusic, false);
+    engine.loadBackdrop(engine.episode_.logoPicture);
+    engine.world_.cameraX = 0;
+    engine.world_.cameraY = 0;
+    engine.playMusic(engine.episode_.logoMusic, false);
 }
 
 void LogoScreen::tick(GameEngine& engine, const TickInput& input) {
-    const std::uint32_t t = engine.stateTicks;
+    const std::uint32_t t = engine.stateTicks_;
     if (t < kLogoFadeInTicks) {
-        engine.fade = static_cast<std::int32_t>(t * 255 / kLogoFadeInTicks);
+        engine.fade_ = static_cast<std::int32_t>(t * 255 / kLogoFadeInTicks);
     } else if (t <= kLogoHoldTicks) {
-        engine.fade = 255;
+        engine.fade_ = 255;
     } else {
-        engine.fade = static_cast<std::int32_t>(std::max<std::int64_t>(kLogoFadeOutBase - 8 * std::int64_t{t}, 0));
+        engine.fade_ = static_cast<std::int32_t>(std::max<std::int64_t>(kLogoFadeOutBase - 8 * std::int64_t{t}, 0));
     }
-    if (engine.backdrop)
-        engine.world.cameraY = static_cast<std::int32_t>(
+    if (engine.backdrop_)
+        engine.world_.cameraY = static_cast<std::int32_t>(
             std::min<std::int64_t>(kLogoScrollPerTick * std::int64_t{t}, engine.maxScrollY()));
     if (t > kLogoTicks || anyKeyOrButton(input)) engine.setState(GameState::Intro);
 }
@@ -119,16 +119,16 @@ void LogoScreen::draw(const GameEngine&, FrameBuffer& frame) const {
 }
 
 void IntroScreen::enter(GameEngine& engine) {
-    engine.loadBackdrop(engine.episode.introPicture);
-    engine.world.cameraX = 0;
-    engine.world.cameraY = 0;
-    engine.playMusic(engine.episode.titleMusic, true);
+    engine.loadBackdrop(engine.episode_.introPicture);
+    engine.world_.cameraX = 0;
+    engine.world_.cameraY = 0;
+    engine.playMusic(engine.episode_.titleMusic, true);
 }
 
 void IntroScreen::tick(GameEngine& engine, const TickInput& input) {
-    const std::uint32_t t = engine.stateTicks;
-    if (engine.backdrop && t > kIntroScrollStart)
-        engine.world.cameraY =
+    const std::uint32_t t = engine.stateTicks_;
+    if (engine.backdrop_ && t > kIntroScrollStart)
+        engine.world_.cameraY =
             static_cast<std::int32_t>(std::min<std::int64_t>((t - kIntroScrollStart) / 2, engine.maxScrollY()));
     if (t == kIntroDogTick) engine.playSound(SoundId::Dog, 6);
     if (t == kIntroWitchTick) engine.playSound(SoundId::Witch, 6);
@@ -137,7 +137,7 @@ void IntroScreen::tick(GameEngine& engine, const TickInput& input) {
 
 void IntroScreen::draw(const GameEngine& engine, FrameBuffer& frame) const {
     drawPanel(frame, 20, 152, 280, 42, "{14}GHOUL ROMP!");
-    if (engine.stateTicks < kIntroSecondLines) {
+    if (engine.stateTicks_ < kIntroSecondLines) {
         drawTextCentred(frame, 164, "Baron Mortis kidnapped Pip!", 15, -1);
         drawTextCentred(frame, 176, "Grab your slingshot, Robbie!", 14, -1);
     } else {
@@ -147,34 +147,34 @@ void IntroScreen::draw(const GameEngine& engine, FrameBuffer& frame) const {
 }
 
 void TitleScreen::enter(GameEngine& engine) {
-    engine.loadBackdrop(engine.episode.titlePicture);
-    engine.world.cameraX = 0;
-    if (engine.backdrop) engine.world.cameraY = 0;
-    engine.playMusic(engine.episode.titleMusic, true);
+    engine.loadBackdrop(engine.episode_.titlePicture);
+    engine.world_.cameraX = 0;
+    if (engine.backdrop_) engine.world_.cameraY = 0;
+    engine.playMusic(engine.episode_.titleMusic, true);
 }
 
 void TitleScreen::tick(GameEngine& engine, const TickInput& input) {
-    if (engine.backdrop && engine.world.cameraY < engine.maxScrollY())
-        engine.world.cameraY = std::min(engine.world.cameraY + kTitleScrollPerTick, engine.maxScrollY());
+    if (engine.backdrop_ && engine.world_.cameraY < engine.maxScrollY())
+        engine.world_.cameraY = std::min(engine.world_.cameraY + kTitleScrollPerTick, engine.maxScrollY());
     if (anyKeyOrButton(input)) {
         engine.setState(GameState::TitleMenu);
         return;
     }
-    if (engine.stateTicks > kTitleIdleTicks && !engine.episode.demoFiles.empty()) engine.screens.demo.start(engine);
+    if (engine.stateTicks_ > kTitleIdleTicks && !engine.episode_.demoFiles.empty()) engine.screens_.demo.start(engine);
 }
 
 void TitleScreen::draw(const GameEngine& engine, FrameBuffer& frame) const {
     drawTextCentred(frame, 12, "{14}GHOUL ROMP!  v2.1", 14, 0);
-    if ((engine.stateTicks / kTitleBlinkTicks) % 2 == 1)
+    if ((engine.stateTicks_ / kTitleBlinkTicks) % 2 == 1)
         drawTextCentred(frame, 184, "{15}PRESS ANY KEY OR GAMEPAD BUTTON", 15, 0);
 }
 
 void SkillScreen::enter(GameEngine& engine) {
-    engine.loadBackdrop(engine.episode.skillPicture);
+    engine.loadBackdrop(engine.episode_.skillPicture);
     cursor = 1;
-    engine.world.cameraX = 0;
-    engine.world.cameraY = 0;
-    engine.playMusic(engine.episode.titleMusic, true);
+    engine.world_.cameraX = 0;
+    engine.world_.cameraY = 0;
+    engine.playMusic(engine.episode_.titleMusic, true);
 }
 
 void SkillScreen::tick(GameEngine& engine, const TickInput& input) {
@@ -190,42 +190,42 @@ void SkillScreen::tick(GameEngine& engine, const TickInput& input) {
         engine.setState(GameState::TitleMenu);
     } else if (confirmJumpOrFire(input)) {
         engine.playSound(SoundId::RokRoll, 7);
-        engine.stats.resetForNewGame(skillForCursor(cursor));
+        engine.stats_.resetForNewGame(skillForCursor(cursor));
         engine.startLevel(0); // on failure the skill screen stays
     }
 }
 
 void SkillScreen::draw(const GameEngine& engine, FrameBuffer& frame) const {
-    if (engine.backdrop) {
+    if (engine.backdrop_) {
         const int row = kSkillCursorRows[std::clamp(cursor, 0, 2)];
-        drawBackdropSprite(frame, *engine.backdrop, kSkillCrosshair, kSkillCrosshairX, row);
-        drawBackdropSprite(frame, *engine.backdrop, kSkillArm, kSkillArmX, kSkillArmY);
+        drawBackdropSprite(frame, *engine.backdrop_, kSkillCrosshair, kSkillCrosshairX, row);
+        drawBackdropSprite(frame, *engine.backdrop_, kSkillArm, kSkillArmX, kSkillArmY);
     }
     drawTextCentred(frame, 186, "{14}CHOOSE SKILL LEVEL  (Enter / A)", 14, 0);
 }
 
 void LevelCompleteScreen::enter(GameEngine& engine) {
-    engine.loadBackdrop(engine.episode.statusPicture);
-    engine.world.cameraX = 0;
-    engine.world.cameraY = 0;
+    engine.loadBackdrop(engine.episode_.statusPicture);
+    engine.world_.cameraX = 0;
+    engine.world_.cameraY = 0;
     // The tally's bonus, awarded at once.
-    const std::int32_t par = parSeconds(engine.stats.levelIndex + 1);
-    beatPar = par > 0 && static_cast<std::int64_t>(engine.world.level.levelTicks / kTicksPerSecond) <= par;
-    bonus = (beatPar ? kParBonus : 0) + kPetBonus * engine.world.level.petsRescued;
+    const std::int32_t par = parSeconds(engine.stats_.levelIndex + 1);
+    beatPar = par > 0 && static_cast<std::int64_t>(engine.world_.level.levelTicks / kTicksPerSecond) <= par;
+    bonus = (beatPar ? kParBonus : 0) + kPetBonus * engine.world_.level.petsRescued;
     bool extraLife = false;
-    engine.stats.addScore(bonus, &extraLife);
+    engine.stats_.addScore(bonus, &extraLife);
     if (extraLife) engine.playSound(SoundId::OneUp, 9);
-    engine.playMusic(engine.episode.titleMusic, true);
+    engine.playMusic(engine.episode_.titleMusic, true);
 }
 
 void LevelCompleteScreen::tick(GameEngine& engine, const TickInput& input) {
-    if (engine.stateTicks > kLevelCompleteWaitTicks && confirmJumpOrFire(input))
-        engine.startLevel(engine.stats.levelIndex + 1);
+    if (engine.stateTicks_ > kLevelCompleteWaitTicks && confirmJumpOrFire(input))
+        engine.startLevel(engine.stats_.levelIndex + 1);
 }
 
 void LevelCompleteScreen::draw(const GameEngine& engine, FrameBuffer& frame) const {
-    const GameStats& stats = engine.stats;
-    const WorldLevel& level = engine.world.level;
+    const GameStats& stats = engine.stats_;
+    const WorldLevel& level = engine.world_.level;
     const std::int32_t number = stats.levelIndex + 1;
     drawPanel(frame, 30, 26, 260, 148, "{14}LEVEL " + std::to_string(number) + " COMPLETE!");
     const auto line = [&frame](int y, const std::string& text) { drawText(frame, 44, y, text, 15, -1); };
@@ -239,17 +239,17 @@ void LevelCompleteScreen::draw(const GameEngine& engine, FrameBuffer& frame) con
 }
 
 void EpisodeEndScreen::enter(GameEngine& engine) {
-    engine.loadBackdrop(engine.episode.titlePicture);
-    engine.world.cameraX = 0;
-    engine.world.cameraY = engine.backdrop ? engine.maxScrollY() : 0;
-    engine.playMusic(engine.episode.goodbyeMusic, true);
+    engine.loadBackdrop(engine.episode_.titlePicture);
+    engine.world_.cameraX = 0;
+    engine.world_.cameraY = engine.backdrop_ ? engine.maxScrollY() : 0;
+    engine.playMusic(engine.episode_.goodbyeMusic, true);
     // The end text: the two end entries wrapped to the page, an empty line between them.
     lines.clear();
-    if (const auto first = engine.archive.readText(kTextEntryKind, kEndTextFirst)) {
+    if (const auto first = engine.archive_.readText(kTextEntryKind, kEndTextFirst)) {
         for (std::string& line : wrapText(*first, kTextPageColumns)) lines.push_back(std::move(line));
         lines.emplace_back();
     }
-    if (const auto second = engine.archive.readText(kTextEntryKind, kEndTextSecond))
+    if (const auto second = engine.archive_.readText(kTextEntryKind, kEndTextSecond))
         for (std::string& line : wrapText(*second, kTextPageColumns)) lines.push_back(std::move(line));
     if (lines.empty()) lines.assign(std::begin(kDefaultEndText), std::end(kDefaultEndText));
     scroll = 0;
@@ -261,7 +261,7 @@ void EpisodeEndScreen::tick(GameEngine& engine, const TickInput& input) {
         scroll = std::min(scroll + 1, std::max(0, count - kEpisodeEndVisibleLines));
     } else if (input.isPressed(Action::Up)) {
         scroll = std::max(scroll - 1, 0);
-    } else if (engine.stateTicks > kEpisodeEndWaitTicks &&
+    } else if (engine.stateTicks_ > kEpisodeEndWaitTicks &&
                (input.isPressed(Action::Confirm) || input.isPressed(Action::Back) || padStartPressed(input))) {
         engine.setState(GameState::GameOver);
     }
@@ -279,11 +279,11 @@ void EpisodeEndScreen::draw(const GameEngine&, FrameBuffer& frame) const {
 
 void GameOverScreen::enter(GameEngine& engine) {
     // Nothing is loaded and the camera stays: the screen shows over the last picture.
-    nameEntryActive = qualifies(engine.highScores, engine.stats.score);
+    nameEntryActive = qualifies(engine.highScores_, engine.stats_.score);
     name.clear();
     nameCursor = 0;
     nameCursorShown = false;
-    engine.playMusic(engine.episode.goodbyeMusic, false);
+    engine.playMusic(engine.episode_.goodbyeMusic, false);
 }
 
 void GameOverScreen::tick(GameEngine& engine, const TickInput& input) {
@@ -291,17 +291,17 @@ void GameOverScreen::tick(GameEngine& engine, const TickInput& input) {
         tickNameEntry(engine, input);
         return;
     }
-    if (engine.stateTicks > kGameOverWaitTicks && anyKeyOrButton(input)) engine.setState(GameState::TitleMenu);
+    if (engine.stateTicks_ > kGameOverWaitTicks && anyKeyOrButton(input)) engine.setState(GameState::TitleMenu);
 }
 
 void GameOverScreen::draw(const GameEngine& engine, FrameBuffer& frame) const {
     drawPanel(frame, 36, 42, 248, 116, "{12}GAME OVER");
-    drawTextCentred(frame, 66, "{14}Final Score: {15}" + std::to_string(engine.stats.score), 15, -1);
+    drawTextCentred(frame, 66, "{14}Final Score: {15}" + std::to_string(engine.stats_.score), 15, -1);
     if (nameEntryActive) {
         drawTextCentred(frame, 88, "{10}HIGH SCORE! Enter your name:", 10, -1);
         fillRect(frame, 70, 104, 180, 16, 1);
         drawFrame(frame, 70, 104, 180, 16, 14);
-        const bool caret = (engine.stateTicks / kCaretBlinkTicks) % 2 == 1;
+        const bool caret = (engine.stateTicks_ / kCaretBlinkTicks) % 2 == 1;
         drawText(frame, 78, 108, caret ? name + "_" : name, 15, -1);
         // The letter a controller edits is underlined (the keyboard always types at the end).
         if (nameCursorShown && nameCursor >= 0 && static_cast<std::size_t>(nameCursor) < name.size())

@@ -23,36 +23,36 @@ bool GameEngine::initialise(const Episode& newEpisode, Settings* newSettings, Au
 
 bool GameEngine::start(const Episode& newEpisode, Settings* newSettings, AudioSystem* newAudio,
                        const std::filesystem::path& newWorkingFolder, const DatArchive* opened, std::string* error) {
-    episode = newEpisode;
-    archivePath = episode.archivePath;
-    settings = newSettings;
+    episode_ = newEpisode;
+    archivePath = episode_.archivePath;
+    settings_ = newSettings;
     audio = newAudio;
-    workingFolder = newWorkingFolder;
+    workingFolder_ = newWorkingFolder;
     if (opened)
-        archive = *opened;
-    else if (!archive.open(archivePath, error))
+        archive_ = *opened;
+    else if (!archive_.open(archivePath, error))
         return false;
-    highScores = loadHighScores(workingFolder / episode.scoreFile);
-    unsavedHighScores.clear();
+    highScores_ = loadHighScores(workingFolder_ / episode_.scoreFile);
+    unsavedHighScores_.clear();
     setState(GameState::Logo);
     return true;
 }
 
 std::int32_t GameEngine::maxScrollY() const {
-    if (!backdrop) return 0;
-    const std::int32_t below = std::int32_t{backdrop->heightPixels} - kViewHeight;
+    if (!backdrop_) return 0;
+    const std::int32_t below = std::int32_t{backdrop_->heightPixels} - kViewHeight;
     return below > 0 ? below : 0;
 }
 
 bool GameEngine::loadBackdrop(const std::string& mapName) {
-    std::optional<Level> loaded = loadLevel(archive, mapName);
+    std::optional<Level> loaded = loadLevel(archive_, mapName);
     if (!loaded) return false;
-    backdrop = std::move(loaded);
+    backdrop_ = std::move(loaded);
     return true;
 }
 
 void GameEngine::showMessage(std::string title, std::string text, std::int32_t ticks) {
-    message.show(std::move(title), std::move(text), ticks);
+    message_.show(std::move(title), std::move(text), ticks);
 }
 
 void GameEngine::playMusic(const std::string& name, bool loop) const {
@@ -66,56 +66,56 @@ void GameEngine::playSound(SoundId id, std::int32_t priority) const {
 void GameEngine::setState(GameState s) { enterState(s, StateEntry::Fresh); }
 
 void GameEngine::enterState(GameState s, StateEntry entry) {
-    state = s;
+    state_ = s;
     switch (entry) {
     case StateEntry::Over:
         return;
     case StateEntry::Resume:
-        stateTicks = 0;
+        stateTicks_ = 0;
         return;
     case StateEntry::Level:
-        overlay = Overlay::None;
-        stateTicks = 0;
-        message.ticks = 0;
+        overlay_ = Overlay::None;
+        stateTicks_ = 0;
+        message_.ticks = 0;
         return;
     case StateEntry::Fresh:
         break;
     }
-    overlay = Overlay::None;
-    stateTicks = 0;
-    fade = 255;
+    overlay_ = Overlay::None;
+    stateTicks_ = 0;
+    fade_ = 255;
     // The menus' cursors go back to their first items: the title menu always opens there, and so
     // does the pause menu when play comes back to it.
-    screens.titleMenu.cursor = 0;
-    overlays.pauseMenu.cursor = 0;
-    message.ticks = 0;
+    screens_.titleMenu.cursor = 0;
+    overlays_.pauseMenu.cursor = 0;
+    message_.ticks = 0;
     switch (s) {
     case GameState::Logo:
-        screens.logo.enter(*this);
+        screens_.logo.enter(*this);
         break;
     case GameState::Intro:
-        screens.intro.enter(*this);
+        screens_.intro.enter(*this);
         break;
     case GameState::Title:
-        screens.title.enter(*this);
+        screens_.title.enter(*this);
         break;
     case GameState::TitleMenu:
-        screens.titleMenu.enter(*this);
+        screens_.titleMenu.enter(*this);
         break;
     case GameState::ChooseSkill:
-        screens.chooseSkill.enter(*this);
+        screens_.chooseSkill.enter(*this);
         break;
     case GameState::LevelComplete:
-        screens.levelComplete.enter(*this);
+        screens_.levelComplete.enter(*this);
         break;
     case GameState::EpisodeEnd:
-        screens.episodeEnd.enter(*this);
+        screens_.episodeEnd.enter(*this);
         break;
     case GameState::GameOver:
-        screens.gameOver.enter(*this);
+        screens_.gameOver.enter(*this);
         break;
     case GameState::HighScores:
-        screens.highScores.enter(*this);
+        screens_.highScores.enter(*this);
         break;
     case GameState::Playing:
     case GameState::Demo:
@@ -125,99 +125,99 @@ void GameEngine::enterState(GameState s, StateEntry entry) {
 }
 
 GameEngine::TickRequests GameEngine::tick(const TickInput& input) {
-    settingsChanged = false;
+    settingsChanged_ = false;
     rebindRequest.reset();
     // F12 keeps the frame shown before this tick, in every state; a pending key binding that took
     // the key has it alone.
     if (input.hotKey(HotKey::Screenshot) && !input.rebindTookKey) saveScreenshot();
-    stateTicks += 1;
-    switch (state) {
+    stateTicks_ += 1;
+    switch (state_) {
     case GameState::Logo:
-        screens.logo.tick(*this, input);
+        screens_.logo.tick(*this, input);
         break;
     case GameState::Intro:
-        screens.intro.tick(*this, input);
+        screens_.intro.tick(*this, input);
         break;
     case GameState::Title:
-        screens.title.tick(*this, input);
+        screens_.title.tick(*this, input);
         break;
     case GameState::TitleMenu:
-        screens.titleMenu.tick(*this, input);
+        screens_.titleMenu.tick(*this, input);
         break;
     case GameState::ChooseSkill:
-        screens.chooseSkill.tick(*this, input);
+        screens_.chooseSkill.tick(*this, input);
         break;
     case GameState::Playing:
-        screens.playing.tick(*this, input);
+        screens_.playing.tick(*this, input);
         break;
     case GameState::Demo:
-        screens.demo.tick(*this, input);
+        screens_.demo.tick(*this, input);
         break;
     case GameState::LevelComplete:
-        screens.levelComplete.tick(*this, input);
+        screens_.levelComplete.tick(*this, input);
         break;
     case GameState::EpisodeEnd:
-        screens.episodeEnd.tick(*this, input);
+        screens_.episodeEnd.tick(*this, input);
         break;
     case GameState::GameOver:
-        screens.gameOver.tick(*this, input);
+        screens_.gameOver.tick(*this, input);
         break;
     case GameState::HighScores:
-        screens.highScores.tick(*this, input);
+        screens_.highScores.tick(*this, input);
         break;
     case GameState::TextViewer:
-        screens.textViewer.tick(*this, input);
+        screens_.textViewer.tick(*this, input);
         break;
     }
     TickRequests requests;
     requests.rebind = std::exchange(rebindRequest, std::nullopt);
-    requests.settingsChanged = settingsChanged;
+    requests.settingsChanged = settingsChanged_;
     return requests;
 }
 
-void GameEngine::openStatus() { overlay = Overlay::StatusScreen; }
+void GameEngine::openStatus() { overlay_ = Overlay::StatusScreen; }
 
 void GameEngine::openPauseMenu() {
-    overlays.pauseMenu.cursor = 0;
-    overlay = Overlay::PauseMenu;
+    overlays_.pauseMenu.cursor = 0;
+    overlay_ = Overlay::PauseMenu;
 }
 
 void GameEngine::openControls() {
-    overlays.controls.cursor = 0; // the column choice stays as it was last set
-    overlay = Overlay::ControlsConfig;
+    overlays_.controls.cursor = 0; // the column choice stays as it was last set
+    overlay_ = Overlay::ControlsConfig;
 }
 
 void GameEngine::openSlotDialog(bool saves) {
-    overlays.slotDialog.saves = saves;
-    overlays.slotDialog.cursor = 0;
-    overlay = Overlay::SlotDialog;
+    overlays_.slotDialog.saves = saves;
+    overlays_.slotDialog.cursor = 0;
+    overlay_ = Overlay::SlotDialog;
 }
 
-void GameEngine::closeOverlay() { overlay = Overlay::None; }
+void GameEngine::closeOverlay() { overlay_ = Overlay::None; }
 
-void GameEngine::backFromOverlay() { overlay = state == GameState::Playing ? Overlay::PauseMenu : Overlay::None; }
+void GameEngine::backFromOverlay() { overlay_ = state_ == GameState::Playing ? Overlay::PauseMenu : Overlay::None; }
 
 void GameEngine::openTextViewer(std::string title, const std::string& entryName, GameState returnTo) {
-    screens.textViewer.open(*this, std::move(title), entryName, returnTo);
+    screens_.textViewer.open(*this, std::move(title), entryName, returnTo);
     // Not an entry through setState: backdrop, music, overlay, fade and the tick count stay.
     enterState(GameState::TextViewer, StateEntry::Over);
 }
 
 void GameEngine::tickOverlay(const TickInput& input) {
-    switch (overlay) {
+    switch (overlay_) {
     case Overlay::None:
         break;
     case Overlay::StatusScreen:
-        overlays.status.tick(*this, input);
+        overlays_.status.tick(*this, input);
         break;
     case Overlay::PauseMenu:
-        overlays.pauseMenu.tick(*this, input);
+        overlays_.pauseMenu.tick(*this, input);
         break;
     case Overlay::ControlsConfig:
-        overlays.controls.tick(*this, input);
+        overlays_.controls.tick(*this, input);
         break;
     case Overlay::SlotDialog:
-        overlays.slotDialog.tick(*this, input);
+        overlays_.slotDialog.tick(*this, input);
         break;
     }
 }

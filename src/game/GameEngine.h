@@ -8,6 +8,10 @@
 // `quitRequested` after each batch of ticks. Tools and tests drive the same
 // object without audio, and may step the world directly with `worldStep`.
 //
+// The engine's data is private. Callers read it through the read-only accessors and change it
+// only by ticking, by the named operations below (starting a game or a level, a recorder's log,
+// a recording's random state) or, in tests alone, through `TestAccess`.
+//
 // Each state and each overlay is its own small type with its own fields, tick and drawing
 // (Screens.h); the engine holds one of each and dispatches to the one `state` or `overlay` names.
 // Every change of state goes through one entry, whose common part `setState` runs in full.
@@ -140,32 +144,68 @@ public:
     // How far the backdrop scrolls down: its height in pixels less 200, at least 0 (0 without one).
     std::int32_t maxScrollY() const;
 
-    // The game's data, which the tools and tests still read and set directly.
-    Episode episode;
-    DatArchive archive;
-    Settings* settings = nullptr; // not owned
-    std::filesystem::path workingFolder;
-    GameState state = GameState::Logo;
-    Overlay overlay = Overlay::None;
-    std::optional<Level> backdrop; // the map behind the front-end screens
-    // The played world: level, actors, hero, random state (never reseeded: new games and demos
-    // continue it) and the camera, which also scrolls the front-end backdrop.
-    World world;
-    GameStats stats;
-    std::vector<HighScoreEntry> highScores;
-    std::vector<HighScoreEntry> unsavedHighScores; // entered, but not yet in the file (a save failed)
-    std::uint32_t stateTicks = 0;                  // ticks since the state was entered
-    std::int32_t fade = 255;
-    MessageBox message;
-    bool quitRequested = false;
-    bool settingsChanged = false; // the last tick changed the settings; `tick` reports it too
-    PlayLog* playLog = nullptr;   // not owned; null: play is not noted
+    // What the program around the engine, the tools and the tests read.
+    const Episode& episode() const { return episode_; }
+    const DatArchive& archive() const { return archive_; } // the episode's archive, opened once
+    const Settings* settings() const { return settings_; }
+    const std::filesystem::path& workingFolder() const { return workingFolder_; }
+    GameState state() const { return state_; }
+    Overlay overlay() const { return overlay_; }
+    const std::optional<Level>& backdrop() const { return backdrop_; } // the map behind the front-end screens
+    const World& world() const { return world_; }
+    const GameStats& stats() const { return stats_; }
+    const std::vector<HighScoreEntry>& highScores() const { return highScores_; }
+    // Entered, but not yet in the file (a save failed).
+    const std::vector<HighScoreEntry>& unsavedHighScores() const { return unsavedHighScores_; }
+    std::uint32_t stateTicks() const { return stateTicks_; } // ticks since the state was entered
+    std::int32_t fade() const { return fade_; }              // the frame's brightness, 255 at full
+    const MessageBox& message() const { return message_; }
+    bool quitRequested() const { return quitRequested_; }
+    bool settingsChanged() const { return settingsChanged_; } // the last tick changed the settings
+    const ScreenTable& screens() const { return screens_; }
+    const OverlayTable& overlays() const { return overlays_; }
 
-    // Each screen and overlay with its own fields; `state` and `overlay` name the ones that run.
-    ScreenTable screens;
-    OverlayTable overlays;
+    // Replaces the world's random state, as a recording whose header names the state its level
+    // began with replays it.
+    void setRandomState(std::uint32_t randomState) { world_.randomState = randomState; }
+
+    // Notes play into `log` from now on (null: play is not noted); the log is not owned and must
+    // outlive the engine or be detached first.
+    void setPlayLog(PlayLog* log) { playLog_ = log; }
+    const PlayLog* playLog() const { return playLog_; }
+
+    // The door through which a test puts the engine into a situation its input does not reach
+    // simply; declared here and defined only by the tests (tests/support/EngineAccess.h).
+    struct TestAccess;
 
 private:
+    friend struct TestAccess;
+
+    // The game's data.
+    Episode episode_;
+    DatArchive archive_;
+    Settings* settings_ = nullptr; // not owned
+    std::filesystem::path workingFolder_;
+    GameState state_ = GameState::Logo;
+    Overlay overlay_ = Overlay::None;
+    std::optional<Level> backdrop_; // the map behind the front-end screens
+    // The played world: level, actors, hero, random state (never reseeded: new games and demos
+    // continue it) and the camera, which also scrolls the front-end backdrop.
+    World world_;
+    GameStats stats_;
+    std::vector<HighScoreEntry> highScores_;
+    std::vector<HighScoreEntry> unsavedHighScores_; // entered, but not yet in the file (a save failed)
+    std::uint32_t stateTicks_ = 0;                  // ticks since the state was entered
+    std::int32_t fade_ = 255;
+    MessageBox message_;
+    bool quitRequested_ = false;
+    bool settingsChanged_ = false; // the last tick changed the settings; `tick` reports it too
+    PlayLog* playLog_ = nullptr;   // not owned; null: play is not noted
+
+    // Each screen and overlay with its own fields; `state_` and `overlay_` name the ones that run.
+    ScreenTable screens_;
+    OverlayTable overlays_;
+
     friend struct LogoScreen;
     friend struct IntroScreen;
     friend struct TitleScreen;

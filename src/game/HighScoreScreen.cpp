@@ -66,12 +66,12 @@ void GameOverScreen::tickNameEntry(GameEngine& engine, const TickInput& input) {
         // The table shows the new entry whatever happens to the file. The file is read again and
         // merged just before it is written, so a game running beside this one loses nothing; a
         // file that could not be read is left as it is, and the entry is kept for the next save.
-        const HighScoreEntry entry = highScoreEntry(name, engine.stats.score, engine.stats.levelIndex + 1);
-        insertHighScore(engine.highScores, entry.name, entry.score, entry.level);
-        engine.unsavedHighScores.push_back(entry);
+        const HighScoreEntry entry = highScoreEntry(name, engine.stats_.score, engine.stats_.levelIndex + 1);
+        insertHighScore(engine.highScores_, entry.name, entry.score, entry.level);
+        engine.unsavedHighScores_.push_back(entry);
         std::string error;
-        const bool saved = addHighScores(engine.workingFolder / engine.episode.scoreFile, engine.unsavedHighScores,
-                                         engine.highScores, &error);
+        const bool saved = addHighScores(engine.workingFolder_ / engine.episode_.scoreFile, engine.unsavedHighScores_,
+                                         engine.highScores_, &error);
         nameEntryActive = false;
         engine.setState(GameState::HighScores);
         if (!saved)
@@ -114,16 +114,16 @@ void GameOverScreen::tickNameEntry(GameEngine& engine, const TickInput& input) {
 }
 
 void HighScoresScreen::enter(GameEngine& engine) {
-    if (!engine.backdrop) engine.loadBackdrop(engine.episode.titlePicture);
+    if (!engine.backdrop_) engine.loadBackdrop(engine.episode_.titlePicture);
 }
 
 void HighScoresScreen::tick(GameEngine& engine, const TickInput& input) {
-    if (engine.message.ticks > 0) engine.message.ticks -= 1; // a word on the score file, when there is one
-    if (engine.stateTicks > kHighScoresWaitTicks && anyKeyOrButton(input)) engine.setState(GameState::TitleMenu);
+    if (engine.message_.ticks > 0) engine.message_.ticks -= 1; // a word on the score file, when there is one
+    if (engine.stateTicks_ > kHighScoresWaitTicks && anyKeyOrButton(input)) engine.setState(GameState::TitleMenu);
 }
 
 void HighScoresScreen::draw(const GameEngine& engine, FrameBuffer& frame) const {
-    const std::vector<HighScoreEntry>& highScores = engine.highScores;
+    const std::vector<HighScoreEntry>& highScores = engine.highScores_;
     drawPanel(frame, 28, 16, 264, 168, "{14}TOP ROMPERS");
     const std::size_t count = std::min(highScores.size(), kHighScoreCount);
     for (std::size_t j = 0; j < count; ++j) {

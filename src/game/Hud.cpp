@@ -44,23 +44,23 @@ std::int32_t heroPixel(float v) {
 } // namespace
 
 std::optional<GameEngine::PetDirection> GameEngine::nearestPetDirection() const {
-    const std::int32_t px = heroPixel(world.player.x);
-    const std::int32_t py = heroPixel(world.player.y);
-    const std::optional<LevelPoint> pet = world.level.nearestPet(px, py);
+    const std::int32_t px = heroPixel(world_.player.x);
+    const std::int32_t py = heroPixel(world_.player.y);
+    const std::optional<LevelPoint> pet = world_.level.nearestPet(px, py);
     if (!pet) return std::nullopt;
     return PetDirection{std::int64_t{pet->x} - px, std::int64_t{pet->y} - py};
 }
 
 void GameEngine::drawHud(FrameBuffer& frame) const {
-    const Level& map = world.level.level;
+    const Level& map = world_.level.level;
 
     if (const SpriteSet* meter = map.findSprite(kMeterSprite)) {
-        const std::size_t index = meterFrame(stats.skill, stats.health);
+        const std::size_t index = meterFrame(stats_.skill, stats_.health);
         if (index < meter->frames.size()) drawSprite(frame, meter->frame(index), 3, 5, false, -1, kScreenHeight);
     }
 
-    const bool pointerShown = stats.skill == kSkillEasy || (stats.skill == kSkillMedium && stats.levelIndex < 5);
-    if (pointerShown && world.level.petsRescued < world.level.petsTotal) {
+    const bool pointerShown = stats_.skill == kSkillEasy || (stats_.skill == kSkillMedium && stats_.levelIndex < 5);
+    if (pointerShown && world_.level.petsRescued < world_.level.petsTotal) {
         const std::optional<PetDirection> pet = nearestPetDirection();
         const SpriteSet* arrows = map.findSprite(kArrowSprite);
         if (pet && arrows && !arrows->frames.empty()) {
@@ -74,15 +74,17 @@ void GameEngine::drawHud(FrameBuffer& frame) const {
         }
     }
 
-    std::string line = "{14}" + std::to_string(stats.score) + " {7}L:" + std::to_string(stats.lives);
-    if (world.level.petsTotal > 0)
-        line += " {10}P:" + std::to_string(std::max(world.level.petsTotal - world.level.petsRescued, 0));
-    if (stats.weapon != 0) line += std::string(" {11}") + weaponName(stats.weapon) + ":" + std::to_string(stats.ammo);
+    std::string line = "{14}" + std::to_string(stats_.score) + " {7}L:" + std::to_string(stats_.lives);
+    if (world_.level.petsTotal > 0)
+        line += " {10}P:" + std::to_string(std::max(world_.level.petsTotal - world_.level.petsRescued, 0));
+    if (stats_.weapon != 0)
+        line += std::string(" {11}") + weaponName(stats_.weapon) + ":" + std::to_string(stats_.ammo);
     fillRect(frame, 152, 2, 166, 11, 0);
     drawText(frame, 154, 4, line, 15, -1);
 
-    if (const Actor* boss = world.actors.boss();
-        boss && std::abs(static_cast<double>(boss->x) - (static_cast<double>(world.cameraX) + 160.0)) < kBossBarRange) {
+    if (const Actor* boss = world_.actors.boss();
+        boss &&
+        std::abs(static_cast<double>(boss->x) - (static_cast<double>(world_.cameraX) + 160.0)) < kBossBarRange) {
         fillRect(frame, 96, 16, 128, 10, 0);
         drawFrame(frame, 96, 16, 128, 10, 12);
         const std::int64_t w =
@@ -93,16 +95,16 @@ void GameEngine::drawHud(FrameBuffer& frame) const {
         drawTextCentred(frame, 28, "{14}CYCLOPS", 14, 0);
     }
 
-    if (state == GameState::Demo && (stateTicks / kDemoBannerTicks) % 2 == 1)
+    if (state_ == GameState::Demo && (stateTicks_ / kDemoBannerTicks) % 2 == 1)
         drawTextCentred(frame, 20, "{14}DEMO MODE - PRESS ANY BUTTON", 14, 0);
 
     drawMessage(frame);
 }
 
 void GameEngine::drawMessage(FrameBuffer& frame) const {
-    if (!message.shown()) return;
-    drawPanel(frame, 28, 134, 264, 56, "{14}" + message.title);
-    drawText(frame, 38, 148, message.text, 15, -1);
+    if (!message_.shown()) return;
+    drawPanel(frame, 28, 134, 264, 56, "{14}" + message_.title);
+    drawText(frame, 38, 148, message_.text, 15, -1);
 }
 
 } // namespace romp

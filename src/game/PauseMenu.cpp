@@ -48,9 +48,9 @@ void StatusOverlay::tick(GameEngine& engine, const TickInput& input) {
 }
 
 void StatusOverlay::draw(const GameEngine& engine, FrameBuffer& frame) const {
-    const GameStats& stats = engine.stats;
-    const World& world = engine.world;
-    const LevelInfo* level = currentLevel(engine.episode, stats.levelIndex);
+    const GameStats& stats = engine.stats_;
+    const World& world = engine.world_;
+    const LevelInfo* level = currentLevel(engine.episode_, stats.levelIndex);
     const std::int32_t number = level ? level->number : stats.levelIndex + 1;
     drawPanel(frame, 24, 24, 272, 152, "{14}Level " + std::to_string(number) + " Status / " + skillName(stats.skill));
     const std::int32_t unsaved = std::max(world.level.petsTotal - world.level.petsRescued, 0);
@@ -67,7 +67,7 @@ void StatusOverlay::draw(const GameEngine& engine, FrameBuffer& frame) const {
 }
 
 void PauseMenuOverlay::tick(GameEngine& engine, const TickInput& input) {
-    Settings* settings = engine.settings;
+    Settings* settings = engine.settings_;
     if (input.isPressed(Action::Up)) {
         cursor = (cursor + kPauseItems - 1) % kPauseItems;
         engine.playSound(SoundId::Tick, 3);
@@ -95,7 +95,7 @@ void PauseMenuOverlay::tick(GameEngine& engine, const TickInput& input) {
         break;
     case 3: {
         engine.closeOverlay();
-        const LevelInfo* level = currentLevel(engine.episode, engine.stats.levelIndex);
+        const LevelInfo* level = currentLevel(engine.episode_, engine.stats_.levelIndex);
         engine.openTextViewer("HINTS & TRICKS", level ? level->hintFile : std::string(), GameState::Playing);
         break;
     }
@@ -112,7 +112,7 @@ void PauseMenuOverlay::tick(GameEngine& engine, const TickInput& input) {
         if (cursor == 7)
             settings->scaleMode = settings->scaleMode == ScaleMode::Integer ? ScaleMode::Fit : ScaleMode::Integer;
         if (cursor == 8) settings->aspect43 = !settings->aspect43;
-        engine.settingsChanged = true; // the menu stays open
+        engine.settingsChanged_ = true; // the menu stays open
         break;
     case 9:
         engine.setState(GameState::TitleMenu); // the game is abandoned without a high-score check
@@ -123,7 +123,7 @@ void PauseMenuOverlay::tick(GameEngine& engine, const TickInput& input) {
 }
 
 void PauseMenuOverlay::draw(const GameEngine& engine, FrameBuffer& frame) const {
-    const Settings* settings = engine.settings;
+    const Settings* settings = engine.settings_;
     const bool music = settings && settings->musicEnabled;
     const bool blaster = settings && settings->soundBlaster;
     const bool sharp = !settings || settings->scaleMode != ScaleMode::Integer;

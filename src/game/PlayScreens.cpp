@@ -25,7 +25,7 @@ Controls playControls(const TickInput& input) {
 }
 
 void PlayScreen::tick(GameEngine& engine, const TickInput& input) {
-    if (engine.overlay != Overlay::None) {
+    if (engine.overlay_ != Overlay::None) {
         engine.tickOverlay(input); // the world stands still
         return;
     }
@@ -53,19 +53,19 @@ bool PlayScreen::tickHotKeys(GameEngine& engine, std::int32_t scancode) {
 }
 
 void DemoScreen::start(GameEngine& engine) {
-    const Episode& episode = engine.episode;
+    const Episode& episode = engine.episode_;
     if (episode.demoFiles.empty()) return;
     // The counter's magnitude picks the file; worked in 64 bits so that no value overflows.
     const std::int64_t k = std::llabs(std::int64_t{counter});
     counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
     const auto i = static_cast<std::size_t>(k % static_cast<std::int64_t>(episode.demoFiles.size()));
 
-    std::optional<std::vector<std::uint8_t>> bytes = engine.archive.read(kDemoEntryKind, episode.demoFiles[i]);
+    std::optional<std::vector<std::uint8_t>> bytes = engine.archive_.read(kDemoEntryKind, episode.demoFiles[i]);
     if (!bytes || bytes->empty()) return; // the next tick tries the next file
 
     data = std::move(*bytes);
     position = 0;
-    engine.stats.resetForNewGame(kSkillMedium);
+    engine.stats_.resetForNewGame(kSkillMedium);
     if (episode.levels.empty()) return;
     const auto level = static_cast<std::int32_t>(i % episode.levels.size());
     if (engine.startLevel(level)) engine.enterState(GameState::Demo, GameEngine::StateEntry::Over);

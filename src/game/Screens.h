@@ -17,7 +17,7 @@
 
 namespace romp {
 
-class FrameBuffer;
+struct FrameBuffer;
 class GameEngine;
 struct TickInput;
 

@@ -30,7 +30,7 @@ void GameEngine::saveScreenshot() {
     int n = 0;
     for (; n < kMaxScreenshots; ++n) {
         std::error_code ec;
-        const bool taken = std::filesystem::exists(workingFolder / screenshotName(n), ec);
+        const bool taken = std::filesystem::exists(workingFolder_ / screenshotName(n), ec);
         if (!taken && !ec) break;
     }
     if (n == kMaxScreenshots) {
@@ -41,11 +41,11 @@ void GameEngine::saveScreenshot() {
     FrameBuffer frame;
     render(frame);
     const auto bytes = encodeFramePng(frame);
-    if (!bytes || !writeFileSafely(workingFolder / name, *bytes)) {
+    if (!bytes || !writeFileSafely(workingFolder_ / name, *bytes)) {
         showMessage(kScreenshotTitle, "Could not write " + name + ".", kScreenshotMessageTicks);
         return;
     }
-    offerFile(workingFolder / name, "image/png"); // in the browser: a download
+    offerFile(workingFolder_ / name, "image/png"); // in the browser: a download
     showMessage(kScreenshotTitle, "Saved " + name, kScreenshotMessageTicks);
 }
 

@@ -20,25 +20,25 @@ constexpr std::int32_t kQuickSlot = 0;
 SaveRecord GameEngine::saveRecordFromGame(std::string name) const {
     SaveRecord r;
     r.valid = true;
-    r.episodeNumber = episode.number;
-    r.levelIndex = stats.levelIndex;
-    r.skill = stats.skill;
-    r.score = stats.score;
-    r.lives = stats.lives;
-    r.health = stats.health;
-    r.weapon = stats.weapon;
-    r.ammo = stats.ammo;
+    r.episodeNumber = episode_.number;
+    r.levelIndex = stats_.levelIndex;
+    r.skill = stats_.skill;
+    r.score = stats_.score;
+    r.lives = stats_.lives;
+    r.health = stats_.health;
+    r.weapon = stats_.weapon;
+    r.ammo = stats_.ammo;
     r.name = std::move(name);
     return r;
 }
 
 bool GameEngine::applySaveRecord(const SaveRecord& record) {
-    stats.skill = record.skill;
-    stats.score = record.score;
-    stats.lives = record.lives;
-    stats.health = record.health;
-    stats.weapon = record.weapon;
-    stats.ammo = record.ammo;
+    stats_.skill = record.skill;
+    stats_.score = record.score;
+    stats_.lives = record.lives;
+    stats_.health = record.health;
+    stats_.weapon = record.weapon;
+    stats_.ammo = record.ammo;
     // Restarts the level: the health pool for the skill, a refill only when health ran out, no
     // checkpoint, and Playing with no overlay.
     return startLevel(record.levelIndex);
@@ -53,17 +53,17 @@ void SlotDialogOverlay::tick(GameEngine& engine, const TickInput& input) {
         engine.backFromOverlay();
     } else if (input.isPressed(Action::Confirm) || input.isPressed(Action::Jump)) {
         const std::int32_t slot = std::clamp(cursor, 0, kSlotCount - 1);
-        const GameStats& stats = engine.stats;
+        const GameStats& stats = engine.stats_;
         if (saves) {
             const std::string name = "Lv" + std::to_string(stats.levelIndex + 1) + " " + skillName(stats.skill) + " " +
                                      std::to_string(stats.score);
-            const bool saved = writeSlot(engine.workingFolder, slot, engine.saveRecordFromGame(name));
+            const bool saved = writeSlot(engine.workingFolder_, slot, engine.saveRecordFromGame(name));
             engine.closeOverlay();
             // A save that failed is reported as such, never as saved.
             engine.showMessage(
                 "SAVE GAME", (saved ? "Saved to slot " : "Could not save to slot ") + std::to_string(slot) + ".", 100);
         } else {
-            const SaveRecord record = readSlot(engine.workingFolder, engine.episode.number, slot);
+            const SaveRecord record = readSlot(engine.workingFolder_, engine.episode_.number, slot);
             if (record.valid) engine.applySaveRecord(record);
         }
     }
@@ -72,15 +72,15 @@ void SlotDialogOverlay::tick(GameEngine& engine, const TickInput& input) {
 void PlayScreen::tickSaveKeys(GameEngine& engine, std::int32_t scancode) {
     if (scancode == scancodeOf(HotKey::QuickSave)) {
         const bool saved =
-            writeSlot(engine.workingFolder, kQuickSlot,
-                      engine.saveRecordFromGame("Quick Save - Level " + std::to_string(engine.stats.levelIndex + 1)));
+            writeSlot(engine.workingFolder_, kQuickSlot,
+                      engine.saveRecordFromGame("Quick Save - Level " + std::to_string(engine.stats_.levelIndex + 1)));
         if (saved) {
             engine.showMessage("QUICK SAVE", "Your current game has been saved\nat SAVE POSITION 0.", 120);
         } else {
             engine.showMessage("QUICK SAVE", "Quick save failed.", 120);
         }
     } else if (scancode == scancodeOf(HotKey::QuickRestore)) {
-        const SaveRecord record = readSlot(engine.workingFolder, engine.episode.number, kQuickSlot);
+        const SaveRecord record = readSlot(engine.workingFolder_, engine.episode_.number, kQuickSlot);
         // "Loaded" only when the level did start again; a level that cannot load leaves play as it
         // was (with the tally taken) and says nothing.
         if (record.valid && engine.applySaveRecord(record))
@@ -95,7 +95,7 @@ void SlotDialogOverlay::draw(const GameEngine& engine, FrameBuffer& frame) const
         const bool selected = s == cursor;
         if (selected) fillRect(frame, 30, y - 1, 260, 11, 1);
         // Read at every drawing, so a save just made shows at once.
-        const SaveRecord record = readSlot(engine.workingFolder, engine.episode.number, s);
+        const SaveRecord record = readSlot(engine.workingFolder_, engine.episode_.number, s);
         std::string label = std::to_string(s) + ": " + (record.valid ? record.name : std::string("(Empty)"));
         if (label.size() > kSlotLabelLength) label.resize(kSlotLabelLength);
         const int colour = selected ? 14 : (record.valid ? 15 : 8);

@@ -28,7 +28,7 @@ void TextViewerScreen::open(GameEngine& engine, std::string newTitle, const std:
     title = std::move(newTitle);
     returnTo = newReturnTo;
     scroll = 0;
-    if (const auto text = engine.archive.readText(kTextEntryKind, entryName)) {
+    if (const auto text = engine.archive_.readText(kTextEntryKind, entryName)) {
         lines = wrapText(*text, kTextPageColumns);
     } else {
         lines = {kNoTextLine};
@@ -37,7 +37,7 @@ void TextViewerScreen::open(GameEngine& engine, std::string newTitle, const std:
 
 void TextViewerScreen::tick(GameEngine& engine, const TickInput& input) {
     const auto count = static_cast<std::int32_t>(std::min<std::size_t>(lines.size(), INT32_MAX));
-    const bool onBeat = engine.stateTicks % kViewerScrollTicks == 0;
+    const bool onBeat = engine.stateTicks_ % kViewerScrollTicks == 0;
     if (input.isHeld(Action::Down)) {
         if (onBeat) scroll = std::min(scroll + 1, std::max(0, count - kViewerVisibleLines));
     } else if (input.isHeld(Action::Up)) {

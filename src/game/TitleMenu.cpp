@@ -26,14 +26,14 @@ bool choicePressed(const TickInput& input) {
 } // namespace
 
 void TitleMenuScreen::enter(GameEngine& engine) {
-    engine.loadBackdrop(engine.episode.titlePicture);
-    engine.world.cameraX = 0;
-    if (engine.backdrop) engine.world.cameraY = engine.maxScrollY();
-    engine.playMusic(engine.episode.titleMusic, true);
+    engine.loadBackdrop(engine.episode_.titlePicture);
+    engine.world_.cameraX = 0;
+    if (engine.backdrop_) engine.world_.cameraY = engine.maxScrollY();
+    engine.playMusic(engine.episode_.titleMusic, true);
 }
 
 void TitleMenuScreen::tick(GameEngine& engine, const TickInput& input) {
-    if (engine.overlay != Overlay::None) {
+    if (engine.overlay_ != Overlay::None) {
         engine.tickOverlay(input);
         return;
     }
@@ -70,7 +70,7 @@ void TitleMenuScreen::tick(GameEngine& engine, const TickInput& input) {
         engine.setState(GameState::Intro);
         break;
     case 7:
-        engine.quitRequested = true;
+        engine.quitRequested_ = true;
         break;
     default:
         break;

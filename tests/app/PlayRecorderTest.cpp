@@ -5,6 +5,7 @@
 #include "app/MainLoop.h"
 #include "app/TestEpisode.h"
 #include "game/GameEngine.h"
+#include "support/EngineAccess.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,7 @@ struct RecorderFixture : ::testing::Test {
         auto other = std::make_unique<romp::GameEngine>();
         EXPECT_TRUE(other->initialise(episode, nullptr, nullptr, dir.path()));
         EXPECT_TRUE(other->startNewGame(recorder.header.skill, recorder.header.levelIndex));
-        other->world.randomState = recorder.header.randomState;
+        other->setRandomState(recorder.header.randomState);
         std::uint8_t previous = 0;
         for (std::uint8_t b : recorder.bytes) {
             other->worldStep(romp::decodeDemoByte(b, previous));
@@ -123,17 +124,17 @@ struct RecorderFixture : ::testing::Test {
     }
 
     void expectSameWorld(const romp::GameEngine& a, const romp::GameEngine& b) const {
-        EXPECT_EQ(a.world.player.x, b.world.player.x);
-        EXPECT_EQ(a.world.player.y, b.world.player.y);
-        EXPECT_EQ(a.world.player.vx, b.world.player.vx);
-        EXPECT_EQ(a.world.player.vy, b.world.player.vy);
-        EXPECT_EQ(a.world.level.levelTicks, b.world.level.levelTicks);
-        EXPECT_EQ(a.stats.score, b.stats.score);
-        EXPECT_EQ(a.stats.health, b.stats.health);
-        EXPECT_EQ(a.world.randomState, b.world.randomState);
-        EXPECT_EQ(a.world.actors.actors.size(), b.world.actors.actors.size());
-        EXPECT_EQ(a.world.cameraX, b.world.cameraX);
-        EXPECT_EQ(a.world.cameraY, b.world.cameraY);
+        EXPECT_EQ(a.world().player.x, b.world().player.x);
+        EXPECT_EQ(a.world().player.y, b.world().player.y);
+        EXPECT_EQ(a.world().player.vx, b.world().player.vx);
+        EXPECT_EQ(a.world().player.vy, b.world().player.vy);
+        EXPECT_EQ(a.world().level.levelTicks, b.world().level.levelTicks);
+        EXPECT_EQ(a.stats().score, b.stats().score);
+        EXPECT_EQ(a.stats().health, b.stats().health);
+        EXPECT_EQ(a.world().randomState, b.world().randomState);
+        EXPECT_EQ(a.world().actors.actors.size(), b.world().actors.actors.size());
+        EXPECT_EQ(a.world().cameraX, b.world().cameraX);
+        EXPECT_EQ(a.world().cameraY, b.world().cameraY);
     }
 };
 
@@ -141,7 +142,7 @@ struct RecorderFixture : ::testing::Test {
 
 TEST_F(RecorderFixture, NewGameLevelIsRecordedStepForStepUntilItEnds) {
     engine->setState(GameState::ChooseSkill);
-    engine->world.randomState = 12345; // as after a demo: the recording leaves it as it is
+    engine->setRandomState(12345); // as after a demo: the recording leaves it as it is
     ticks(1);
     // Hard, confirmed with Jump, which stays held into the level.
     hold(romp::Action::Down, true);
@@ -150,13 +151,13 @@ TEST_F(RecorderFixture, NewGameLevelIsRecordedStepForStepUntilItEnds) {
     ticks(1);
     hold(romp::Action::Jump, true);
     ticks(1);
-    ASSERT_EQ(engine->state, GameState::Playing);
+    ASSERT_EQ(engine->state(), GameState::Playing);
     EXPECT_EQ(recorder.phase, PlayRecorder::Phase::Recording);
     EXPECT_EQ(recorder.header.skill, romp::kSkillHard); // the cursor moved down to the third item
     EXPECT_EQ(recorder.header.levelIndex, 0);
     EXPECT_EQ(recorder.header.episode, 1);
     EXPECT_EQ(recorder.header.randomState, 12345u);
-    EXPECT_EQ(engine->world.randomState, 12345u);
+    EXPECT_EQ(engine->world().randomState, 12345u);
 
     ticks(20); // jump still held from the skill screen
     hold(romp::Action::Jump, false);
@@ -170,7 +171,7 @@ TEST_F(RecorderFixture, NewGameLevelIsRecordedStepForStepUntilItEnds) {
     hold(romp::Action::Fire, false);
     ticks(40);
     EXPECT_EQ(recorder.bytes.size(), 105u);
-    EXPECT_GT(engine->world.player.x, 100.0f); // the hero ran from its start at x 40
+    EXPECT_GT(engine->world().player.x, 100.0f); // the hero ran from its start at x 40
     expectSameWorld(*engine, *replay());
 
     // An open overlay stands the world still: no bytes.
@@ -178,9 +179,9 @@ TEST_F(RecorderFixture, NewGameLevelIsRecordedStepForStepUntilItEnds) {
     ticks(1);
     hold(romp::Action::Pause, false);
     ticks(5);
-    EXPECT_EQ(engine->overlay, romp::Overlay::PauseMenu);
+    EXPECT_EQ(engine->overlay(), romp::Overlay::PauseMenu);
     EXPECT_EQ(recorder.bytes.size(), 105u);
-    engine->overlay = romp::Overlay::None;
+    EngineAccess::overlay(*engine) = romp::Overlay::None;
     hold(romp::Action::Left, true);
     ticks(25);
     EXPECT_EQ(recorder.bytes.size(), 130u);
@@ -230,11 +231,11 @@ TEST_F(RecorderFixture, SameLevelStartedOverOnItsFirstTickEndsTheRecording) {
     ASSERT_TRUE(engine->startNewGame(romp::kSkillMedium, 0));
     recorder.levelStarted(*engine);
     recorder.beforeTick(*engine, input);
-    engine->stateTicks += 1;    // the tick
-    engine->stats.score = 5000; // the restored tally
+    EngineAccess::stateTicks(*engine) += 1;    // the tick
+    EngineAccess::stats(*engine).score = 5000; // the restored tally
     ASSERT_TRUE(engine->startLevel(0));
     engine->worldStep(Controls{});
-    ASSERT_EQ(engine->world.level.levelTicks, 1u);
+    ASSERT_EQ(engine->world().level.levelTicks, 1u);
     EXPECT_TRUE(recorder.afterTick(*engine));
     EXPECT_EQ(recorder.phase, PlayRecorder::Phase::Finished);
     EXPECT_TRUE(recorder.bytes.empty());
@@ -274,7 +275,7 @@ TEST_F(RecorderFixture, CheatsEndTheRecordingBeforeTheirStep) {
         EXPECT_EQ(r.phase, cheat ? PlayRecorder::Phase::Finished : PlayRecorder::Phase::Recording)
             << romp::scancodeOf(key);
         EXPECT_EQ(r.bytes.size(), cheat ? 3u : 4u) << romp::scancodeOf(key);
-        engine->stats.godMode = false;
+        EngineAccess::stats(*engine).godMode = false;
     }
 }
 
@@ -295,12 +296,12 @@ TEST_F(RecorderFixture, PressTheBytesCannotHoldEndsTheRecording) {
         ASSERT_FALSE(r.afterTick(*engine));
         ASSERT_EQ(r.bytes.size(), 1u);
         // An overlay comes and goes (no steps); then the button goes down again.
-        engine->overlay = romp::Overlay::PauseMenu;
+        EngineAccess::overlay(*engine) = romp::Overlay::PauseMenu;
         in.held[i] = in.pressed[i] = false;
         r.beforeTick(*engine, in);
         engine->tick(in);
         ASSERT_FALSE(r.afterTick(*engine));
-        engine->overlay = romp::Overlay::None;
+        EngineAccess::overlay(*engine) = romp::Overlay::None;
         in.held[i] = in.pressed[i] = true;
         r.beforeTick(*engine, in);
         engine->tick(in);
@@ -316,22 +317,22 @@ namespace {
 std::string digestLineOf(std::size_t tick, const romp::GameEngine& e) {
     const auto pixel = [](float v) { return std::llround(static_cast<double>(v)); };
     const long long fields[] = {static_cast<long long>(tick),
-                                static_cast<long long>(e.state),
-                                pixel(e.world.player.x),
-                                pixel(e.world.player.y),
-                                e.world.player.onGround ? 1 : 0,
-                                e.world.player.climbing ? 1 : 0,
-                                e.stats.health,
-                                e.stats.lives,
-                                e.stats.score,
-                                e.stats.weapon,
-                                e.stats.ammo,
-                                e.world.level.petsRescued,
-                                e.world.level.petsTotal,
-                                e.world.level.exitUnlocked ? 1 : 0,
-                                static_cast<long long>(e.world.actors.actors.size()),
-                                e.world.cameraX,
-                                e.world.cameraY};
+                                static_cast<long long>(e.state()),
+                                pixel(e.world().player.x),
+                                pixel(e.world().player.y),
+                                e.world().player.onGround ? 1 : 0,
+                                e.world().player.climbing ? 1 : 0,
+                                e.stats().health,
+                                e.stats().lives,
+                                e.stats().score,
+                                e.stats().weapon,
+                                e.stats().ammo,
+                                e.world().level.petsRescued,
+                                e.world().level.petsTotal,
+                                e.world().level.exitUnlocked ? 1 : 0,
+                                static_cast<long long>(e.world().actors.actors.size()),
+                                e.world().cameraX,
+                                e.world().cameraY};
     std::string line;
     for (long long v : fields) line += (line.empty() ? "" : " ") + std::to_string(v);
     return line;
@@ -344,7 +345,7 @@ std::string digestLineOf(std::size_t tick, const romp::GameEngine& e) {
 // `romp-dat play` from its header alone, ends in the state the game was left in.
 TEST_F(RecorderFixture, ARecordingOfRealInputReplaysToTheSameEndState) {
     engine->setState(GameState::ChooseSkill);
-    engine->world.randomState = 987654321u;
+    engine->setRandomState(987654321u);
     ticks(1);
     hold(romp::Action::Up, true); // Easy, the first item
     ticks(1);
@@ -353,10 +354,10 @@ TEST_F(RecorderFixture, ARecordingOfRealInputReplaysToTheSameEndState) {
     ticks(1);
     hold(romp::Action::Fire, false);
     ticks(1);
-    ASSERT_EQ(engine->state, GameState::Playing);
+    ASSERT_EQ(engine->state(), GameState::Playing);
     ASSERT_EQ(recorder.phase, PlayRecorder::Phase::Recording);
     EXPECT_EQ(recorder.header.skill, romp::kSkillEasy);
-    EXPECT_EQ(engine->world.randomState, 987654321u) << "recording leaves the random state alone";
+    EXPECT_EQ(engine->world().randomState, 987654321u) << "recording leaves the random state alone";
 
     const struct {
         romp::Action action;

@@ -61,7 +61,7 @@ TEST(ScreenDump, TenthLevelThatCannotLoadLeavesTheFirstPlayingOnForItsSteps) {
     EXPECT_TRUE(romptest::readFile(dir / "out" / "gameplay_lev1.bmp") == withoutSteps);
 
     EXPECT_FALSE(engine->startNewGame(romp::kSkillMedium, 9));
-    ASSERT_EQ(engine->state, romp::GameState::Playing);
+    ASSERT_EQ(engine->state(), romp::GameState::Playing);
     for (int i = 0; i < 60; ++i) engine->worldStep({});
     engine->render(frame);
     const auto afterSteps = romp::encodeBmp(frame);

@@ -48,7 +48,7 @@ struct PlayResult {
 // state leaves Playing.
 PlayResult replay(GameEngine& engine, const std::vector<std::uint8_t>& bytes) {
     PlayResult run;
-    const std::int32_t lives = engine.stats.lives;
+    const std::int32_t lives = engine.stats().lives;
     std::uint8_t previous = 0;
     for (const std::uint8_t b : bytes) {
         Controls c;
@@ -63,12 +63,12 @@ PlayResult replay(GameEngine& engine, const std::vector<std::uint8_t>& bytes) {
         previous = b;
         engine.worldStep(c);
         ++run.ticks;
-        run.heroDied = run.heroDied || engine.world.player.dying;
-        if (engine.state != GameState::Playing) break;
+        run.heroDied = run.heroDied || engine.world().player.dying;
+        if (engine.state() != GameState::Playing) break;
     }
-    run.state = engine.state;
-    run.livesLost = lives - engine.stats.lives;
-    run.bossLeft = engine.world.actors.boss() != nullptr;
+    run.state = engine.state();
+    run.livesLost = lives - engine.stats().lives;
+    run.bossLeft = engine.world().actors.boss() != nullptr;
     return run;
 }
 
@@ -127,6 +127,8 @@ struct LevelSecrets {
     std::vector<std::pair<int, int>> cells;
 };
 const std::vector<LevelSecrets> kSecrets = {
+    // grave3: the room behind the cracked blocks of the first crypt, the cache in the second crypt's niche
+    {"grave3", {{58, 23}, {60, 23}, {62, 23}, {64, 23}, {70, 31}, {72, 31}}},
     // lev8: the cache above the first tower, the gatehouse roof
     {"lev8", {{25, 5}, {27, 5}, {28, 5}, {143, 13}, {145, 13}, {147, 13}, {149, 13}}},
     // lev5: the room beside the undercroft ladder, the west tower's cache, the gallery's store
@@ -149,7 +151,7 @@ TEST(Episode, SecretsRoutesCollectWhatTheRecordedRoutesLeave) {
         std::vector<int> leftBySecretsRoute;
         auto left = [&](std::vector<int>& out) {
             return [&secrets, &out](const GameEngine& engine) {
-                for (const auto& [x, y] : secrets.cells) out.push_back(engine.world.level.foregroundAt(x, y));
+                for (const auto& [x, y] : secrets.cells) out.push_back(engine.world().level.foregroundAt(x, y));
             };
         };
         const std::string map = secrets.map;
@@ -395,10 +397,10 @@ TEST(Episode, OneGamePlaysThroughAllTenLevelsWithTheirMusic) {
     ASSERT_TRUE(engine.startNewGame(1, 0));
     for (std::size_t i = 0; i < episode.levels.size(); ++i) {
         const LevelInfo& level = episode.levels[i];
-        ASSERT_EQ(engine.state, GameState::Playing) << level.mapName;
-        SCOPED_TRACE(level.mapName + " begun with health " + std::to_string(engine.stats.health) + ", weapon " +
-                     std::to_string(engine.stats.weapon) + ", ammunition " + std::to_string(engine.stats.ammo));
-        EXPECT_EQ(engine.stats.levelIndex, static_cast<std::int32_t>(i));
+        ASSERT_EQ(engine.state(), GameState::Playing) << level.mapName;
+        SCOPED_TRACE(level.mapName + " begun with health " + std::to_string(engine.stats().health) + ", weapon " +
+                     std::to_string(engine.stats().weapon) + ", ammunition " + std::to_string(engine.stats().ammo));
+        EXPECT_EQ(engine.stats().levelIndex, static_cast<std::int32_t>(i));
         EXPECT_EQ(audio.currentMusic(), level.music) << level.mapName;
         EXPECT_TRUE(audio.musicPlaying()) << level.mapName << ": " << level.music << " does not play";
         const PlayResult run = replay(engine, readInput(kContent / "inputs" / (level.mapName + ".input")));
@@ -411,5 +413,5 @@ TEST(Episode, OneGamePlaysThroughAllTenLevelsWithTheirMusic) {
     }
     EXPECT_EQ(audio.currentMusic(), episode.goodbyeMusic);
     EXPECT_TRUE(audio.musicPlaying());
-    EXPECT_GT(engine.screens.episodeEnd.lines.size(), 4u) << "the end texts are shown";
+    EXPECT_GT(engine.screens().episodeEnd.lines.size(), 4u) << "the end texts are shown";
 }

@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(engine.initialise(testEpisode(path, {}), &settings, nullptr, dir.path()));
         input.settings = &settings;
         engine.setState(GameState::TitleMenu);
-        engine.overlay = Overlay::ControlsConfig;
+        EngineAccess::overlay(engine) = Overlay::ControlsConfig;
     }
     // One tick with `a` pressed (or nothing), then the main loop's hand-over of a rebinding.
     void tick(std::optional<Action> a = std::nullopt) {
@@ -63,15 +63,15 @@ TEST_F(ControlsOverlayTest, VisibleRowsFollowTheCursor) {
     EXPECT_TRUE(shows(18, 34 + 12 * 10, " back", 7)); // rows 0..10, the reset row hidden
     EXPECT_FALSE(shows(18, 34 + 12 * 10, " fire", 7));
 
-    engine.overlays.controls.cursor = 10;
+    EngineAccess::overlays(engine).controls.cursor = 10;
     EXPECT_TRUE(shows(18, 34, " right", 7)); // rows 1..11
     EXPECT_TRUE(shows(22, 34 + 12 * 10, "  Reset Controls to Defaults", 15));
     EXPECT_TRUE(shows(114, 34 + 12 * 9, "Escape", 10));
     EXPECT_TRUE(shows(114, 34 + 12 * 8, "Return", 15));
 
-    engine.overlays.controls.cursor = 0;
+    EngineAccess::overlays(engine).controls.cursor = 0;
     tick(Action::Up); // up from the first row selects the reset row
-    EXPECT_EQ(engine.overlays.controls.cursor, 11);
+    EXPECT_EQ(engine.overlays().controls.cursor, 11);
     EXPECT_TRUE(shows(18, 34, " up", 7)); // rows 2..11: ten lines
     EXPECT_TRUE(shows(22, 34 + 12 * 9, "{14}> Reset Controls to Defaults", 15));
 
@@ -86,18 +86,18 @@ TEST_F(ControlsOverlayTest, RebindingRefusedKeysAndReset) {
     tick(Action::Down); // row 1, "right"
     tick(Action::Confirm);
     ASSERT_TRUE(input.rebindPending);
-    EXPECT_TRUE(engine.settingsChanged);
+    EXPECT_TRUE(engine.settingsChanged());
 
     // While the binding waits, arrows and Back do nothing here.
     tick(Action::Back);
     tick(Action::Down);
-    EXPECT_EQ(engine.overlay, Overlay::ControlsConfig);
-    EXPECT_EQ(engine.overlays.controls.cursor, 1);
+    EXPECT_EQ(engine.overlay(), Overlay::ControlsConfig);
+    EXPECT_EQ(engine.overlays().controls.cursor, 1);
 
     // Keys the settings file cannot hold are refused; the overlay says so and keeps waiting.
     key(100); // the non-US backslash: no name
     EXPECT_TRUE(input.rebindPending);
-    EXPECT_TRUE(engine.overlays.controls.keyRefused);
+    EXPECT_TRUE(engine.overlays().controls.keyRefused);
     romp::FrameBuffer frame;
     engine.render(frame);
     romp::FrameBuffer expected = frame;
@@ -111,12 +111,12 @@ TEST_F(ControlsOverlayTest, RebindingRefusedKeysAndReset) {
     EXPECT_FALSE(input.rebindPending);
     EXPECT_EQ(settings.keys[romp::actionIndex(Action::Right)], 7);
     tick();
-    EXPECT_FALSE(engine.overlays.controls.keyRefused);
+    EXPECT_FALSE(engine.overlays().controls.keyRefused);
     EXPECT_TRUE(shows(114, 46, "D", 10));
 
     // The controller column: the next button becomes the binding.
     tick(Action::Left);
-    EXPECT_TRUE(engine.overlays.controls.padColumn);
+    EXPECT_TRUE(engine.overlays().controls.padColumn);
     tick(Action::Jump);
     ASSERT_TRUE(input.rebindPending);
     EXPECT_TRUE(input.rebindController);
@@ -129,7 +129,7 @@ TEST_F(ControlsOverlayTest, RebindingRefusedKeysAndReset) {
     // The reset row puts all three tables back and nothing else.
     settings.keys2[0] = 99;
     settings.musicVolume = 3;
-    engine.overlays.controls.cursor = 11;
+    EngineAccess::overlays(engine).controls.cursor = 11;
     tick(Action::Confirm);
     EXPECT_EQ(settings.keys, romp::kDefaultKeys);
     EXPECT_EQ(settings.keys2, romp::kDefaultKeys2);
@@ -138,8 +138,8 @@ TEST_F(ControlsOverlayTest, RebindingRefusedKeysAndReset) {
 
     // Leaving saves the settings and returns to the bare menu (or the pause menu over play).
     tick(Action::Back);
-    EXPECT_EQ(engine.overlay, Overlay::None);
-    EXPECT_TRUE(engine.settingsChanged);
+    EXPECT_EQ(engine.overlay(), Overlay::None);
+    EXPECT_TRUE(engine.settingsChanged());
 }
 
 // Without a settings record the overlay shows its frame only; Confirm on an action row still marks
@@ -148,13 +148,13 @@ TEST_F(ControlsOverlayTest, WithoutSettingsConfirmAsksForNoBinding) {
     romp::GameEngine bare;
     ASSERT_TRUE(bare.initialise(testEpisode(dir / "ROMP1.DAT", {}), nullptr, nullptr, dir.path()));
     bare.setState(GameState::TitleMenu);
-    bare.overlay = Overlay::ControlsConfig;
+    EngineAccess::overlay(bare) = Overlay::ControlsConfig;
     const auto requests = tickPressed(bare, Action::Confirm);
     EXPECT_TRUE(requests.settingsChanged);
-    EXPECT_TRUE(bare.settingsChanged);
+    EXPECT_TRUE(bare.settingsChanged());
     EXPECT_FALSE(requests.rebind);
     tickPressed(bare, Action::Down);
-    EXPECT_EQ(bare.overlays.controls.cursor, 1); // not waiting for a key
+    EXPECT_EQ(bare.overlays().controls.cursor, 1); // not waiting for a key
 }
 
 } // namespace

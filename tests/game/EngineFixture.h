@@ -9,6 +9,7 @@
 #include "game/GameEngine.h"
 #include "input/Input.h"
 #include "level/Level.h"
+#include "support/EngineAccess.h"
 #include "support/TestSupport.h"
 #include "world/CellBits.h"
 #include "world/MapFixture.h"

@@ -48,41 +48,41 @@ TEST_F(EngineMenusTest, TitleMenuCursorWrapsAndItemsLeadOn) {
     start();
     engine.setState(GameState::TitleMenu);
     tickPressed(engine, Action::Up);
-    EXPECT_EQ(engine.screens.titleMenu.cursor, 7); // up from "New Game" selects "Quit"
+    EXPECT_EQ(engine.screens().titleMenu.cursor, 7); // up from "New Game" selects "Quit"
     tickPressed(engine, Action::Down);
-    EXPECT_EQ(engine.screens.titleMenu.cursor, 0);
+    EXPECT_EQ(engine.screens().titleMenu.cursor, 0);
 
     selectItem(0);
-    EXPECT_EQ(engine.state, GameState::ChooseSkill);
+    EXPECT_EQ(engine.state(), GameState::ChooseSkill);
     selectItem(2);
-    EXPECT_EQ(engine.state, GameState::HighScores);
+    EXPECT_EQ(engine.state(), GameState::HighScores);
     selectItem(6);
-    EXPECT_EQ(engine.state, GameState::Intro);
-    EXPECT_FALSE(engine.quitRequested);
+    EXPECT_EQ(engine.state(), GameState::Intro);
+    EXPECT_FALSE(engine.quitRequested());
     selectItem(7);
-    EXPECT_TRUE(engine.quitRequested);
+    EXPECT_TRUE(engine.quitRequested());
 }
 
 TEST_F(EngineMenusTest, MenuOverlaysCloseWithBack) {
     start();
     selectItem(1);
-    EXPECT_EQ(engine.overlay, Overlay::SlotDialog);
-    EXPECT_FALSE(engine.overlays.slotDialog.saves);
+    EXPECT_EQ(engine.overlay(), Overlay::SlotDialog);
+    EXPECT_FALSE(engine.overlays().slotDialog.saves);
     tickPressed(engine, Action::Down); // only the overlay's input runs
-    EXPECT_EQ(engine.screens.titleMenu.cursor, 1);
+    EXPECT_EQ(engine.screens().titleMenu.cursor, 1);
     tickPressed(engine, Action::Back);
-    EXPECT_EQ(engine.overlay, Overlay::None);
-    EXPECT_EQ(engine.state, GameState::TitleMenu);
+    EXPECT_EQ(engine.overlay(), Overlay::None);
+    EXPECT_EQ(engine.state(), GameState::TitleMenu);
 
     selectItem(5);
-    EXPECT_EQ(engine.overlay, Overlay::ControlsConfig);
-    EXPECT_FALSE(engine.settingsChanged);
+    EXPECT_EQ(engine.overlay(), Overlay::ControlsConfig);
+    EXPECT_FALSE(engine.settingsChanged());
     EXPECT_TRUE(tickPressed(engine, Action::Back).settingsChanged); // leaving the controls saves the settings
-    EXPECT_EQ(engine.overlay, Overlay::None);
-    EXPECT_TRUE(engine.settingsChanged);
+    EXPECT_EQ(engine.overlay(), Overlay::None);
+    EXPECT_TRUE(engine.settingsChanged());
     // The next tick changes nothing.
     EXPECT_FALSE(engine.tick(romp::TickInput{}).settingsChanged);
-    EXPECT_FALSE(engine.settingsChanged);
+    EXPECT_FALSE(engine.settingsChanged());
 }
 
 TEST_F(EngineMenusTest, TextViewerShowsTheEntryAndReturnsWithoutReloading) {
@@ -91,31 +91,31 @@ TEST_F(EngineMenusTest, TextViewerShowsTheEntryAndReturnsWithoutReloading) {
     archive.addText("story.txt", story);
     start();
     selectItem(3);
-    ASSERT_EQ(engine.state, GameState::TextViewer);
-    EXPECT_EQ(engine.screens.textViewer.title, "THE STORY");
-    EXPECT_EQ(engine.screens.textViewer.lines.size(), 20u);
-    EXPECT_EQ(engine.backdrop->mapName, "title");
+    ASSERT_EQ(engine.state(), GameState::TextViewer);
+    EXPECT_EQ(engine.screens().textViewer.title, "THE STORY");
+    EXPECT_EQ(engine.screens().textViewer.lines.size(), 20u);
+    EXPECT_EQ(engine.backdrop()->mapName, "title");
 
     // Held Down scrolls one line every 4 ticks, up to line count - 14.
     TickInput down;
     down.hold(Action::Down);
     for (int i = 0; i < 40; ++i) engine.tick(down.input);
-    EXPECT_EQ(engine.screens.textViewer.scroll, 6);
+    EXPECT_EQ(engine.screens().textViewer.scroll, 6);
     tickPressed(engine, Action::Back);
-    EXPECT_EQ(engine.state, GameState::TitleMenu);
-    EXPECT_EQ(engine.stateTicks, 0u);
+    EXPECT_EQ(engine.state(), GameState::TitleMenu);
+    EXPECT_EQ(engine.stateTicks(), 0u);
 
     selectItem(4); // no instructions in this archive
-    EXPECT_EQ(engine.screens.textViewer.title, "INSTRUCTIONS");
-    EXPECT_EQ(engine.screens.textViewer.lines, (std::vector<std::string>{"There are no hints for this level."}));
+    EXPECT_EQ(engine.screens().textViewer.title, "INSTRUCTIONS");
+    EXPECT_EQ(engine.screens().textViewer.lines, (std::vector<std::string>{"There are no hints for this level."}));
 }
 
 TEST_F(EngineMenusTest, NameEntryTypesDeletesAndSavesTheTable) {
     start();
-    engine.stats.score = 7777;
-    engine.stats.levelIndex = 2;
+    EngineAccess::stats(engine).score = 7777;
+    EngineAccess::stats(engine).levelIndex = 2;
     engine.setState(GameState::GameOver);
-    ASSERT_TRUE(engine.screens.gameOver.nameEntryActive);
+    ASSERT_TRUE(engine.screens().gameOver.nameEntryActive);
     const auto type = [&](char c) {
         romp::Input in;
         in.typedChar = c;
@@ -125,12 +125,12 @@ TEST_F(EngineMenusTest, NameEntryTypesDeletesAndSavesTheTable) {
     romp::Input backspace;
     backspace.lastScancode = 42;
     engine.tick(backspace);
-    EXPECT_EQ(engine.screens.gameOver.name, "Zoe ");
+    EXPECT_EQ(engine.screens().gameOver.name, "Zoe ");
     for (int i = 0; i < 20; ++i) type('x');
-    EXPECT_EQ(engine.screens.gameOver.name.size(), 15u);
+    EXPECT_EQ(engine.screens().gameOver.name.size(), 15u);
     tickPressed(engine, Action::Confirm);
-    EXPECT_EQ(engine.state, GameState::HighScores);
-    EXPECT_FALSE(engine.screens.gameOver.nameEntryActive);
+    EXPECT_EQ(engine.state(), GameState::HighScores);
+    EXPECT_FALSE(engine.screens().gameOver.nameEntryActive);
     const auto saved = romp::loadHighScores(dir / "score.qz1");
     ASSERT_EQ(saved.size(), 10u);
     EXPECT_EQ(saved[9], (romp::HighScoreEntry{"Zoe xxxxxxxxxxx", 7777, 3}));
@@ -138,9 +138,9 @@ TEST_F(EngineMenusTest, NameEntryTypesDeletesAndSavesTheTable) {
     // The table screen waits 15 ticks.
     tickIdle(engine, 14);
     tickPressed(engine, Action::Fire);
-    EXPECT_EQ(engine.state, GameState::HighScores);
+    EXPECT_EQ(engine.state(), GameState::HighScores);
     tickPressed(engine, Action::Fire);
-    EXPECT_EQ(engine.state, GameState::TitleMenu);
+    EXPECT_EQ(engine.state(), GameState::TitleMenu);
 }
 
 // A score file that is there but cannot be read is left as it is, and the table screen says so;
@@ -149,23 +149,23 @@ TEST_F(EngineMenusTest, AScoreFileThatCannotBeReadIsKeptAndTheScreenSaysSo) {
     start();
     std::filesystem::create_directory(dir / "score.qz1");
     romptest::writeText(dir / "score.qz1" / "inside", "keep");
-    engine.stats.score = 7777;
-    engine.stats.levelIndex = 2;
+    EngineAccess::stats(engine).score = 7777;
+    EngineAccess::stats(engine).levelIndex = 2;
     engine.setState(GameState::GameOver);
-    ASSERT_TRUE(engine.screens.gameOver.nameEntryActive);
-    engine.screens.gameOver.name = "Zoe";
+    ASSERT_TRUE(engine.screens().gameOver.nameEntryActive);
+    EngineAccess::screens(engine).gameOver.name = "Zoe";
     tickPressed(engine, Action::Confirm);
-    EXPECT_EQ(engine.state, GameState::HighScores);
-    EXPECT_TRUE(engine.message.shown());
-    EXPECT_EQ(engine.message.title, "HIGH SCORES");
-    EXPECT_EQ(engine.highScores[9], (romp::HighScoreEntry{"Zoe", 7777, 3}));
-    EXPECT_EQ(engine.unsavedHighScores, (std::vector<romp::HighScoreEntry>{{"Zoe", 7777, 3}}));
+    EXPECT_EQ(engine.state(), GameState::HighScores);
+    EXPECT_TRUE(engine.message().shown());
+    EXPECT_EQ(engine.message().title, "HIGH SCORES");
+    EXPECT_EQ(engine.highScores()[9], (romp::HighScoreEntry{"Zoe", 7777, 3}));
+    EXPECT_EQ(engine.unsavedHighScores(), (std::vector<romp::HighScoreEntry>{{"Zoe", 7777, 3}}));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "score.qz1"));
     romp::FrameBuffer withMessage;
     engine.render(withMessage);
     // The message goes away by itself.
     tickIdle(engine, 400);
-    EXPECT_FALSE(engine.message.shown());
+    EXPECT_FALSE(engine.message().shown());
     romp::FrameBuffer without;
     engine.render(without);
     EXPECT_NE(withMessage.pixels, without.pixels);
@@ -174,16 +174,16 @@ TEST_F(EngineMenusTest, AScoreFileThatCannotBeReadIsKeptAndTheScreenSaysSo) {
     // (Meanwhile another game wrote a table of its own.)
     std::filesystem::remove_all(dir / "score.qz1");
     romptest::writeText(dir / "score.qz1", "Old|100|1\n");
-    engine.stats.score = 8000;
+    EngineAccess::stats(engine).score = 8000;
     engine.setState(GameState::GameOver);
-    ASSERT_TRUE(engine.screens.gameOver.nameEntryActive);
-    engine.screens.gameOver.name = "Ann";
+    ASSERT_TRUE(engine.screens().gameOver.nameEntryActive);
+    EngineAccess::screens(engine).gameOver.name = "Ann";
     tickPressed(engine, Action::Confirm);
-    EXPECT_FALSE(engine.message.shown());
-    EXPECT_TRUE(engine.unsavedHighScores.empty());
+    EXPECT_FALSE(engine.message().shown());
+    EXPECT_TRUE(engine.unsavedHighScores().empty());
     const auto saved = romp::loadHighScores(dir / "score.qz1");
     EXPECT_EQ(saved, (std::vector<romp::HighScoreEntry>{{"Ann", 8000, 3}, {"Zoe", 7777, 3}, {"Old", 100, 1}}));
-    EXPECT_EQ(engine.highScores, saved);
+    EXPECT_EQ(engine.highScores(), saved);
 }
 
 // The keyboard's rules of the name entry, one action a tick and the first match deciding: a
@@ -214,25 +214,25 @@ TEST_F(EngineMenusTest, NameEntryTakesTheFirstMatchingRule) {
     };
     for (const auto& c : cases) {
         // The table as the file holds it: the file is read again before the new entry goes in.
-        std::filesystem::remove(engine.workingFolder / engine.episode.scoreFile);
-        engine.highScores = romp::defaultHighScores();
-        engine.stats.score = 7777;
-        engine.stats.levelIndex = 1;
+        std::filesystem::remove(engine.workingFolder() / engine.episode().scoreFile);
+        EngineAccess::highScores(engine) = romp::defaultHighScores();
+        EngineAccess::stats(engine).score = 7777;
+        EngineAccess::stats(engine).levelIndex = 1;
         engine.setState(GameState::GameOver);
-        ASSERT_TRUE(engine.screens.gameOver.nameEntryActive);
-        engine.screens.gameOver.name = c.before;
+        ASSERT_TRUE(engine.screens().gameOver.nameEntryActive);
+        EngineAccess::screens(engine).gameOver.name = c.before;
         TickInput t;
         t.input.typedChar = c.typed;
         t.input.lastScancode = c.scancode;
         if (c.confirm) t.press(Action::Confirm);
         engine.tick(t.input);
-        EXPECT_EQ(engine.screens.gameOver.nameEntryActive, !c.confirmed) << c.before << " + " << int{c.typed};
+        EXPECT_EQ(engine.screens().gameOver.nameEntryActive, !c.confirmed) << c.before << " + " << int{c.typed};
         if (c.confirmed) {
-            EXPECT_EQ(engine.state, GameState::HighScores);
-            EXPECT_EQ(engine.highScores[9], (romp::HighScoreEntry{c.after, 7777, 2}));
+            EXPECT_EQ(engine.state(), GameState::HighScores);
+            EXPECT_EQ(engine.highScores()[9], (romp::HighScoreEntry{c.after, 7777, 2}));
         } else {
-            EXPECT_EQ(engine.state, GameState::GameOver);
-            EXPECT_EQ(engine.screens.gameOver.name, c.after) << c.before << " + " << int{c.typed};
+            EXPECT_EQ(engine.state(), GameState::GameOver);
+            EXPECT_EQ(engine.screens().gameOver.name, c.after) << c.before << " + " << int{c.typed};
         }
     }
 }
@@ -244,44 +244,44 @@ TEST_F(EngineMenusTest, MenusKeepTheirCursorsUnderWhatOpensOverThem) {
     addPlayLevel("lev1");
     start({levelInfo(1, "lev1")});
     selectItem(3); // the story, over the title menu
-    ASSERT_EQ(engine.state, GameState::TextViewer);
+    ASSERT_EQ(engine.state(), GameState::TextViewer);
     tickPressed(engine, Action::Back);
-    ASSERT_EQ(engine.state, GameState::TitleMenu);
-    EXPECT_EQ(engine.screens.titleMenu.cursor, 3);
+    ASSERT_EQ(engine.state(), GameState::TitleMenu);
+    EXPECT_EQ(engine.screens().titleMenu.cursor, 3);
     tickPressed(engine, Action::Down);
     tickPressed(engine, Action::Down);
     tickPressed(engine, Action::Confirm); // the controls, over the title menu
-    ASSERT_EQ(engine.overlay, Overlay::ControlsConfig);
+    ASSERT_EQ(engine.overlay(), Overlay::ControlsConfig);
     tickPressed(engine, Action::Down);
     tickPressed(engine, Action::Back);
-    EXPECT_EQ(engine.overlay, Overlay::None);
-    EXPECT_EQ(engine.screens.titleMenu.cursor, 5);
+    EXPECT_EQ(engine.overlay(), Overlay::None);
+    EXPECT_EQ(engine.screens().titleMenu.cursor, 5);
 
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
     tickPressed(engine, Action::Pause);
     tickPressed(engine, Action::Down);
     tickPressed(engine, Action::Confirm); // the save dialog, over the pause menu
-    ASSERT_EQ(engine.overlay, Overlay::SlotDialog);
+    ASSERT_EQ(engine.overlay(), Overlay::SlotDialog);
     tickPressed(engine, Action::Down);
     tickPressed(engine, Action::Back);
-    ASSERT_EQ(engine.overlay, Overlay::PauseMenu);
-    EXPECT_EQ(engine.overlays.pauseMenu.cursor, 1);
-    EXPECT_EQ(engine.overlays.slotDialog.cursor, 1);
+    ASSERT_EQ(engine.overlay(), Overlay::PauseMenu);
+    EXPECT_EQ(engine.overlays().pauseMenu.cursor, 1);
+    EXPECT_EQ(engine.overlays().slotDialog.cursor, 1);
     for (int i = 0; i < 3; ++i) tickPressed(engine, Action::Down);
     tickPressed(engine, Action::Confirm); // the controls, over the pause menu
-    ASSERT_EQ(engine.overlay, Overlay::ControlsConfig);
-    EXPECT_EQ(engine.overlays.controls.cursor, 0); // opened on its first row
+    ASSERT_EQ(engine.overlay(), Overlay::ControlsConfig);
+    EXPECT_EQ(engine.overlays().controls.cursor, 0); // opened on its first row
     tickPressed(engine, Action::Back);
-    ASSERT_EQ(engine.overlay, Overlay::PauseMenu);
-    EXPECT_EQ(engine.overlays.pauseMenu.cursor, 4);
-    EXPECT_EQ(engine.screens.titleMenu.cursor, 5); // untouched by the pause menu
+    ASSERT_EQ(engine.overlay(), Overlay::PauseMenu);
+    EXPECT_EQ(engine.overlays().pauseMenu.cursor, 4);
+    EXPECT_EQ(engine.screens().titleMenu.cursor, 5); // untouched by the pause menu
 
     // Leaving the game for the title menu starts both menus on their first items again.
     for (int i = 0; i < 5; ++i) tickPressed(engine, Action::Down);
     tickPressed(engine, Action::Confirm);
-    ASSERT_EQ(engine.state, GameState::TitleMenu);
-    EXPECT_EQ(engine.screens.titleMenu.cursor, 0);
-    EXPECT_EQ(engine.overlays.pauseMenu.cursor, 0);
+    ASSERT_EQ(engine.state(), GameState::TitleMenu);
+    EXPECT_EQ(engine.screens().titleMenu.cursor, 0);
+    EXPECT_EQ(engine.overlays().pauseMenu.cursor, 0);
 }
 
 TEST_F(EngineMenusTest, OverlaysOverPlayStopTheWorld) {
@@ -291,28 +291,28 @@ TEST_F(EngineMenusTest, OverlaysOverPlayStopTheWorld) {
     TickInput both;
     both.press(Action::Status).press(Action::Pause);
     engine.tick(both.input);
-    EXPECT_EQ(engine.overlay, Overlay::StatusScreen); // the status screen wins
-    const float x = engine.world.player.x;
+    EXPECT_EQ(engine.overlay(), Overlay::StatusScreen); // the status screen wins
+    const float x = engine.world().player.x;
     TickInput walk;
     walk.hold(Action::Right);
     for (int i = 0; i < 10; ++i) engine.tick(walk.input);
-    EXPECT_EQ(engine.world.player.x, x);
-    EXPECT_EQ(engine.world.level.levelTicks, 0u);
+    EXPECT_EQ(engine.world().player.x, x);
+    EXPECT_EQ(engine.world().level.levelTicks, 0u);
     tickPressed(engine, Action::Confirm);
-    EXPECT_EQ(engine.overlay, Overlay::None);
+    EXPECT_EQ(engine.overlay(), Overlay::None);
 
-    engine.overlays.pauseMenu.cursor = 4;
+    EngineAccess::overlays(engine).pauseMenu.cursor = 4;
     tickPressed(engine, Action::Back);
-    EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
-    EXPECT_EQ(engine.overlays.pauseMenu.cursor, 0);
+    EXPECT_EQ(engine.overlay(), Overlay::PauseMenu);
+    EXPECT_EQ(engine.overlays().pauseMenu.cursor, 0);
     tickPressed(engine, Action::Up);
-    EXPECT_EQ(engine.overlays.pauseMenu.cursor, 9);
+    EXPECT_EQ(engine.overlays().pauseMenu.cursor, 9);
     tickPressed(engine, Action::Pause);
-    EXPECT_EQ(engine.overlay, Overlay::None);
+    EXPECT_EQ(engine.overlay(), Overlay::None);
 
     for (int i = 0; i < 10; ++i) engine.tick(walk.input);
-    EXPECT_GT(engine.world.player.x, x);
-    EXPECT_EQ(engine.world.level.levelTicks, 10u);
+    EXPECT_GT(engine.world().player.x, x);
+    EXPECT_EQ(engine.world().level.levelTicks, 10u);
 }
 
 TEST_F(EngineMenusTest, FrontEndSounds) {
@@ -336,7 +336,7 @@ TEST_F(EngineMenusTest, NewGameOnAMissingLevelPlaysItsSoundAndStays) {
     tickPressed(engine, Action::Down);
     tickPressed(engine, Action::Confirm);
     EXPECT_EQ(sound.played(), (actortest::Sounds{{SoundId::Tick, 3}, {SoundId::RokRoll, 7}}));
-    EXPECT_EQ(engine.state, GameState::ChooseSkill);
+    EXPECT_EQ(engine.state(), GameState::ChooseSkill);
 }
 
 // ---- drawing --------------------------------------------------------------------------------
@@ -369,7 +369,7 @@ TEST_F(EngineMenusTest, BackdropIsDrawnWithAnimatedPlacements) {
     start();
     romp::FrameBuffer frame;
     frame.pixels.fill(7);
-    engine.fade = 300;
+    EngineAccess::fade(engine) = 300;
     engine.render(frame);
     EXPECT_EQ(frame.fadeLevel, 255);
     EXPECT_EQ(frame.palette.colours[3], romp::egaColourToArgb(20));
@@ -379,7 +379,7 @@ TEST_F(EngineMenusTest, BackdropIsDrawnWithAnimatedPlacements) {
     EXPECT_EQ(frame.pixels[50 * 320 + 200], 1); // the cursor, drawn outside the skill screen
 
     tickIdle(engine, 7); // frame (t / 7) mod 3; the logo has scrolled down to its bottom, 8 pixels
-    ASSERT_EQ(engine.world.cameraY, 8);
+    ASSERT_EQ(engine.world().cameraY, 8);
     engine.render(frame);
     EXPECT_EQ(frame.pixels[42 * 320 + 100], 12);
 
@@ -394,10 +394,10 @@ TEST_F(EngineMenusTest, StatesWithoutAPictureShowColourZero) {
     archive.entries.clear();
     archive.addText("readme.txt", "no pictures");
     start();
-    EXPECT_FALSE(engine.backdrop);
+    EXPECT_FALSE(engine.backdrop());
     romp::FrameBuffer frame;
     frame.pixels.fill(7);
-    engine.fade = -5;
+    EngineAccess::fade(engine) = -5;
     engine.render(frame);
     EXPECT_EQ(frame.fadeLevel, 0);
     EXPECT_EQ(frame.pixels[123], 0);
@@ -409,13 +409,13 @@ TEST_F(EngineMenusTest, PlayDrawsTheLevelThroughTheCamera) {
     archive.addMap(level);
     start({levelInfo(1, "lev1")});
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
-    engine.world.cameraX = 16;
-    engine.world.cameraY = 0;
+    EngineAccess::world(engine).cameraX = 16;
+    EngineAccess::world(engine).cameraY = 0;
     romp::FrameBuffer frame;
     engine.render(frame);
     romp::FrameBuffer expected;
     expected.clear(0);
-    romp::drawTileMap(expected, engine.world.level.level, 16, 0, 200);
+    romp::drawTileMap(expected, engine.world().level.level, 16, 0, 200);
     // No sprites for the hero, no actors, no meter: the tiles and the HUD's status line.
     romp::fillRect(expected, 152, 2, 166, 11, 0);
     romp::drawText(expected, 154, 4, "{14}0 {7}L:3", 15, -1);

@@ -119,33 +119,33 @@ TEST_F(FrontEndRulesTest, TitleMenuItemsAndTheirSounds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         engine.setState(GameState::TitleMenu);
-        engine.quitRequested = false;
-        engine.screens.textViewer.title.clear();
-        engine.overlays.slotDialog.saves = true;
-        engine.overlays.slotDialog.cursor = 4;
-        engine.overlays.controls.cursor = 7;
-        engine.overlays.controls.padColumn = true;
-        engine.screens.titleMenu.cursor = c.item;
+        EngineAccess::quitRequested(engine) = false;
+        EngineAccess::screens(engine).textViewer.title.clear();
+        EngineAccess::overlays(engine).slotDialog.saves = true;
+        EngineAccess::overlays(engine).slotDialog.cursor = 4;
+        EngineAccess::overlays(engine).controls.cursor = 7;
+        EngineAccess::overlays(engine).controls.padColumn = true;
+        EngineAccess::screens(engine).titleMenu.cursor = c.item;
         quiet();
         tickPressed(engine, Action::Confirm);
         EXPECT_EQ(sound.played(), (Sounds{{SoundId::Slishot1, 5}}));
-        EXPECT_EQ(engine.state, c.state);
-        EXPECT_EQ(engine.overlay, c.overlay);
-        EXPECT_EQ(engine.quitRequested, c.quit);
-        EXPECT_EQ(engine.screens.textViewer.title, c.viewerTitle ? c.viewerTitle : "");
+        EXPECT_EQ(engine.state(), c.state);
+        EXPECT_EQ(engine.overlay(), c.overlay);
+        EXPECT_EQ(engine.quitRequested(), c.quit);
+        EXPECT_EQ(engine.screens().textViewer.title, c.viewerTitle ? c.viewerTitle : "");
         if (c.state == GameState::TextViewer) {
-            EXPECT_EQ(engine.screens.textViewer.returnTo, GameState::TitleMenu);
-            EXPECT_EQ(engine.stateTicks, 1u); // not entered through setState
-            EXPECT_EQ(engine.screens.textViewer.lines,
+            EXPECT_EQ(engine.screens().textViewer.returnTo, GameState::TitleMenu);
+            EXPECT_EQ(engine.stateTicks(), 1u); // not entered through setState
+            EXPECT_EQ(engine.screens().textViewer.lines,
                       (std::vector<std::string>{"There are no hints for this level."}));
         }
         if (c.overlay == Overlay::SlotDialog) {
-            EXPECT_FALSE(engine.overlays.slotDialog.saves);
-            EXPECT_EQ(engine.overlays.slotDialog.cursor, 0);
+            EXPECT_FALSE(engine.overlays().slotDialog.saves);
+            EXPECT_EQ(engine.overlays().slotDialog.cursor, 0);
         }
         if (c.overlay == Overlay::ControlsConfig) {
-            EXPECT_EQ(engine.overlays.controls.cursor, 0);
-            EXPECT_TRUE(engine.overlays.controls.padColumn);
+            EXPECT_EQ(engine.overlays().controls.cursor, 0);
+            EXPECT_TRUE(engine.overlays().controls.padColumn);
         }
     }
 }
@@ -190,15 +190,15 @@ TEST_F(FrontEndRulesTest, TitleMenuMovesThenChooses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         engine.setState(GameState::TitleMenu);
-        engine.screens.titleMenu.cursor = c.from;
+        EngineAccess::screens(engine).titleMenu.cursor = c.from;
         quiet();
         TickInput t;
         for (Action a : c.pressed) t.press(a);
         engine.tick(t.input);
-        EXPECT_EQ(engine.state, c.state);
+        EXPECT_EQ(engine.state(), c.state);
         if (c.state == GameState::TitleMenu) {
-            EXPECT_EQ(engine.screens.titleMenu.cursor, c.cursor);
-            EXPECT_EQ(engine.overlay, Overlay::None);
+            EXPECT_EQ(engine.screens().titleMenu.cursor, c.cursor);
+            EXPECT_EQ(engine.overlay(), Overlay::None);
         }
         EXPECT_EQ(sound.played(), c.sounds);
     }
@@ -212,7 +212,7 @@ TEST_F(FrontEndRulesTest, SkillCursorsAreDrawnWithTheirOffsets) {
     for (int cursor = -2; cursor <= 4; ++cursor) {
         SCOPED_TRACE(cursor);
         engine.setState(GameState::ChooseSkill);
-        engine.screens.chooseSkill.cursor = cursor;
+        EngineAccess::screens(engine).chooseSkill.cursor = cursor;
         const romp::FrameBuffer f = frame();
         const int row = rows[std::clamp(cursor, 0, 2)];
         const auto at = [&f](int x, int y) { return f.pixels[static_cast<std::size_t>(y * 320 + x)]; };
@@ -240,7 +240,7 @@ TEST_F(FrontEndRulesTest, SkillCursorsAreDrawnWithTheirOffsets) {
     }
     // The high-score table keeps the skill picture behind it and draws every placement.
     engine.setState(GameState::HighScores);
-    ASSERT_EQ(engine.backdrop->mapName, "choose");
+    ASSERT_EQ(engine.backdrop()->mapName, "choose");
     const romp::FrameBuffer f = frame();
     EXPECT_EQ(f.pixels[188 * 320 + 7], 13);
     EXPECT_EQ(f.pixels[7 * 320 + 296], 11);
@@ -285,14 +285,14 @@ TEST_F(FrontEndRulesTest, TallyExtraLifeSound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.score);
         ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
-        engine.stats.score = c.score;
-        engine.stats.lives = c.lives;
-        engine.world.level.petsRescued = c.pets;
-        engine.world.level.levelTicks = c.ticks;
+        EngineAccess::stats(engine).score = c.score;
+        EngineAccess::stats(engine).lives = c.lives;
+        EngineAccess::world(engine).level.petsRescued = c.pets;
+        EngineAccess::world(engine).level.levelTicks = c.ticks;
         quiet();
         engine.setState(GameState::LevelComplete);
-        EXPECT_EQ(engine.stats.score, c.wantScore);
-        EXPECT_EQ(engine.stats.lives, c.wantLives);
+        EXPECT_EQ(engine.stats().score, c.wantScore);
+        EXPECT_EQ(engine.stats().lives, c.wantLives);
         const Sounds want = c.oneUp ? Sounds{{SoundId::OneUp, 9}} : Sounds{};
         EXPECT_EQ(sound.played(), want);
     }
@@ -330,10 +330,10 @@ TEST(EpisodeEndText, FromOneBothOrNeitherPage) {
         episode.number = 2; // the same two pages whatever the episode
         romp::GameEngine engine;
         ASSERT_TRUE(engine.initialise(episode, nullptr, nullptr, dir.path()));
-        engine.screens.episodeEnd.scroll = 5;
+        EngineAccess::screens(engine).episodeEnd.scroll = 5;
         engine.setState(GameState::EpisodeEnd);
-        EXPECT_EQ(engine.screens.episodeEnd.lines, c.lines);
-        EXPECT_EQ(engine.screens.episodeEnd.scroll, 0);
+        EXPECT_EQ(engine.screens().episodeEnd.lines, c.lines);
+        EXPECT_EQ(engine.screens().episodeEnd.scroll, 0);
     }
 }
 
@@ -344,27 +344,27 @@ TEST_F(FrontEndRulesTest, EpisodeEndScrollsAndLeaves) {
     archive.addText("qz1-end1.txt", text); // 16 lines and an empty one: the scroll stops at 7
     start();
     engine.setState(GameState::EpisodeEnd);
-    ASSERT_EQ(engine.screens.episodeEnd.lines.size(), 17u);
+    ASSERT_EQ(engine.screens().episodeEnd.lines.size(), 17u);
     for (int i = 0; i < 9; ++i) tickPressed(engine, Action::Down);
-    EXPECT_EQ(engine.screens.episodeEnd.scroll, 7);
+    EXPECT_EQ(engine.screens().episodeEnd.scroll, 7);
     TickInput both;
     both.press(Action::Down).press(Action::Up);
     engine.tick(both.input); // Down wins, and stays at the limit
-    EXPECT_EQ(engine.screens.episodeEnd.scroll, 7);
+    EXPECT_EQ(engine.screens().episodeEnd.scroll, 7);
     tickPressed(engine, Action::Up);
-    EXPECT_EQ(engine.screens.episodeEnd.scroll, 6);
+    EXPECT_EQ(engine.screens().episodeEnd.scroll, 6);
     tickIdle(engine, 90 - 11);
-    ASSERT_EQ(engine.stateTicks, 90u);
+    ASSERT_EQ(engine.stateTicks(), 90u);
     TickInput upConfirm;
     upConfirm.press(Action::Up).press(Action::Confirm);
     engine.tick(upConfirm.input); // tick 91: the scroll takes it
-    EXPECT_EQ(engine.state, GameState::EpisodeEnd);
-    EXPECT_EQ(engine.screens.episodeEnd.scroll, 5);
+    EXPECT_EQ(engine.state(), GameState::EpisodeEnd);
+    EXPECT_EQ(engine.screens().episodeEnd.scroll, 5);
     for (Action a : {Action::Jump, Action::Fire, Action::Special, Action::Pause})
         tickPressed(engine, a); // none of these leaves
-    EXPECT_EQ(engine.state, GameState::EpisodeEnd);
+    EXPECT_EQ(engine.state(), GameState::EpisodeEnd);
     tickPressed(engine, Action::Confirm);
-    EXPECT_EQ(engine.state, GameState::GameOver);
+    EXPECT_EQ(engine.state(), GameState::GameOver);
 }
 
 // Each cheat key once, from a set-up state: the tally after it, the message and whether the world
@@ -402,46 +402,46 @@ TEST_F(FrontEndRulesTest, CheatKeyEffects) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, c.level));
-        engine.stats.weapon = c.weapon;
-        engine.stats.ammo = 7;
-        engine.stats.godMode = c.god;
-        engine.stats.score = 4321;
-        engine.stats.lives = 6;
-        engine.stats.health = 2;
-        engine.world.level.levelTicks = 100;
+        EngineAccess::stats(engine).weapon = c.weapon;
+        EngineAccess::stats(engine).ammo = 7;
+        EngineAccess::stats(engine).godMode = c.god;
+        EngineAccess::stats(engine).score = 4321;
+        EngineAccess::stats(engine).lives = 6;
+        EngineAccess::stats(engine).health = 2;
+        EngineAccess::world(engine).level.levelTicks = 100;
         engine.showMessage("NOTE", "earlier", 10);
         key(c.key);
-        EXPECT_EQ(engine.state, GameState::Playing);
-        EXPECT_EQ(engine.stats.levelIndex, c.wantLevel);
-        EXPECT_EQ(engine.stats.weapon, c.wantWeapon);
-        EXPECT_EQ(engine.stats.ammo, c.wantAmmo);
-        EXPECT_EQ(engine.stats.godMode, c.wantGod);
-        EXPECT_EQ(engine.message.title, c.title);
-        EXPECT_EQ(engine.message.text, c.text);
-        EXPECT_EQ(engine.message.ticks, c.messageTicks);
+        EXPECT_EQ(engine.state(), GameState::Playing);
+        EXPECT_EQ(engine.stats().levelIndex, c.wantLevel);
+        EXPECT_EQ(engine.stats().weapon, c.wantWeapon);
+        EXPECT_EQ(engine.stats().ammo, c.wantAmmo);
+        EXPECT_EQ(engine.stats().godMode, c.wantGod);
+        EXPECT_EQ(engine.message().title, c.title);
+        EXPECT_EQ(engine.message().text, c.text);
+        EXPECT_EQ(engine.message().ticks, c.messageTicks);
         // A new level starts afresh and does not step; otherwise the world took one step.
-        EXPECT_EQ(engine.world.level.levelTicks, c.key == kF7 ? 0u : 101u);
-        EXPECT_EQ(engine.stateTicks, c.stepped ? 2u : 0u);
+        EXPECT_EQ(engine.world().level.levelTicks, c.key == kF7 ? 0u : 101u);
+        EXPECT_EQ(engine.stateTicks(), c.stepped ? 2u : 0u);
         // Score, lives and health carry over (the health of a new level too).
-        EXPECT_EQ(engine.stats.score, 4321);
-        EXPECT_EQ(engine.stats.lives, 6);
-        EXPECT_EQ(engine.stats.health, 2);
+        EXPECT_EQ(engine.stats().score, 4321);
+        EXPECT_EQ(engine.stats().lives, 6);
+        EXPECT_EQ(engine.stats().health, 2);
     }
 }
 
 // F7 towards a level whose map cannot be loaded: nothing changes and the world does not step.
 TEST_F(FrontEndRulesTest, NextLevelCheatOnAMissingMap) {
     start();
-    engine.episode.levels.push_back(levelInfo(3, "nosuch"));
+    EngineAccess::episode(engine).levels.push_back(levelInfo(3, "nosuch"));
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 1));
-    engine.world.level.levelTicks = 40;
+    EngineAccess::world(engine).level.levelTicks = 40;
     engine.showMessage("NOTE", "earlier", 10);
     key(kF7);
-    EXPECT_EQ(engine.state, GameState::Playing);
-    EXPECT_EQ(engine.stats.levelIndex, 1);
-    EXPECT_EQ(engine.world.level.levelTicks, 40u);
-    EXPECT_EQ(engine.message.ticks, 10);
-    EXPECT_EQ(engine.stateTicks, 1u); // the tick's own count, no world step
+    EXPECT_EQ(engine.state(), GameState::Playing);
+    EXPECT_EQ(engine.stats().levelIndex, 1);
+    EXPECT_EQ(engine.world().level.levelTicks, 40u);
+    EXPECT_EQ(engine.message().ticks, 10);
+    EXPECT_EQ(engine.stateTicks(), 1u); // the tick's own count, no world step
 }
 
 // God mode stays on through level changes and restores and is cleared by a new game only.
@@ -449,22 +449,22 @@ TEST_F(FrontEndRulesTest, GodModeLastsUntilANewGame) {
     start();
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
     key(kF6);
-    ASSERT_TRUE(engine.stats.godMode);
+    ASSERT_TRUE(engine.stats().godMode);
     key(kF2); // quick save
     key(kF7);
-    EXPECT_TRUE(engine.stats.godMode);
+    EXPECT_TRUE(engine.stats().godMode);
     key(kF3); // quick restore
-    ASSERT_EQ(engine.message.title, "RESTORE GAME");
-    EXPECT_TRUE(engine.stats.godMode);
+    ASSERT_EQ(engine.message().title, "RESTORE GAME");
+    EXPECT_TRUE(engine.stats().godMode);
     engine.setState(GameState::LevelComplete);
     tickIdle(engine, 60);
     tickPressed(engine, Action::Confirm);
-    ASSERT_EQ(engine.state, GameState::Playing);
-    EXPECT_TRUE(engine.stats.godMode);
+    ASSERT_EQ(engine.state(), GameState::Playing);
+    EXPECT_TRUE(engine.stats().godMode);
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
-    EXPECT_FALSE(engine.stats.godMode);
+    EXPECT_FALSE(engine.stats().godMode);
     key(kF6);
-    EXPECT_EQ(engine.message.text, "God Mode ON");
+    EXPECT_EQ(engine.message().text, "God Mode ON");
 }
 
 } // namespace

@@ -142,8 +142,8 @@ protected:
     }
     void pausedAt(int item) {
         tickPressed(engine, Action::Pause);
-        ASSERT_EQ(engine.overlay, Overlay::PauseMenu);
-        engine.overlays.pauseMenu.cursor = item;
+        ASSERT_EQ(engine.overlay(), Overlay::PauseMenu);
+        EngineAccess::overlays(engine).pauseMenu.cursor = item;
     }
     int pixelsNotAsShown(const std::vector<std::uint8_t>& png);
     romp::FrameBuffer frame() const {
@@ -153,9 +153,9 @@ protected:
     }
     // The hero placed so that the nearest pet lies (dx, dy) away (the hero's fractions truncated).
     void petAt(std::int64_t dx, std::int64_t dy) {
-        engine.world.level.pets = {romp::PetCage{10, 5, false, false}}; // its pet at (184, 80)
-        engine.world.player.x = static_cast<float>(184 - dx) + 0.75f;
-        engine.world.player.y = static_cast<float>(80 - dy) + 0.25f;
+        EngineAccess::world(engine).level.pets = {romp::PetCage{10, 5, false, false}}; // its pet at (184, 80)
+        EngineAccess::world(engine).player.x = static_cast<float>(184 - dx) + 0.75f;
+        EngineAccess::world(engine).player.y = static_cast<float>(80 - dy) + 0.25f;
     }
 };
 
@@ -181,7 +181,7 @@ TEST_F(FrontEndTest, TitleMenuChoosesWithConfirmJumpFireOrStartOnly) {
         romp::Input input;
         c.apply(input);
         engine.tick(input);
-        EXPECT_EQ(engine.state, c.chooses ? GameState::ChooseSkill : GameState::TitleMenu);
+        EXPECT_EQ(engine.state(), c.chooses ? GameState::ChooseSkill : GameState::TitleMenu);
     }
 }
 
@@ -191,27 +191,27 @@ TEST_F(FrontEndTest, TitleMenuUpAndDownTogetherAndTheDialogsOpenOnTheirFirstRow)
     TickInput both;
     both.press(Action::Up).press(Action::Down);
     engine.tick(both.input);
-    EXPECT_EQ(engine.screens.titleMenu.cursor, 0); // up to 7, then down to 0
-    engine.screens.titleMenu.cursor = 7;
+    EXPECT_EQ(engine.screens().titleMenu.cursor, 0); // up to 7, then down to 0
+    EngineAccess::screens(engine).titleMenu.cursor = 7;
     tickPressed(engine, Action::Down);
-    EXPECT_EQ(engine.screens.titleMenu.cursor, 0);
+    EXPECT_EQ(engine.screens().titleMenu.cursor, 0);
 
-    engine.overlays.slotDialog.saves = true;
-    engine.overlays.slotDialog.cursor = 6;
-    engine.screens.titleMenu.cursor = 1;
+    EngineAccess::overlays(engine).slotDialog.saves = true;
+    EngineAccess::overlays(engine).slotDialog.cursor = 6;
+    EngineAccess::screens(engine).titleMenu.cursor = 1;
     tickPressed(engine, Action::Confirm);
-    EXPECT_EQ(engine.overlay, Overlay::SlotDialog);
-    EXPECT_FALSE(engine.overlays.slotDialog.saves);
-    EXPECT_EQ(engine.overlays.slotDialog.cursor, 0);
+    EXPECT_EQ(engine.overlay(), Overlay::SlotDialog);
+    EXPECT_FALSE(engine.overlays().slotDialog.saves);
+    EXPECT_EQ(engine.overlays().slotDialog.cursor, 0);
 
     engine.setState(GameState::TitleMenu);
-    engine.overlays.controls.padColumn = true;
-    engine.overlays.controls.cursor = 4;
-    engine.screens.titleMenu.cursor = 5;
+    EngineAccess::overlays(engine).controls.padColumn = true;
+    EngineAccess::overlays(engine).controls.cursor = 4;
+    EngineAccess::screens(engine).titleMenu.cursor = 5;
     tickPressed(engine, Action::Fire);
-    EXPECT_EQ(engine.overlay, Overlay::ControlsConfig);
-    EXPECT_EQ(engine.overlays.controls.cursor, 0);
-    EXPECT_TRUE(engine.overlays.controls.padColumn); // the column choice stays
+    EXPECT_EQ(engine.overlay(), Overlay::ControlsConfig);
+    EXPECT_EQ(engine.overlays().controls.cursor, 0);
+    EXPECT_TRUE(engine.overlays().controls.padColumn); // the column choice stays
 }
 
 TEST_F(FrontEndTest, PauseMenuTakesTheFirstMatchOnly) {
@@ -221,30 +221,30 @@ TEST_F(FrontEndTest, PauseMenuTakesTheFirstMatchOnly) {
     TickInput upConfirm;
     upConfirm.press(Action::Up).press(Action::Confirm);
     engine.tick(upConfirm.input);
-    EXPECT_EQ(engine.overlays.pauseMenu.cursor, 9); // moved, "Quit to Title Menu" not taken
-    EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
-    EXPECT_EQ(engine.state, GameState::Playing);
+    EXPECT_EQ(engine.overlays().pauseMenu.cursor, 9); // moved, "Quit to Title Menu" not taken
+    EXPECT_EQ(engine.overlay(), Overlay::PauseMenu);
+    EXPECT_EQ(engine.state(), GameState::Playing);
 
     TickInput downBack;
     downBack.press(Action::Down).press(Action::Back);
     engine.tick(downBack.input);
-    EXPECT_EQ(engine.overlays.pauseMenu.cursor, 0); // 9 wraps to 0, and the menu stays open
-    EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
+    EXPECT_EQ(engine.overlays().pauseMenu.cursor, 0); // 9 wraps to 0, and the menu stays open
+    EXPECT_EQ(engine.overlay(), Overlay::PauseMenu);
 
-    engine.overlays.pauseMenu.cursor = 1;
+    EngineAccess::overlays(engine).pauseMenu.cursor = 1;
     TickInput backConfirm;
     backConfirm.press(Action::Back).press(Action::Confirm);
     engine.tick(backConfirm.input);
-    EXPECT_EQ(engine.overlay, Overlay::None); // closing comes before the item
+    EXPECT_EQ(engine.overlay(), Overlay::None); // closing comes before the item
 
     pausedAt(0);
     tickPressed(engine, Action::Fire); // Fire chooses nothing here
-    EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
-    const std::uint32_t ticks = engine.world.level.levelTicks;
+    EXPECT_EQ(engine.overlay(), Overlay::PauseMenu);
+    const std::uint32_t ticks = engine.world().level.levelTicks;
     tickIdle(engine, 5);
-    EXPECT_EQ(engine.world.level.levelTicks, ticks); // the world stands still
+    EXPECT_EQ(engine.world().level.levelTicks, ticks); // the world stands still
     tickPressed(engine, Action::Pause);
-    EXPECT_EQ(engine.overlay, Overlay::None);
+    EXPECT_EQ(engine.overlay(), Overlay::None);
 }
 
 TEST_F(FrontEndTest, PauseMenuItems) {
@@ -252,44 +252,44 @@ TEST_F(FrontEndTest, PauseMenuItems) {
     play();
     pausedAt(0);
     tickPressed(engine, Action::Jump);
-    EXPECT_EQ(engine.overlay, Overlay::None);
+    EXPECT_EQ(engine.overlay(), Overlay::None);
 
     for (const bool saves : {true, false}) {
         pausedAt(saves ? 1 : 2);
-        engine.overlays.slotDialog.cursor = 7;
+        EngineAccess::overlays(engine).slotDialog.cursor = 7;
         tickPressed(engine, Action::Confirm);
-        EXPECT_EQ(engine.overlay, Overlay::SlotDialog);
-        EXPECT_EQ(engine.overlays.slotDialog.saves, saves);
-        EXPECT_EQ(engine.overlays.slotDialog.cursor, 0);
+        EXPECT_EQ(engine.overlay(), Overlay::SlotDialog);
+        EXPECT_EQ(engine.overlays().slotDialog.saves, saves);
+        EXPECT_EQ(engine.overlays().slotDialog.cursor, 0);
         tickPressed(engine, Action::Back);
-        EXPECT_EQ(engine.overlay, Overlay::PauseMenu); // Back returns to the pause menu
+        EXPECT_EQ(engine.overlay(), Overlay::PauseMenu); // Back returns to the pause menu
         tickPressed(engine, Action::Back);
     }
 
     pausedAt(3);
     tickPressed(engine, Action::Confirm);
-    EXPECT_EQ(engine.state, GameState::TextViewer);
-    EXPECT_EQ(engine.overlay, Overlay::None);
-    EXPECT_EQ(engine.screens.textViewer.title, "HINTS & TRICKS");
-    EXPECT_EQ(engine.screens.textViewer.lines, (std::vector<std::string>{"Look behind the waterfall."}));
+    EXPECT_EQ(engine.state(), GameState::TextViewer);
+    EXPECT_EQ(engine.overlay(), Overlay::None);
+    EXPECT_EQ(engine.screens().textViewer.title, "HINTS & TRICKS");
+    EXPECT_EQ(engine.screens().textViewer.lines, (std::vector<std::string>{"Look behind the waterfall."}));
     tickPressed(engine, Action::Back);
-    EXPECT_EQ(engine.state, GameState::Playing);
+    EXPECT_EQ(engine.state(), GameState::Playing);
 
     pausedAt(4);
-    engine.overlays.controls.cursor = 3;
+    EngineAccess::overlays(engine).controls.cursor = 3;
     tickPressed(engine, Action::Confirm);
-    EXPECT_EQ(engine.overlay, Overlay::ControlsConfig);
-    EXPECT_EQ(engine.overlays.controls.cursor, 0);
+    EXPECT_EQ(engine.overlay(), Overlay::ControlsConfig);
+    EXPECT_EQ(engine.overlays().controls.cursor, 0);
     tickPressed(engine, Action::Back);
-    EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
+    EXPECT_EQ(engine.overlay(), Overlay::PauseMenu);
 
-    engine.overlays.pauseMenu.cursor = 9;
-    engine.stats.score = 50000; // would qualify, but no high-score check is made
+    EngineAccess::overlays(engine).pauseMenu.cursor = 9;
+    EngineAccess::stats(engine).score = 50000; // would qualify, but no high-score check is made
     tickPressed(engine, Action::Confirm);
-    EXPECT_EQ(engine.state, GameState::TitleMenu);
-    EXPECT_EQ(engine.overlay, Overlay::None);
-    EXPECT_EQ(engine.screens.titleMenu.cursor, 0);
-    EXPECT_FALSE(engine.screens.gameOver.nameEntryActive);
+    EXPECT_EQ(engine.state(), GameState::TitleMenu);
+    EXPECT_EQ(engine.overlay(), Overlay::None);
+    EXPECT_EQ(engine.screens().titleMenu.cursor, 0);
+    EXPECT_FALSE(engine.screens().gameOver.nameEntryActive);
 }
 
 TEST_F(FrontEndTest, PauseMenuTogglesFlipTheSettingsAndStayOpen) {
@@ -299,15 +299,15 @@ TEST_F(FrontEndTest, PauseMenuTogglesFlipTheSettingsAndStayOpen) {
     const romp::Settings before = settings;
     pausedAt(5);
     for (int item = 5; item <= 8; ++item) {
-        engine.overlays.pauseMenu.cursor = item;
+        EngineAccess::overlays(engine).pauseMenu.cursor = item;
         EXPECT_TRUE(tickPressed(engine, Action::Confirm).settingsChanged) << item;
-        EXPECT_EQ(engine.overlay, Overlay::PauseMenu) << item;
+        EXPECT_EQ(engine.overlay(), Overlay::PauseMenu) << item;
     }
     EXPECT_EQ(settings.musicEnabled, !before.musicEnabled);
     EXPECT_EQ(settings.soundBlaster, !before.soundBlaster);
     EXPECT_EQ(settings.scaleMode, romp::ScaleMode::Integer);
     EXPECT_EQ(settings.aspect43, !before.aspect43);
-    engine.overlays.pauseMenu.cursor = 7;
+    EngineAccess::overlays(engine).pauseMenu.cursor = 7;
     tickPressed(engine, Action::Confirm);
     EXPECT_EQ(settings.scaleMode, romp::ScaleMode::Fit);
 }
@@ -317,10 +317,10 @@ TEST_F(FrontEndTest, PauseMenuTogglesDoNothingWithoutSettings) {
     play();
     pausedAt(5);
     for (int item = 5; item <= 8; ++item) {
-        engine.overlays.pauseMenu.cursor = item;
+        EngineAccess::overlays(engine).pauseMenu.cursor = item;
         tickPressed(engine, Action::Confirm);
-        EXPECT_FALSE(engine.settingsChanged) << item;
-        EXPECT_EQ(engine.overlay, Overlay::PauseMenu) << item;
+        EXPECT_FALSE(engine.settingsChanged()) << item;
+        EXPECT_EQ(engine.overlay(), Overlay::PauseMenu) << item;
     }
 }
 
@@ -328,37 +328,37 @@ TEST_F(FrontEndTest, CheatKeys) {
     start();
     play();
     key(kF6);
-    EXPECT_TRUE(engine.stats.godMode);
-    EXPECT_EQ(engine.message.title, "CHEAT");
-    EXPECT_EQ(engine.message.text, "God Mode ON");
-    EXPECT_EQ(engine.world.level.levelTicks, 1u); // the world stepped, counting the message down too
-    EXPECT_EQ(engine.message.ticks, 89);
+    EXPECT_TRUE(engine.stats().godMode);
+    EXPECT_EQ(engine.message().title, "CHEAT");
+    EXPECT_EQ(engine.message().text, "God Mode ON");
+    EXPECT_EQ(engine.world().level.levelTicks, 1u); // the world stepped, counting the message down too
+    EXPECT_EQ(engine.message().ticks, 89);
     key(kF6);
-    EXPECT_FALSE(engine.stats.godMode);
-    EXPECT_EQ(engine.message.text, "God Mode OFF");
+    EXPECT_FALSE(engine.stats().godMode);
+    EXPECT_EQ(engine.message().text, "God Mode OFF");
 
     for (int i = 1; i <= 5; ++i) {
-        engine.stats.ammo = 3;
+        EngineAccess::stats(engine).ammo = 3;
         key(kF8);
-        EXPECT_EQ(engine.stats.weapon, i % 5);
-        EXPECT_EQ(engine.stats.ammo, 50);
-        EXPECT_EQ(engine.message.title, "WEAPON");
-        EXPECT_EQ(engine.message.ticks, 79);
+        EXPECT_EQ(engine.stats().weapon, i % 5);
+        EXPECT_EQ(engine.stats().ammo, 50);
+        EXPECT_EQ(engine.message().title, "WEAPON");
+        EXPECT_EQ(engine.message().ticks, 79);
     }
-    EXPECT_EQ(engine.message.text, "Switched to Rocks");
+    EXPECT_EQ(engine.message().text, "Switched to Rocks");
 
     key(kF6); // god mode survives a level change
-    engine.stats.score = 1234;
-    engine.stats.lives = 5;
+    EngineAccess::stats(engine).score = 1234;
+    EngineAccess::stats(engine).lives = 5;
     key(kF7);
-    EXPECT_EQ(engine.stats.levelIndex, 1);
-    EXPECT_EQ(engine.stateTicks, 0u); // no world step after the level started
+    EXPECT_EQ(engine.stats().levelIndex, 1);
+    EXPECT_EQ(engine.stateTicks(), 0u); // no world step after the level started
     key(kF7);
-    EXPECT_EQ(engine.state, GameState::Playing); // from the last level to the first, not the end
-    EXPECT_EQ(engine.stats.levelIndex, 0);
-    EXPECT_EQ(engine.stats.score, 1234);
-    EXPECT_EQ(engine.stats.lives, 5);
-    EXPECT_TRUE(engine.stats.godMode);
+    EXPECT_EQ(engine.state(), GameState::Playing); // from the last level to the first, not the end
+    EXPECT_EQ(engine.stats().levelIndex, 0);
+    EXPECT_EQ(engine.stats().score, 1234);
+    EXPECT_EQ(engine.stats().lives, 5);
+    EXPECT_TRUE(engine.stats().godMode);
 }
 
 TEST_F(FrontEndTest, CheatKeysWaitForOverlaysAndAreNotInTheDemo) {
@@ -368,48 +368,48 @@ TEST_F(FrontEndTest, CheatKeysWaitForOverlaysAndAreNotInTheDemo) {
     pauseAndF8.pressed[romp::actionIndex(Action::Pause)] = true;
     pauseAndF8.lastScancode = kF8;
     engine.tick(pauseAndF8);
-    EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
-    EXPECT_EQ(engine.stats.weapon, 0);
+    EXPECT_EQ(engine.overlay(), Overlay::PauseMenu);
+    EXPECT_EQ(engine.stats().weapon, 0);
     key(kF8); // the pause menu is open
-    EXPECT_EQ(engine.stats.weapon, 0);
+    EXPECT_EQ(engine.stats().weapon, 0);
     tickPressed(engine, Action::Pause);
 
-    engine.state = GameState::Demo;
+    EngineAccess::state(engine) = GameState::Demo;
     key(kF6);
-    EXPECT_FALSE(engine.stats.godMode);
+    EXPECT_FALSE(engine.stats().godMode);
 }
 
 TEST_F(FrontEndTest, ControllerButtonsLeaveTheWaitingScreensAndStartConfirms) {
     start();
-    ASSERT_EQ(engine.state, GameState::Logo);
+    ASSERT_EQ(engine.state(), GameState::Logo);
     button(kPadY);
-    EXPECT_EQ(engine.state, GameState::Intro);
+    EXPECT_EQ(engine.state(), GameState::Intro);
     button(kPadY);
-    EXPECT_EQ(engine.state, GameState::Title);
+    EXPECT_EQ(engine.state(), GameState::Title);
     button(kPadY); // a button bound to no action
-    EXPECT_EQ(engine.state, GameState::TitleMenu);
+    EXPECT_EQ(engine.state(), GameState::TitleMenu);
     button(kPadStart);
-    EXPECT_EQ(engine.state, GameState::ChooseSkill);
+    EXPECT_EQ(engine.state(), GameState::ChooseSkill);
     button(kPadStart);
-    EXPECT_EQ(engine.state, GameState::Playing);
-    EXPECT_EQ(engine.stats.skill, romp::kSkillMedium);
+    EXPECT_EQ(engine.state(), GameState::Playing);
+    EXPECT_EQ(engine.stats().skill, romp::kSkillMedium);
 
     engine.setState(GameState::LevelComplete);
     tickIdle(engine, 60);
     button(kPadStart);
-    EXPECT_EQ(engine.state, GameState::Playing);
-    EXPECT_EQ(engine.stats.levelIndex, 1);
+    EXPECT_EQ(engine.state(), GameState::Playing);
+    EXPECT_EQ(engine.stats().levelIndex, 1);
 
-    engine.state = GameState::Demo;
+    EngineAccess::state(engine) = GameState::Demo;
     button(kPadY);
-    EXPECT_EQ(engine.state, GameState::TitleMenu);
+    EXPECT_EQ(engine.state(), GameState::TitleMenu);
 
-    engine.stats.score = 0;
+    EngineAccess::stats(engine).score = 0;
     engine.setState(GameState::GameOver);
-    ASSERT_FALSE(engine.screens.gameOver.nameEntryActive);
+    ASSERT_FALSE(engine.screens().gameOver.nameEntryActive);
     tickIdle(engine, 60);
     button(kPadY);
-    EXPECT_EQ(engine.state, GameState::TitleMenu);
+    EXPECT_EQ(engine.state(), GameState::TitleMenu);
 }
 
 TEST_F(FrontEndTest, LevelBonusByParAndPets) {
@@ -431,21 +431,21 @@ TEST_F(FrontEndTest, LevelBonusByParAndPets) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.levelIndex);
         play();
-        engine.stats.levelIndex = c.levelIndex;
-        engine.world.level.levelTicks = c.ticks;
-        engine.world.level.petsRescued = c.pets;
+        EngineAccess::stats(engine).levelIndex = c.levelIndex;
+        EngineAccess::world(engine).level.levelTicks = c.ticks;
+        EngineAccess::world(engine).level.petsRescued = c.pets;
         engine.setState(GameState::LevelComplete);
-        EXPECT_EQ(engine.screens.levelComplete.beatPar, c.beat);
-        EXPECT_EQ(engine.screens.levelComplete.bonus, c.bonus);
-        EXPECT_EQ(engine.stats.score, c.bonus);
+        EXPECT_EQ(engine.screens().levelComplete.beatPar, c.beat);
+        EXPECT_EQ(engine.screens().levelComplete.bonus, c.bonus);
+        EXPECT_EQ(engine.stats().score, c.bonus);
     }
     play();
-    engine.stats.score = 19000;
-    engine.world.level.petsRescued = 2;
-    engine.world.level.levelTicks = 999 * 60;
+    EngineAccess::stats(engine).score = 19000;
+    EngineAccess::world(engine).level.petsRescued = 2;
+    EngineAccess::world(engine).level.levelTicks = 999 * 60;
     engine.setState(GameState::LevelComplete);
-    EXPECT_EQ(engine.stats.score, 20000);
-    EXPECT_EQ(engine.stats.lives, 4); // the bonus crossed the extra-life step
+    EXPECT_EQ(engine.stats().score, 20000);
+    EXPECT_EQ(engine.stats().lives, 4); // the bonus crossed the extra-life step
 }
 
 TEST(TimeText, MinutesAndTwoDigitSeconds) {
@@ -458,7 +458,7 @@ TEST(TimeText, MinutesAndTwoDigitSeconds) {
 TEST_F(FrontEndTest, NearestPetDirection) {
     start();
     play();
-    engine.world.level.pets.clear();
+    EngineAccess::world(engine).level.pets.clear();
     EXPECT_EQ(engine.petDirectionText(), "ALL FREE - HEAD TO EXIT!");
     struct Case {
         std::int64_t dx, dy;
@@ -472,9 +472,10 @@ TEST_F(FrontEndTest, NearestPetDirection) {
         petAt(c.dx, c.dy);
         EXPECT_EQ(engine.petDirectionText(), c.text) << c.dx << "," << c.dy;
     }
-    engine.world.level.pets.push_back(romp::PetCage{0, 0, false, true}); // a freed cage is never the nearest
+    EngineAccess::world(engine).level.pets.push_back(
+        romp::PetCage{0, 0, false, true}); // a freed cage is never the nearest
     petAt(0, 0);
-    engine.world.level.pets.push_back(romp::PetCage{0, 0, false, true});
+    EngineAccess::world(engine).level.pets.push_back(romp::PetCage{0, 0, false, true});
     EXPECT_EQ(engine.petDirectionText(), "NEARBY!");
 }
 
@@ -491,7 +492,7 @@ TEST_F(FrontEndTest, HealthMeterFrameBySkillAndHealth) {
     };
     for (const Case& c : cases) {
         play(c.skill);
-        engine.stats.health = c.health;
+        EngineAccess::stats(engine).health = c.health;
         EXPECT_EQ(meterFrameShown(frame()), c.frame) << c.skill << " " << c.health;
     }
 }
@@ -511,20 +512,21 @@ TEST_F(FrontEndTest, PetPointerBySkillLevelAndDirection) {
     };
     for (const Case& c : cases) {
         play(c.skill);
-        engine.stats.levelIndex = c.levelIndex;
+        EngineAccess::stats(engine).levelIndex = c.levelIndex;
         petAt(c.dx, c.dy);
         EXPECT_EQ(arrowShown(frame()), c.arrow) << c.skill << " " << c.levelIndex << " " << c.dx << "," << c.dy;
     }
     play(romp::kSkillEasy);
     petAt(50, 0);
-    engine.world.level.petsRescued = engine.world.level.petsTotal; // every pet counted free: no pointer
+    EngineAccess::world(engine).level.petsRescued =
+        EngineAccess::world(engine).level.petsTotal; // every pet counted free: no pointer
     EXPECT_EQ(arrowShown(frame()), -1);
 }
 
 TEST_F(FrontEndTest, BossBarWidthAndRange) {
     start();
     play();
-    engine.world.cameraX = 0;
+    EngineAccess::world(engine).cameraX = 0;
     struct Case {
         float x;
         std::int32_t hp, maxHp;
@@ -539,7 +541,7 @@ TEST_F(FrontEndTest, BossBarWidthAndRange) {
         boss.boss = true;
         boss.hp = c.hp;
         boss.maxHp = c.maxHp;
-        engine.world.actors.actors = {boss};
+        EngineAccess::world(engine).actors.actors = {boss};
         const romp::FrameBuffer f = frame();
         SCOPED_TRACE(c.x);
         EXPECT_EQ(f.pixels[16 * 320 + 96] == 12, c.width >= 0);
@@ -547,7 +549,7 @@ TEST_F(FrontEndTest, BossBarWidthAndRange) {
         while (w < 130 && f.pixels[static_cast<std::size_t>(20 * 320 + 98 + w)] == 4) ++w;
         EXPECT_EQ(w, std::max(c.width, 0));
     }
-    engine.world.actors.actors.front().active = false;
+    EngineAccess::world(engine).actors.actors.front().active = false;
     EXPECT_NE(frame().pixels[16 * 320 + 96], 12);
 }
 
@@ -560,12 +562,12 @@ TEST_F(FrontEndTest, DemoBannerBlinksAndTheMessageBoxShowsWhileItsTicksLast) {
             for (int x = 0; x < 320; ++x) n += f.pixels[static_cast<std::size_t>(y * 320 + x)] == 14;
         return n;
     };
-    engine.state = GameState::Demo;
-    engine.stateTicks = 19;
+    EngineAccess::state(engine) = GameState::Demo;
+    EngineAccess::stateTicks(engine) = 19;
     EXPECT_EQ(bannerPixels(frame()), 0);
-    engine.stateTicks = 20;
+    EngineAccess::stateTicks(engine) = 20;
     EXPECT_GT(bannerPixels(frame()), 0);
-    engine.state = GameState::Playing;
+    EngineAccess::state(engine) = GameState::Playing;
     EXPECT_EQ(bannerPixels(frame()), 0);
 
     EXPECT_NE(frame().pixels[134 * 320 + 28], 4);
@@ -585,7 +587,7 @@ int FrontEndTest::pixelsNotAsShown(const std::vector<std::uint8_t>& png) {
     const std::vector<std::uint8_t> pixels(rgb, rgb + (w > 0 && h > 0 ? std::size_t(w) * std::size_t(h) * 3 : 0));
     stbi_image_free(rgb);
     if (w != romp::kScreenWidth || h != romp::kScreenHeight) return -1;
-    engine.message.ticks = 0;
+    EngineAccess::message(engine).ticks = 0;
     std::vector<std::uint32_t> argb(romp::kScreenPixels);
     romp::toArgb(frame(), argb.data());
     int wrong = 0;
@@ -599,8 +601,8 @@ TEST_F(FrontEndTest, F12WritesTheFirstFreeScreenshotName) {
     play();
     romptest::writeFile(dir / "romp_0000.png", {1, 2, 3});
     key(kF12);
-    EXPECT_EQ(engine.message.title, "SCREENSHOT");
-    EXPECT_EQ(engine.message.text, "Saved romp_0001.png");
+    EXPECT_EQ(engine.message().title, "SCREENSHOT");
+    EXPECT_EQ(engine.message().text, "Saved romp_0001.png");
     EXPECT_EQ(romptest::readFile(dir / "romp_0000.png"), (std::vector<std::uint8_t>{1, 2, 3}));
     const std::vector<std::uint8_t> png = romptest::readFile(dir / "romp_0001.png");
     ASSERT_GT(png.size(), 33u);
@@ -613,9 +615,9 @@ TEST_F(FrontEndTest, F12WritesTheFirstFreeScreenshotName) {
     EXPECT_EQ(png[24], 8);
     EXPECT_EQ(png[25], 2);
     EXPECT_EQ(pixelsNotAsShown(png), 0);
-    engine.fade = 100; // the fade is in the written colours
+    EngineAccess::fade(engine) = 100; // the fade is in the written colours
     key(kF12);
-    EXPECT_EQ(engine.message.text, "Saved romp_0002.png");
+    EXPECT_EQ(engine.message().text, "Saved romp_0002.png");
     EXPECT_EQ(pixelsNotAsShown(romptest::readFile(dir / "romp_0002.png")), 0);
     EXPECT_TRUE(fs::exists(dir / "romp_0002.png"));
 }
@@ -624,7 +626,7 @@ TEST_F(FrontEndTest, F12WritesTheFirstFreeScreenshotName) {
 TEST_F(FrontEndTest, F12TakenByAKeyBindingIsNoScreenshot) {
     start();
     play();
-    engine.overlay = Overlay::ControlsConfig;
+    EngineAccess::overlay(engine) = Overlay::ControlsConfig;
     romp::Input input;
     input.settings = &settings;
     input.beginKeyRebind(Action::Fire, false);
@@ -633,14 +635,14 @@ TEST_F(FrontEndTest, F12TakenByAKeyBindingIsNoScreenshot) {
     EXPECT_TRUE(input.rebindTookKey);
     EXPECT_EQ(settings.keys[romp::actionIndex(Action::Fire)], kF12);
     engine.tick(input);
-    EXPECT_EQ(engine.message.ticks, 0);
+    EXPECT_EQ(engine.message().ticks, 0);
     EXPECT_FALSE(fs::exists(dir / "romp_0000.png"));
     // The next F12, with no binding waiting, is a screenshot again.
     input.beginFrame();
     EXPECT_FALSE(input.rebindTookKey);
     input.pressKey(kF12);
     engine.tick(input);
-    EXPECT_EQ(engine.message.title, "SCREENSHOT");
+    EXPECT_EQ(engine.message().title, "SCREENSHOT");
     EXPECT_TRUE(fs::exists(dir / "romp_0000.png"));
 }
 
@@ -656,83 +658,83 @@ TEST_F(FrontEndTest, ScreensMatchTheGoldenImages) {
         {"intro_first_lines",
          [](romp::GameEngine& e) {
              e.setState(GameState::Intro);
-             e.stateTicks = 159;
+             EngineAccess::stateTicks(e) = 159;
          }},
-        {"intro_second_lines", [](romp::GameEngine& e) { e.stateTicks = 160; }},
+        {"intro_second_lines", [](romp::GameEngine& e) { EngineAccess::stateTicks(e) = 160; }},
         {"title_blink_on",
          [](romp::GameEngine& e) {
              e.setState(GameState::Title);
-             e.stateTicks = 24;
+             EngineAccess::stateTicks(e) = 24;
          }},
         {"title_menu",
          [](romp::GameEngine& e) {
              e.setState(GameState::TitleMenu);
-             e.screens.titleMenu.cursor = 2;
+             EngineAccess::screens(e).titleMenu.cursor = 2;
          }},
         {"skill_screen",
          [](romp::GameEngine& e) {
              e.setState(GameState::ChooseSkill);
-             e.screens.chooseSkill.cursor = 2;
+             EngineAccess::screens(e).chooseSkill.cursor = 2;
          }},
         {"hud_hard",
          [](romp::GameEngine& e) {
              e.startNewGame(romp::kSkillHard, 0);
-             e.stats.score = 12345;
-             e.stats.health = 2;
+             EngineAccess::stats(e).score = 12345;
+             EngineAccess::stats(e).health = 2;
          }},
         {"hud_medium",
          [](romp::GameEngine& e) {
              e.startNewGame(romp::kSkillMedium, 0);
-             e.stats.weapon = 2;
-             e.stats.ammo = 17;
+             EngineAccess::stats(e).weapon = 2;
+             EngineAccess::stats(e).ammo = 17;
              e.showMessage("WEAPON", "Switched to Power", 80);
          }},
         {"hud_easy",
          [](romp::GameEngine& e) {
              e.startNewGame(romp::kSkillEasy, 0);
-             e.stats.health = 4;
+             EngineAccess::stats(e).health = 4;
              romp::Actor boss = romp::makeActor(romp::ActorKind::Cyclops, "cyclops", 200.0f, 0.0f);
              boss.boss = true;
              boss.hp = 7;
              boss.maxHp = 20;
-             e.world.actors.actors.push_back(boss);
+             EngineAccess::world(e).actors.actors.push_back(boss);
          }},
         {"level_complete",
          [](romp::GameEngine& e) {
              e.startNewGame(romp::kSkillMedium, 0);
-             e.world.level.petsRescued = 1;
-             e.world.level.levelTicks = 125 * 60 + 30;
+             EngineAccess::world(e).level.petsRescued = 1;
+             EngineAccess::world(e).level.levelTicks = 125 * 60 + 30;
              e.setState(GameState::LevelComplete);
          }},
         {"episode_end",
          [](romp::GameEngine& e) {
              e.setState(GameState::EpisodeEnd);
-             e.screens.episodeEnd.scroll = 2;
+             EngineAccess::screens(e).episodeEnd.scroll = 2;
          }},
         {"game_over",
          [](romp::GameEngine& e) {
-             e.stats.score = 0;
+             EngineAccess::stats(e).score = 0;
              e.setState(GameState::GameOver);
          }},
         {"game_over_name_entry",
          [](romp::GameEngine& e) {
-             e.stats.score = 4321;
+             EngineAccess::stats(e).score = 4321;
              e.setState(GameState::GameOver);
-             e.screens.gameOver.nameEntryActive = true;
-             e.screens.gameOver.name = "ROBBIE";
-             e.stateTicks = 15;
+             EngineAccess::screens(e).gameOver.nameEntryActive = true;
+             EngineAccess::screens(e).gameOver.name = "ROBBIE";
+             EngineAccess::stateTicks(e) = 15;
          }},
         {"pause_menu",
          [](romp::GameEngine& e) {
              e.startNewGame(romp::kSkillMedium, 0);
-             e.overlay = Overlay::PauseMenu;
-             e.overlays.pauseMenu.cursor = 3;
+             EngineAccess::overlay(e) = Overlay::PauseMenu;
+             EngineAccess::overlays(e).pauseMenu.cursor = 3;
          }},
         {"status_screen",
          [](romp::GameEngine& e) {
              e.startNewGame(romp::kSkillEasy, 0);
-             e.world.level.levelTicks = 65 * 60;
-             e.overlay = Overlay::StatusScreen;
+             EngineAccess::world(e).level.levelTicks = 65 * 60;
+             EngineAccess::overlay(e) = Overlay::StatusScreen;
          }},
     };
     const bool update = romptest::updateRequested("ROMP_UPDATE_GOLDEN");
@@ -772,29 +774,29 @@ std::int32_t par(std::int32_t number) {
 romp::FrameBuffer base(const romp::GameEngine& e) {
     romp::FrameBuffer f;
     f.clear(0);
-    if (e.state == GameState::Playing || e.state == GameState::Demo) {
-        romp::drawTileMap(f, e.world.level.level, e.world.cameraX, e.world.cameraY, 200);
-        drawActors(f, e.world.level.level, e.world.actors, e.world.cameraX, e.world.cameraY);
-        drawPlayer(f, e.world.level.level, e.world.player, e.world.cameraX, e.world.cameraY);
+    if (e.state() == GameState::Playing || e.state() == GameState::Demo) {
+        romp::drawTileMap(f, e.world().level.level, e.world().cameraX, e.world().cameraY, 200);
+        drawActors(f, e.world().level.level, e.world().actors, e.world().cameraX, e.world().cameraY);
+        drawPlayer(f, e.world().level.level, e.world().player, e.world().cameraX, e.world().cameraY);
         return f;
     }
-    if (!e.backdrop) return f;
-    romp::drawTileMap(f, *e.backdrop, e.world.cameraX, e.world.cameraY, 200);
-    for (const romp::ActorPlacement& p : e.backdrop->placements) {
-        if (e.state == GameState::ChooseSkill && (p.spriteName == "cursor_arm" || p.spriteName == "cursor_xhair"))
+    if (!e.backdrop()) return f;
+    romp::drawTileMap(f, *e.backdrop(), e.world().cameraX, e.world().cameraY, 200);
+    for (const romp::ActorPlacement& p : e.backdrop()->placements) {
+        if (e.state() == GameState::ChooseSkill && (p.spriteName == "cursor_arm" || p.spriteName == "cursor_xhair"))
             continue;
-        const romp::SpriteSet* s = e.backdrop->findSprite(p.spriteName);
+        const romp::SpriteSet* s = e.backdrop()->findSprite(p.spriteName);
         if (!s || s->frames.empty()) continue;
-        romp::drawSprite(f, s->frame((e.stateTicks / 7) % s->frames.size()), p.x - e.world.cameraX,
-                         p.y - e.world.cameraY, true, -1, 200);
+        romp::drawSprite(f, s->frame((e.stateTicks() / 7) % s->frames.size()), p.x - e.world().cameraX,
+                         p.y - e.world().cameraY, true, -1, 200);
     }
     return f;
 }
 
 void screen(romp::FrameBuffer& f, const romp::GameEngine& e) {
-    const std::uint32_t t = e.stateTicks;
-    const romp::GameStats& s = e.stats;
-    switch (e.state) {
+    const std::uint32_t t = e.stateTicks();
+    const romp::GameStats& s = e.stats();
+    switch (e.state()) {
     case GameState::Logo:
         romp::drawTextCentred(f, 184, "{14}VORTAQ SOFTWARE PRESENTS", 14, 0);
         break;
@@ -817,7 +819,7 @@ void screen(romp::FrameBuffer& f, const romp::GameEngine& e) {
         romp::drawPanel(f, 42, 20, 236, 160, "{14}GHOUL ROMP!  v2.1");
         for (int i = 0; i < 8; ++i) {
             const int y = 38 + 15 * i;
-            if (i == e.screens.titleMenu.cursor) {
+            if (i == e.screens().titleMenu.cursor) {
                 romp::fillRect(f, 50, y - 2, 220, 12, 1);
                 romp::drawText(f, 60, y, std::string("{14}> ") + items[i], 14, -1);
             } else {
@@ -830,10 +832,10 @@ void screen(romp::FrameBuffer& f, const romp::GameEngine& e) {
     case GameState::ChooseSkill: {
         const int rows[] = {19, 67, 115};
         const auto cursor = [&](const char* name, int x, int y) {
-            const romp::SpriteSet* sp = e.backdrop ? e.backdrop->findSprite(name) : nullptr;
+            const romp::SpriteSet* sp = e.backdrop() ? e.backdrop()->findSprite(name) : nullptr;
             if (sp && !sp->frames.empty()) romp::drawSprite(f, sp->frame(0), x, y, true, -1, 200);
         };
-        cursor("cursor_xhair", 50, rows[std::clamp(e.screens.chooseSkill.cursor, 0, 2)]);
+        cursor("cursor_xhair", 50, rows[std::clamp(e.screens().chooseSkill.cursor, 0, 2)]);
         cursor("cursor_arm", 93, 169);
         romp::drawTextCentred(f, 186, "{14}CHOOSE SKILL LEVEL  (Enter / A)", 14, 0);
         break;
@@ -842,12 +844,12 @@ void screen(romp::FrameBuffer& f, const romp::GameEngine& e) {
         const std::int32_t n = s.levelIndex + 1;
         romp::drawPanel(f, 30, 26, 260, 148, "{14}LEVEL " + std::to_string(n) + " COMPLETE!");
         const std::string lines[] = {
-            "{14}Pets Rescued:  {10}" + std::to_string(e.world.level.petsRescued) + " / " +
-                std::to_string(e.world.level.petsTotal),
-            "{14}Your Time:     {15}" + mmss(static_cast<std::int32_t>(e.world.level.levelTicks / 60)),
+            "{14}Pets Rescued:  {10}" + std::to_string(e.world().level.petsRescued) + " / " +
+                std::to_string(e.world().level.petsTotal),
+            "{14}Your Time:     {15}" + mmss(static_cast<std::int32_t>(e.world().level.levelTicks / 60)),
             "{14}Par Time:      {15}" + mmss(par(n)),
-            std::string("{14}Par Bonus:     {11}") + (e.screens.levelComplete.beatPar ? "+2500 (BEAT PAR!)" : "0"),
-            "{14}Total Bonus:   {14}+" + std::to_string(e.screens.levelComplete.bonus),
+            std::string("{14}Par Bonus:     {11}") + (e.screens().levelComplete.beatPar ? "+2500 (BEAT PAR!)" : "0"),
+            "{14}Total Bonus:   {14}+" + std::to_string(e.screens().levelComplete.bonus),
             "{14}Total Score:   {15}" + std::to_string(s.score)};
         for (int i = 0; i < 6; ++i) romp::drawText(f, 44, 50 + 16 * i, lines[i], 15, -1);
         romp::drawTextCentred(f, 154, "{10}Press Enter / A for Next Level!", 10, -1);
@@ -855,20 +857,20 @@ void screen(romp::FrameBuffer& f, const romp::GameEngine& e) {
     }
     case GameState::EpisodeEnd: {
         romp::drawPanel(f, 16, 16, 288, 168, "{14}EPISODE 1 COMPLETE!");
-        std::size_t line = static_cast<std::size_t>(e.screens.episodeEnd.scroll);
-        for (int y = 32; y < 164 && line < e.screens.episodeEnd.lines.size(); y += 11, ++line)
-            romp::drawText(f, 26, y, e.screens.episodeEnd.lines[line], 15, -1);
+        std::size_t line = static_cast<std::size_t>(e.screens().episodeEnd.scroll);
+        for (int y = 32; y < 164 && line < e.screens().episodeEnd.lines.size(); y += 11, ++line)
+            romp::drawText(f, 26, y, e.screens().episodeEnd.lines[line], 15, -1);
         romp::drawTextCentred(f, 168, "{14}Up/Down: Scroll   Enter/A: Continue", 14, -1);
         break;
     }
     case GameState::GameOver:
         romp::drawPanel(f, 36, 42, 248, 116, "{12}GAME OVER");
         romp::drawTextCentred(f, 66, "{14}Final Score: {15}" + std::to_string(s.score), 15, -1);
-        if (e.screens.gameOver.nameEntryActive) {
+        if (e.screens().gameOver.nameEntryActive) {
             romp::drawTextCentred(f, 88, "{10}HIGH SCORE! Enter your name:", 10, -1);
             romp::fillRect(f, 70, 104, 180, 16, 1);
             romp::drawFrame(f, 70, 104, 180, 16, 14);
-            romp::drawText(f, 78, 108, e.screens.gameOver.name + ((t / 15) % 2 == 1 ? "_" : ""), 15, -1);
+            romp::drawText(f, 78, 108, e.screens().gameOver.name + ((t / 15) % 2 == 1 ? "_" : ""), 15, -1);
             romp::drawTextCentred(f, 134, "{7}Press ENTER when finished", 7, -1);
         } else {
             romp::drawTextCentred(f, 110, "{15}Press any button for Title Menu", 15, -1);
@@ -880,8 +882,8 @@ void screen(romp::FrameBuffer& f, const romp::GameEngine& e) {
 }
 
 void hud(romp::FrameBuffer& f, const romp::GameEngine& e) {
-    const romp::GameStats& s = e.stats;
-    const romp::Level& map = e.world.level.level;
+    const romp::GameStats& s = e.stats();
+    const romp::Level& map = e.world().level.level;
     if (const romp::SpriteSet* meter = map.findSprite("main_meter")) {
         int frameIndex = 0;
         if (s.skill == 0)
@@ -893,10 +895,11 @@ void hud(romp::FrameBuffer& f, const romp::GameEngine& e) {
         if (static_cast<std::size_t>(frameIndex) < meter->frames.size())
             romp::drawSprite(f, meter->frame(static_cast<std::size_t>(frameIndex)), 3, 5, false, -1, 200);
     }
-    if ((s.skill == 2 || (s.skill == 1 && s.levelIndex < 5)) && e.world.level.petsRescued < e.world.level.petsTotal) {
-        const int px = static_cast<int>(e.world.player.x);
-        const int py = static_cast<int>(e.world.player.y);
-        const auto pet = e.world.level.nearestPet(px, py);
+    if ((s.skill == 2 || (s.skill == 1 && s.levelIndex < 5)) &&
+        e.world().level.petsRescued < e.world().level.petsTotal) {
+        const int px = static_cast<int>(e.world().player.x);
+        const int py = static_cast<int>(e.world().player.y);
+        const auto pet = e.world().level.nearestPet(px, py);
         const romp::SpriteSet* arrows = map.findSprite("arrows");
         if (pet && arrows && !arrows->frames.empty()) {
             const int dx = pet->x - px;
@@ -907,38 +910,38 @@ void hud(romp::FrameBuffer& f, const romp::GameEngine& e) {
         }
     }
     std::string line = "{14}" + std::to_string(s.score) + " {7}L:" + std::to_string(s.lives);
-    if (e.world.level.petsTotal > 0)
-        line += " {10}P:" + std::to_string(std::max(0, e.world.level.petsTotal - e.world.level.petsRescued));
+    if (e.world().level.petsTotal > 0)
+        line += " {10}P:" + std::to_string(std::max(0, e.world().level.petsTotal - e.world().level.petsRescued));
     if (s.weapon != 0) line += std::string(" {11}") + kWeapons[s.weapon] + ":" + std::to_string(s.ammo);
     romp::fillRect(f, 152, 2, 166, 11, 0);
     romp::drawText(f, 154, 4, line, 15, -1);
     const romp::Actor* boss = nullptr;
-    for (const romp::Actor& a : e.world.actors.actors)
+    for (const romp::Actor& a : e.world().actors.actors)
         if (a.active && a.boss && !boss) boss = &a;
-    if (boss && std::abs(boss->x - static_cast<float>(e.world.cameraX + 160)) < 480.0f) {
+    if (boss && std::abs(boss->x - static_cast<float>(e.world().cameraX + 160)) < 480.0f) {
         romp::fillRect(f, 96, 16, 128, 10, 0);
         romp::drawFrame(f, 96, 16, 128, 10, 12);
         const int w = boss->maxHp <= 0 ? 0 : std::clamp(boss->hp * 124 / boss->maxHp, 0, 124);
         romp::fillRect(f, 98, 18, w, 6, 4);
         romp::drawTextCentred(f, 28, "{14}CYCLOPS", 14, 0);
     }
-    if (e.state == GameState::Demo && (e.stateTicks / 20) % 2 == 1)
+    if (e.state() == GameState::Demo && (e.stateTicks() / 20) % 2 == 1)
         romp::drawTextCentred(f, 20, "{14}DEMO MODE - PRESS ANY BUTTON", 14, 0);
-    if (e.message.ticks > 0) {
-        romp::drawPanel(f, 28, 134, 264, 56, "{14}" + e.message.title);
-        romp::drawText(f, 38, 148, e.message.text, 15, -1);
+    if (e.message().ticks > 0) {
+        romp::drawPanel(f, 28, 134, 264, 56, "{14}" + e.message().title);
+        romp::drawText(f, 38, 148, e.message().text, 15, -1);
     }
 }
 
 void statusScreen(romp::FrameBuffer& f, const romp::GameEngine& e) {
-    const romp::GameStats& s = e.stats;
-    const std::int32_t n = e.episode.levels[static_cast<std::size_t>(s.levelIndex)].number;
+    const romp::GameStats& s = e.stats();
+    const std::int32_t n = e.episode().levels[static_cast<std::size_t>(s.levelIndex)].number;
     const char* skill = s.skill == 0 ? "Hard" : s.skill == 2 ? "Easy" : "Medium";
     romp::drawPanel(f, 24, 24, 272, 152, "{14}Level " + std::to_string(n) + " Status / " + skill);
     std::string dir = "ALL FREE - HEAD TO EXIT!";
-    const int px = static_cast<int>(e.world.player.x);
-    const int py = static_cast<int>(e.world.player.y);
-    if (const auto pet = e.world.level.nearestPet(px, py)) {
+    const int px = static_cast<int>(e.world().player.x);
+    const int py = static_cast<int>(e.world().player.y);
+    if (const auto pet = e.world().level.nearestPet(px, py)) {
         dir.clear();
         const int dx = pet->x - px;
         const int dy = pet->y - py;
@@ -952,21 +955,21 @@ void statusScreen(romp::FrameBuffer& f, const romp::GameEngine& e) {
             dir += "RIGHT";
         if (dir.empty()) dir = "NEARBY!";
     }
-    const std::int32_t unsaved = std::max(0, e.world.level.petsTotal - e.world.level.petsRescued);
+    const std::int32_t unsaved = std::max(0, e.world().level.petsTotal - e.world().level.petsRescued);
     const std::string lines[] = {
         "{14}Score:         {15}" + std::to_string(s.score),
         "{14}Lives:         {15}" + std::to_string(s.lives),
         "{14}Health:        {15}" + std::to_string(s.health) + " / " + std::to_string(s.maxHealth),
-        "{14}Time:          {15}" + mmss(static_cast<std::int32_t>(e.world.level.levelTicks / 60)),
+        "{14}Time:          {15}" + mmss(static_cast<std::int32_t>(e.world().level.levelTicks / 60)),
         "{14}Par Time:      {15}" + mmss(par(n)),
-        "{14}Pets Unsaved:  {10}" + std::to_string(unsaved) + " / " + std::to_string(e.world.level.petsTotal),
+        "{14}Pets Unsaved:  {10}" + std::to_string(unsaved) + " / " + std::to_string(e.world().level.petsTotal),
         "{14}Nearest Pet:   {11}" + dir};
     for (int i = 0; i < 7; ++i) romp::drawText(f, 38, 44 + 14 * i, lines[i], 15, -1);
     romp::drawTextCentred(f, 156, "{7}Press TAB / ESC / B to resume", 7, -1);
 }
 
 void pauseMenu(romp::FrameBuffer& f, const romp::GameEngine& e) {
-    const romp::Settings* st = e.settings;
+    const romp::Settings* st = e.settings();
     const std::string items[] = {"Resume Game",
                                  "Save Game (0-9)",
                                  "Restore Game (0-9)",
@@ -981,7 +984,7 @@ void pauseMenu(romp::FrameBuffer& f, const romp::GameEngine& e) {
     romp::drawPanel(f, 48, 18, 224, 164, "{14}GHOUL ROMP PAUSED");
     for (int i = 0; i < 10; ++i) {
         const int y = 34 + 13 * i;
-        if (i == e.overlays.pauseMenu.cursor) {
+        if (i == e.overlays().pauseMenu.cursor) {
             romp::fillRect(f, 56, y - 1, 208, 11, 1);
             romp::drawText(f, 62, y, "{14}> " + items[i], 14, -1);
         } else {
@@ -993,12 +996,12 @@ void pauseMenu(romp::FrameBuffer& f, const romp::GameEngine& e) {
 
 romp::FrameBuffer expected(const romp::GameEngine& e) {
     romp::FrameBuffer f = base(e);
-    if (e.state == GameState::Playing || e.state == GameState::Demo)
+    if (e.state() == GameState::Playing || e.state() == GameState::Demo)
         hud(f, e);
     else
         screen(f, e);
-    if (e.overlay == Overlay::StatusScreen) statusScreen(f, e);
-    if (e.overlay == Overlay::PauseMenu) pauseMenu(f, e);
+    if (e.overlay() == Overlay::StatusScreen) statusScreen(f, e);
+    if (e.overlay() == Overlay::PauseMenu) pauseMenu(f, e);
     return f;
 }
 
@@ -1021,22 +1024,22 @@ TEST_F(FrontEndTest, ScreensMatchAModelDrawnFromTheirRules) {
     check("logo");
     engine.setState(GameState::Intro);
     for (std::uint32_t t : {1u, 159u, 160u, 300u}) {
-        engine.stateTicks = t;
+        EngineAccess::stateTicks(engine) = t;
         check("intro " + std::to_string(t));
     }
     engine.setState(GameState::Title);
     for (std::uint32_t t : {0u, 23u, 24u, 47u, 48u, 72u}) {
-        engine.stateTicks = t;
+        EngineAccess::stateTicks(engine) = t;
         check("title " + std::to_string(t));
     }
     engine.setState(GameState::TitleMenu);
     for (int i = 0; i < 8; ++i) {
-        engine.screens.titleMenu.cursor = i;
+        EngineAccess::screens(engine).titleMenu.cursor = i;
         check("title menu " + std::to_string(i));
     }
     engine.setState(GameState::ChooseSkill);
     for (int i = -1; i < 4; ++i) {
-        engine.screens.chooseSkill.cursor = i;
+        EngineAccess::screens(engine).chooseSkill.cursor = i;
         check("skill " + std::to_string(i));
     }
     struct Tally {
@@ -1045,72 +1048,72 @@ TEST_F(FrontEndTest, ScreensMatchAModelDrawnFromTheirRules) {
     };
     for (const Tally& c : {Tally{0, 2, 700, 100 * 60}, Tally{1, 0, 0, 151 * 60}, Tally{1, 0, 19900, 3}}) {
         play();
-        engine.stats.levelIndex = c.level;
-        engine.world.level.petsRescued = c.pets;
-        engine.stats.score = c.score;
-        engine.world.level.levelTicks = c.ticks;
+        EngineAccess::stats(engine).levelIndex = c.level;
+        EngineAccess::world(engine).level.petsRescued = c.pets;
+        EngineAccess::stats(engine).score = c.score;
+        EngineAccess::world(engine).level.levelTicks = c.ticks;
         engine.setState(GameState::LevelComplete);
         check("tally " + std::to_string(c.level) + " " + std::to_string(c.ticks));
     }
     engine.setState(GameState::EpisodeEnd);
     for (int scroll : {0, 3, 7}) {
-        engine.screens.episodeEnd.scroll = scroll;
+        EngineAccess::screens(engine).episodeEnd.scroll = scroll;
         check("end " + std::to_string(scroll));
     }
-    engine.stats.score = 0;
+    EngineAccess::stats(engine).score = 0;
     engine.setState(GameState::GameOver);
     check("game over");
-    engine.screens.gameOver.nameEntryActive = true;
-    engine.screens.gameOver.name = "PIP";
+    EngineAccess::screens(engine).gameOver.nameEntryActive = true;
+    EngineAccess::screens(engine).gameOver.name = "PIP";
     for (std::uint32_t t : {14u, 15u, 30u}) {
-        engine.stateTicks = t;
+        EngineAccess::stateTicks(engine) = t;
         check("name entry " + std::to_string(t));
     }
 
     for (std::int32_t skill : {romp::kSkillHard, romp::kSkillMedium, romp::kSkillEasy}) {
         for (std::int32_t health : {-1, 0, 2, 5, 12}) {
             play(skill);
-            engine.stats.health = health;
-            engine.stats.weapon = static_cast<std::uint8_t>((health + 5) % 5);
-            engine.stats.ammo = 33;
-            engine.stats.score = 98765;
+            EngineAccess::stats(engine).health = health;
+            EngineAccess::stats(engine).weapon = static_cast<std::uint8_t>((health + 5) % 5);
+            EngineAccess::stats(engine).ammo = 33;
+            EngineAccess::stats(engine).score = 98765;
             check("hud " + std::to_string(skill) + " " + std::to_string(health));
         }
         play(skill, 1);
-        engine.world.level.petsRescued = 3; // more than the level's one pet
+        EngineAccess::world(engine).level.petsRescued = 3; // more than the level's one pet
         romp::Actor boss = romp::makeActor(romp::ActorKind::Cyclops, "cyclops", 300.0f, 0.0f);
         boss.boss = true;
         boss.hp = 9;
         boss.maxHp = 31;
-        engine.world.actors.actors.push_back(boss);
+        EngineAccess::world(engine).actors.actors.push_back(boss);
         engine.showMessage("CHEAT", "God Mode ON\nsecond line", 5);
         check("hud with boss " + std::to_string(skill));
-        engine.overlay = Overlay::StatusScreen;
+        EngineAccess::overlay(engine) = Overlay::StatusScreen;
         check("status " + std::to_string(skill));
     }
     play(romp::kSkillEasy);
-    engine.state = GameState::Demo;
+    EngineAccess::state(engine) = GameState::Demo;
     for (std::uint32_t t : {19u, 20u, 40u, 61u}) {
-        engine.stateTicks = t;
+        EngineAccess::stateTicks(engine) = t;
         check("demo " + std::to_string(t));
     }
     play();
-    engine.world.level.levelTicks = 3 * 60 + 59;
+    EngineAccess::world(engine).level.levelTicks = 3 * 60 + 59;
     for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{30, -30}, std::pair{-25, 2}}) {
         petAt(dx, dy);
-        engine.overlay = Overlay::StatusScreen;
+        EngineAccess::overlay(engine) = Overlay::StatusScreen;
         check("status pet " + std::to_string(dx) + "," + std::to_string(dy));
     }
-    engine.overlay = Overlay::PauseMenu;
+    EngineAccess::overlay(engine) = Overlay::PauseMenu;
     for (int i = 0; i < 10; ++i) {
-        engine.overlays.pauseMenu.cursor = i;
+        EngineAccess::overlays(engine).pauseMenu.cursor = i;
         settings.musicEnabled = i % 2 == 0;
         settings.soundBlaster = i % 3 == 0;
         settings.scaleMode = i % 4 < 2 ? romp::ScaleMode::Integer : romp::ScaleMode::Fit;
         settings.aspect43 = i > 4;
         check("pause " + std::to_string(i));
     }
-    engine.settings = nullptr;
+    EngineAccess::settings(engine) = nullptr;
     check("pause without settings");
     EXPECT_GT(checked, 70);
 }

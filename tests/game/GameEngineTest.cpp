@@ -41,7 +41,7 @@ protected:
     int ticksUntilLeft(GameState s, int limit = 2000) {
         for (int i = 1; i <= limit; ++i) {
             tickIdle(engine);
-            if (engine.state != s) return i;
+            if (engine.state() != s) return i;
         }
         return -1;
     }
@@ -55,12 +55,12 @@ TEST_F(EngineTest, InitialiseFailsWithoutArchive) {
 
 TEST_F(EngineTest, InitialiseEntersLogoWithItsPictureAndTheDefaultScores) {
     start({});
-    EXPECT_EQ(engine.state, GameState::Logo);
-    ASSERT_TRUE(engine.backdrop);
-    EXPECT_EQ(engine.backdrop->mapName, "ortaq");
+    EXPECT_EQ(engine.state(), GameState::Logo);
+    ASSERT_TRUE(engine.backdrop());
+    EXPECT_EQ(engine.backdrop()->mapName, "ortaq");
     EXPECT_EQ(engine.maxScrollY(), 120);
-    EXPECT_EQ(engine.highScores, romp::defaultHighScores());
-    EXPECT_EQ(engine.world.randomState, romp::kRandomSeed);
+    EXPECT_EQ(engine.highScores(), romp::defaultHighScores());
+    EXPECT_EQ(engine.world().randomState, romp::kRandomSeed);
 }
 
 // On an archive opened already (the audio system's), the engine shares its bytes: the file is
@@ -70,10 +70,10 @@ TEST_F(EngineTest, InitialiseOnAnOpenedArchiveSharesItsBytes) {
     romp::DatArchive opened;
     ASSERT_TRUE(opened.open(path));
     ASSERT_TRUE(engine.initialise(testEpisode(path, {}), nullptr, nullptr, dir.path(), opened));
-    EXPECT_EQ(engine.archive.bytes().data(), opened.bytes().data());
-    EXPECT_EQ(engine.state, GameState::Logo);
-    ASSERT_TRUE(engine.backdrop);
-    EXPECT_EQ(engine.backdrop->mapName, "ortaq");
+    EXPECT_EQ(engine.archive().bytes().data(), opened.bytes().data());
+    EXPECT_EQ(engine.state(), GameState::Logo);
+    ASSERT_TRUE(engine.backdrop());
+    EXPECT_EQ(engine.backdrop()->mapName, "ortaq");
 }
 
 TEST_F(EngineTest, LogoFadesScrollsAndLeavesAtTick301) {
@@ -92,53 +92,53 @@ TEST_F(EngineTest, LogoFadesScrollsAndLeavesAtTick301) {
             ++t;
         }
         SCOPED_TRACE(row.t);
-        ASSERT_EQ(engine.state, GameState::Logo);
-        EXPECT_EQ(engine.fade, row.fade);
-        EXPECT_EQ(engine.world.cameraY, row.cameraY);
+        ASSERT_EQ(engine.state(), GameState::Logo);
+        EXPECT_EQ(engine.fade(), row.fade);
+        EXPECT_EQ(engine.world().cameraY, row.cameraY);
     }
     tickIdle(engine);
-    EXPECT_EQ(engine.state, GameState::Intro);
-    EXPECT_EQ(engine.backdrop->mapName, "intro");
-    EXPECT_EQ(engine.fade, 255);
-    EXPECT_EQ(engine.world.cameraY, 0);
+    EXPECT_EQ(engine.state(), GameState::Intro);
+    EXPECT_EQ(engine.backdrop()->mapName, "intro");
+    EXPECT_EQ(engine.fade(), 255);
+    EXPECT_EQ(engine.world().cameraY, 0);
 }
 
 TEST_F(EngineTest, AnyPressLeavesLogoIntroAndTitle) {
     start({});
     tickPressed(engine, Action::Special);
-    EXPECT_EQ(engine.state, GameState::Intro);
+    EXPECT_EQ(engine.state(), GameState::Intro);
     tickPressed(engine, Action::Status);
-    EXPECT_EQ(engine.state, GameState::Title);
+    EXPECT_EQ(engine.state(), GameState::Title);
     tickPressed(engine, Action::Left);
-    EXPECT_EQ(engine.state, GameState::TitleMenu);
-    EXPECT_EQ(engine.world.cameraY, 120); // the menu shows the bottom of the title picture
-    EXPECT_EQ(engine.screens.titleMenu.cursor, 0);
+    EXPECT_EQ(engine.state(), GameState::TitleMenu);
+    EXPECT_EQ(engine.world().cameraY, 120); // the menu shows the bottom of the title picture
+    EXPECT_EQ(engine.screens().titleMenu.cursor, 0);
 }
 
 TEST_F(EngineTest, IntroScrollsFromTick41AndLeavesAtTick381) {
     start({});
     engine.setState(GameState::Intro);
     tickIdle(engine, 41);
-    EXPECT_EQ(engine.world.cameraY, 0);
+    EXPECT_EQ(engine.world().cameraY, 0);
     tickIdle(engine);
-    EXPECT_EQ(engine.world.cameraY, 1); // (42 - 40) / 2
+    EXPECT_EQ(engine.world().cameraY, 1); // (42 - 40) / 2
     tickIdle(engine, 200);
-    EXPECT_EQ(engine.world.cameraY, 56); // held at the intro's bottom
+    EXPECT_EQ(engine.world().cameraY, 56); // held at the intro's bottom
     EXPECT_EQ(ticksUntilLeft(GameState::Intro), 381 - 242);
-    EXPECT_EQ(engine.state, GameState::Title);
-    ASSERT_TRUE(engine.backdrop);
-    EXPECT_EQ(engine.backdrop->mapName, "title");
+    EXPECT_EQ(engine.state(), GameState::Title);
+    ASSERT_TRUE(engine.backdrop());
+    EXPECT_EQ(engine.backdrop()->mapName, "title");
 }
 
 TEST_F(EngineTest, TitleScrollsDownThreePixelsATick) {
     start({});
     engine.setState(GameState::Title);
     tickIdle(engine, 2);
-    EXPECT_EQ(engine.world.cameraY, 6);
+    EXPECT_EQ(engine.world().cameraY, 6);
     tickIdle(engine, 38);
-    EXPECT_EQ(engine.world.cameraY, 120);
+    EXPECT_EQ(engine.world().cameraY, 120);
     tickIdle(engine);
-    EXPECT_EQ(engine.world.cameraY, 120);
+    EXPECT_EQ(engine.world().cameraY, 120);
 }
 
 TEST_F(EngineTest, TitleWithoutDemosStaysIdle) {
@@ -146,7 +146,7 @@ TEST_F(EngineTest, TitleWithoutDemosStaysIdle) {
     start({levelInfo(1, "lev1")});
     engine.setState(GameState::Title);
     tickIdle(engine, 1500);
-    EXPECT_EQ(engine.state, GameState::Title);
+    EXPECT_EQ(engine.state(), GameState::Title);
 }
 
 TEST_F(EngineTest, DemoStartsAtTick901AndTheCounterPicksFileAndLevel) {
@@ -166,15 +166,15 @@ TEST_F(EngineTest, DemoStartsAtTick901AndTheCounterPicksFileAndLevel) {
     for (const Expected& e : order) {
         engine.setState(GameState::Title);
         EXPECT_EQ(ticksUntilLeft(GameState::Title), 901);
-        ASSERT_EQ(engine.state, GameState::Demo);
-        EXPECT_EQ(engine.screens.demo.data.size(), e.bytes);
-        EXPECT_EQ(engine.stats.levelIndex, e.level);
-        EXPECT_EQ(engine.stats.skill, romp::kSkillMedium);
+        ASSERT_EQ(engine.state(), GameState::Demo);
+        EXPECT_EQ(engine.screens().demo.data.size(), e.bytes);
+        EXPECT_EQ(engine.stats().levelIndex, e.level);
+        EXPECT_EQ(engine.stats().skill, romp::kSkillMedium);
         // One world step per byte, then back to the title (not the menu).
         EXPECT_EQ(ticksUntilLeft(GameState::Demo), static_cast<int>(e.bytes) + 1);
-        EXPECT_EQ(engine.state, GameState::Title);
+        EXPECT_EQ(engine.state(), GameState::Title);
     }
-    EXPECT_EQ(engine.screens.demo.counter, 4);
+    EXPECT_EQ(engine.screens().demo.counter, 4);
 }
 
 TEST_F(EngineTest, MissingDemoIsSkippedAndTheNextTickTriesTheNextFile) {
@@ -184,9 +184,9 @@ TEST_F(EngineTest, MissingDemoIsSkippedAndTheNextTickTriesTheNextFile) {
     start({levelInfo(1, "lev1"), levelInfo(2, "lev2")}, {"missing.bin", "demo1.bin"});
     engine.setState(GameState::Title);
     EXPECT_EQ(ticksUntilLeft(GameState::Title), 902);
-    EXPECT_EQ(engine.state, GameState::Demo);
-    EXPECT_EQ(engine.stats.levelIndex, 1);
-    EXPECT_EQ(engine.screens.demo.counter, 2);
+    EXPECT_EQ(engine.state(), GameState::Demo);
+    EXPECT_EQ(engine.stats().levelIndex, 1);
+    EXPECT_EQ(engine.screens().demo.counter, 2);
 }
 
 TEST_F(EngineTest, PressDuringDemoGoesToTheMenu) {
@@ -195,12 +195,12 @@ TEST_F(EngineTest, PressDuringDemoGoesToTheMenu) {
     start({levelInfo(1, "lev1")}, {"demo0.bin"});
     engine.setState(GameState::Title);
     ticksUntilLeft(GameState::Title);
-    ASSERT_EQ(engine.state, GameState::Demo);
+    ASSERT_EQ(engine.state(), GameState::Demo);
     tickIdle(engine, 5);
-    EXPECT_EQ(engine.screens.demo.position, 5u);
-    EXPECT_EQ(engine.stateTicks, 10u); // the tick and the world step both count
+    EXPECT_EQ(engine.screens().demo.position, 5u);
+    EXPECT_EQ(engine.stateTicks(), 10u); // the tick and the world step both count
     tickPressed(engine, Action::Confirm);
-    EXPECT_EQ(engine.state, GameState::TitleMenu);
+    EXPECT_EQ(engine.state(), GameState::TitleMenu);
 }
 
 TEST(DemoBytes, HeldBitsAndRisingEdges) {
@@ -235,14 +235,14 @@ TEST_F(EngineTest, SkillScreenMapsTheCursorToTheSkill) {
     };
     for (const Case& c : cases) {
         engine.setState(GameState::ChooseSkill);
-        EXPECT_EQ(engine.screens.chooseSkill.cursor, 1);
+        EXPECT_EQ(engine.screens().chooseSkill.cursor, 1);
         for (Action a : c.moves) tickPressed(engine, a);
         tickPressed(engine, Action::Jump);
-        ASSERT_EQ(engine.state, GameState::Playing);
-        EXPECT_EQ(engine.stats.skill, c.skill);
-        EXPECT_EQ(engine.stats.lives, c.lives);
-        EXPECT_EQ(engine.stats.health, c.health);
-        EXPECT_EQ(engine.stats.levelIndex, 0);
+        ASSERT_EQ(engine.state(), GameState::Playing);
+        EXPECT_EQ(engine.stats().skill, c.skill);
+        EXPECT_EQ(engine.stats().lives, c.lives);
+        EXPECT_EQ(engine.stats().health, c.health);
+        EXPECT_EQ(engine.stats().levelIndex, 0);
     }
     EXPECT_EQ(romp::skillForCursor(7), romp::kSkillMedium);
 }
@@ -253,27 +253,27 @@ TEST_F(EngineTest, UpAndDownInOneTickBothMoveTheSkillCursor) {
     TickInput both;
     both.press(Action::Up).press(Action::Down);
     engine.tick(both.input);
-    EXPECT_EQ(engine.screens.chooseSkill.cursor, 1); // (1 + 2) mod 3 = 0, then (0 + 1) mod 3
+    EXPECT_EQ(engine.screens().chooseSkill.cursor, 1); // (1 + 2) mod 3 = 0, then (0 + 1) mod 3
     tickPressed(engine, Action::Back);
-    EXPECT_EQ(engine.state, GameState::TitleMenu);
+    EXPECT_EQ(engine.state(), GameState::TitleMenu);
 }
 
 TEST_F(EngineTest, LevelStartThatFailsLeavesTheStateAsItWas) {
     start({levelInfo(1, "nosuch")});
     engine.setState(GameState::ChooseSkill);
     tickPressed(engine, Action::Confirm);
-    EXPECT_EQ(engine.state, GameState::ChooseSkill);
+    EXPECT_EQ(engine.state(), GameState::ChooseSkill);
 
-    engine.stats.score = 1234;
-    engine.world.level.petsTotal = 5;
-    engine.world.cameraX = 7;
-    engine.world.cameraY = 9;
-    const romp::GameStats before = engine.stats;
+    EngineAccess::stats(engine).score = 1234;
+    EngineAccess::world(engine).level.petsTotal = 5;
+    EngineAccess::world(engine).cameraX = 7;
+    EngineAccess::world(engine).cameraY = 9;
+    const romp::GameStats before = engine.stats();
     EXPECT_FALSE(engine.startLevel(0));
-    EXPECT_EQ(engine.state, GameState::ChooseSkill);
-    EXPECT_EQ(engine.stats, before);
-    EXPECT_EQ(engine.world.cameraX, 7);
-    EXPECT_EQ(engine.world.cameraY, 9);
+    EXPECT_EQ(engine.state(), GameState::ChooseSkill);
+    EXPECT_EQ(engine.stats(), before);
+    EXPECT_EQ(engine.world().cameraX, 7);
+    EXPECT_EQ(engine.world().cameraY, 9);
 }
 
 TEST_F(EngineTest, EmptyLevelListNeverStartsALevelOrADemo) {
@@ -282,10 +282,10 @@ TEST_F(EngineTest, EmptyLevelListNeverStartsALevelOrADemo) {
     EXPECT_FALSE(engine.startNewGame(romp::kSkillMedium, 0));
     engine.setState(GameState::ChooseSkill);
     tickPressed(engine, Action::Fire);
-    EXPECT_EQ(engine.state, GameState::ChooseSkill);
+    EXPECT_EQ(engine.state(), GameState::ChooseSkill);
     engine.setState(GameState::Title);
     tickIdle(engine, 1000);
-    EXPECT_EQ(engine.state, GameState::Title);
+    EXPECT_EQ(engine.state(), GameState::Title);
 }
 
 TEST_F(EngineTest, LevelIndexIsClampedToTheList) {
@@ -293,11 +293,11 @@ TEST_F(EngineTest, LevelIndexIsClampedToTheList) {
     addLevel("lev2");
     start({levelInfo(1, "lev1"), levelInfo(2, "lev2")});
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 99));
-    EXPECT_EQ(engine.stats.levelIndex, 1);
-    EXPECT_EQ(engine.world.level.levelNumber, 2);
+    EXPECT_EQ(engine.stats().levelIndex, 1);
+    EXPECT_EQ(engine.world().level.levelNumber, 2);
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, -3));
-    EXPECT_EQ(engine.stats.levelIndex, 0);
-    EXPECT_EQ(engine.state, GameState::Playing);
+    EXPECT_EQ(engine.stats().levelIndex, 0);
+    EXPECT_EQ(engine.state(), GameState::Playing);
 }
 
 TEST_F(EngineTest, LevelCompleteLoadsTheStatusPictureAndAwardsTheBonus) {
@@ -305,53 +305,53 @@ TEST_F(EngineTest, LevelCompleteLoadsTheStatusPictureAndAwardsTheBonus) {
     addLevel("lev2");
     start({levelInfo(1, "lev1"), levelInfo(2, "lev2")});
     ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
-    engine.world.level.petsRescued = 3;
-    engine.world.level.levelTicks = 270 * 60 + 59; // 4:30 exactly in whole seconds: par beaten
+    EngineAccess::world(engine).level.petsRescued = 3;
+    EngineAccess::world(engine).level.levelTicks = 270 * 60 + 59; // 4:30 exactly in whole seconds: par beaten
     engine.setState(GameState::LevelComplete);
-    ASSERT_TRUE(engine.backdrop);
-    EXPECT_EQ(engine.backdrop->mapName, "stat");
-    EXPECT_TRUE(engine.screens.levelComplete.beatPar);
-    EXPECT_EQ(engine.screens.levelComplete.bonus, 4000);
-    EXPECT_EQ(engine.stats.score, 4000);
+    ASSERT_TRUE(engine.backdrop());
+    EXPECT_EQ(engine.backdrop()->mapName, "stat");
+    EXPECT_TRUE(engine.screens().levelComplete.beatPar);
+    EXPECT_EQ(engine.screens().levelComplete.bonus, 4000);
+    EXPECT_EQ(engine.stats().score, 4000);
 
     // Presses in the first 60 ticks are ignored; then the next level starts.
     tickIdle(engine, 59);
     tickPressed(engine, Action::Confirm);
-    EXPECT_EQ(engine.state, GameState::LevelComplete);
+    EXPECT_EQ(engine.state(), GameState::LevelComplete);
     tickPressed(engine, Action::Confirm);
-    EXPECT_EQ(engine.state, GameState::Playing);
-    EXPECT_EQ(engine.stats.levelIndex, 1);
+    EXPECT_EQ(engine.state(), GameState::Playing);
+    EXPECT_EQ(engine.stats().levelIndex, 1);
 }
 
 TEST_F(EngineTest, GameOverKeepsTheLastPictureAndCamera) {
     start({});
     engine.setState(GameState::Title);
     tickIdle(engine, 5);
-    ASSERT_EQ(engine.world.cameraY, 15);
-    engine.stats.score = 5001;
+    ASSERT_EQ(engine.world().cameraY, 15);
+    EngineAccess::stats(engine).score = 5001;
     engine.setState(GameState::GameOver);
-    ASSERT_TRUE(engine.backdrop);
-    EXPECT_EQ(engine.backdrop->mapName, "title");
-    EXPECT_EQ(engine.world.cameraY, 15);
-    EXPECT_TRUE(engine.screens.gameOver.nameEntryActive); // 5001 beats the default table's last 5000
-    engine.stats.score = 5000;
+    ASSERT_TRUE(engine.backdrop());
+    EXPECT_EQ(engine.backdrop()->mapName, "title");
+    EXPECT_EQ(engine.world().cameraY, 15);
+    EXPECT_TRUE(engine.screens().gameOver.nameEntryActive); // 5001 beats the default table's last 5000
+    EngineAccess::stats(engine).score = 5000;
     engine.setState(GameState::GameOver);
-    EXPECT_FALSE(engine.screens.gameOver.nameEntryActive);
+    EXPECT_FALSE(engine.screens().gameOver.nameEntryActive);
     // Without a qualifying score, presses in the first 60 ticks are ignored.
     tickIdle(engine, 59);
     tickPressed(engine, Action::Fire);
-    EXPECT_EQ(engine.state, GameState::GameOver);
+    EXPECT_EQ(engine.state(), GameState::GameOver);
     tickPressed(engine, Action::Fire);
-    EXPECT_EQ(engine.state, GameState::TitleMenu);
+    EXPECT_EQ(engine.state(), GameState::TitleMenu);
 }
 
 TEST_F(EngineTest, EpisodeEndWithoutEndTextsShowsTheThreeDefaultLines) {
     start({});
     engine.setState(GameState::EpisodeEnd);
-    ASSERT_TRUE(engine.backdrop);
-    EXPECT_EQ(engine.backdrop->mapName, "title");
-    EXPECT_EQ(engine.world.cameraY, 120);
-    EXPECT_EQ(engine.screens.episodeEnd.lines,
+    ASSERT_TRUE(engine.backdrop());
+    EXPECT_EQ(engine.backdrop()->mapName, "title");
+    EXPECT_EQ(engine.world().cameraY, 120);
+    EXPECT_EQ(engine.screens().episodeEnd.lines,
               (std::vector<std::string>{"CONGRATULATIONS!", "Robbie Quill defeated the Cyclops", "and rescued Pip!"}));
 }
 
@@ -361,41 +361,41 @@ TEST_F(EngineTest, EpisodeEndJoinsTheTwoEndTextsWrapped) {
     start({});
     engine.setState(GameState::EpisodeEnd);
     EXPECT_EQ(
-        engine.screens.episodeEnd.lines,
+        engine.screens().episodeEnd.lines,
         (std::vector<std::string>{"First page", "", "Second page with a line much", "longer than the page is wide"}));
     // Only 4 lines: no scrolling; Confirm leaves after tick 90.
     tickPressed(engine, Action::Down);
-    EXPECT_EQ(engine.screens.episodeEnd.scroll, 0);
+    EXPECT_EQ(engine.screens().episodeEnd.scroll, 0);
     tickIdle(engine, 88);
     tickPressed(engine, Action::Confirm);
-    EXPECT_EQ(engine.state, GameState::EpisodeEnd);
+    EXPECT_EQ(engine.state(), GameState::EpisodeEnd);
     tickPressed(engine, Action::Back);
-    EXPECT_EQ(engine.state, GameState::GameOver);
+    EXPECT_EQ(engine.state(), GameState::GameOver);
 }
 
 TEST_F(EngineTest, EverySetStateResetsTheCommonFields) {
     start({});
-    engine.screens.titleMenu.cursor = 5;
-    engine.fade = 3;
-    engine.overlay = romp::Overlay::ControlsConfig;
-    engine.message.ticks = 50;
+    EngineAccess::screens(engine).titleMenu.cursor = 5;
+    EngineAccess::fade(engine) = 3;
+    EngineAccess::overlay(engine) = romp::Overlay::ControlsConfig;
+    EngineAccess::message(engine).ticks = 50;
     engine.setState(GameState::TitleMenu);
-    EXPECT_EQ(engine.screens.titleMenu.cursor, 0);
-    EXPECT_EQ(engine.fade, 255);
-    EXPECT_EQ(engine.overlay, romp::Overlay::None);
-    EXPECT_EQ(engine.message.ticks, 0);
-    EXPECT_EQ(engine.stateTicks, 0u);
+    EXPECT_EQ(engine.screens().titleMenu.cursor, 0);
+    EXPECT_EQ(engine.fade(), 255);
+    EXPECT_EQ(engine.overlay(), romp::Overlay::None);
+    EXPECT_EQ(engine.message().ticks, 0);
+    EXPECT_EQ(engine.stateTicks(), 0u);
 }
 
 TEST_F(EngineTest, MissingPictureKeepsThePreviousBackdrop) {
     start({});
-    engine.episode.skillPicture = "nosuch";
+    EngineAccess::episode(engine).skillPicture = "nosuch";
     engine.setState(GameState::ChooseSkill);
-    ASSERT_TRUE(engine.backdrop);
-    EXPECT_EQ(engine.backdrop->mapName, "ortaq");
+    ASSERT_TRUE(engine.backdrop());
+    EXPECT_EQ(engine.backdrop()->mapName, "ortaq");
     EXPECT_FALSE(engine.loadBackdrop("nosuch"));
     EXPECT_TRUE(engine.loadBackdrop("stat"));
-    EXPECT_EQ(engine.backdrop->mapName, "stat");
+    EXPECT_EQ(engine.backdrop()->mapName, "stat");
 }
 
 } // namespace

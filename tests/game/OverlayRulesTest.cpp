@@ -106,10 +106,10 @@ protected:
     }
     // The frame as the engine draws it now with the overlay taken away.
     romp::FrameBuffer withoutOverlay() const {
-        const Overlay open = engine->overlay;
-        engine->overlay = Overlay::None;
+        const Overlay open = engine->overlay();
+        EngineAccess::overlay(*engine) = Overlay::None;
         romp::FrameBuffer f = frame();
-        engine->overlay = open;
+        EngineAccess::overlay(*engine) = open;
         return f;
     }
 };
@@ -150,18 +150,18 @@ TEST_F(OverlayRulesTest, PauseMenuInputTakesTheFirstMatchingRule) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cursor) + " " + names(c.pressed));
         play(true);
-        engine->overlay = Overlay::PauseMenu;
-        engine->overlays.pauseMenu.cursor = c.cursor;
+        EngineAccess::overlay(*engine) = Overlay::PauseMenu;
+        EngineAccess::overlays(*engine).pauseMenu.cursor = c.cursor;
         const romp::Settings before = settings;
         tickPressing(c.pressed);
-        EXPECT_EQ(engine->overlays.pauseMenu.cursor, c.cursorAfter);
-        EXPECT_EQ(engine->overlay, c.overlay);
-        EXPECT_EQ(engine->state, c.state);
+        EXPECT_EQ(engine->overlays().pauseMenu.cursor, c.cursorAfter);
+        EXPECT_EQ(engine->overlay(), c.overlay);
+        EXPECT_EQ(engine->state(), c.state);
         const actortest::Sounds tick = {{SoundId::Tick, 3}};
         EXPECT_EQ(played(), c.ticks ? tick : actortest::Sounds());
         EXPECT_EQ(settings, before); // no toggle was chosen
-        EXPECT_FALSE(engine->settingsChanged);
-        EXPECT_EQ(engine->world.level.levelTicks, 0u); // the world did not step
+        EXPECT_FALSE(engine->settingsChanged());
+        EXPECT_EQ(engine->world().level.levelTicks, 0u); // the world did not step
     }
 }
 
@@ -169,21 +169,21 @@ TEST_F(OverlayRulesTest, StatusScreenClosesOnStatusBackConfirmOrPauseOnly) {
     for (Action a : kAllActions) {
         SCOPED_TRACE(kActionNames[romp::actionIndex(a)]);
         play();
-        engine->overlay = Overlay::StatusScreen;
-        const float x = engine->world.player.x;
+        EngineAccess::overlay(*engine) = Overlay::StatusScreen;
+        const float x = engine->world().player.x;
         tickPressing({a});
         const bool closes = a == Action::Status || a == Action::Back || a == Action::Confirm || a == Action::Pause;
-        EXPECT_EQ(engine->overlay, closes ? Overlay::None : Overlay::StatusScreen);
-        EXPECT_EQ(engine->world.player.x, x);
-        EXPECT_EQ(engine->world.level.levelTicks, 0u);
+        EXPECT_EQ(engine->overlay(), closes ? Overlay::None : Overlay::StatusScreen);
+        EXPECT_EQ(engine->world().player.x, x);
+        EXPECT_EQ(engine->world().level.levelTicks, 0u);
     }
     // A tick holding nothing keeps it open; Back with Up closes it (there is no cursor to move).
     play();
-    engine->overlay = Overlay::StatusScreen;
+    EngineAccess::overlay(*engine) = Overlay::StatusScreen;
     engine->tick(romp::Input{});
-    EXPECT_EQ(engine->overlay, Overlay::StatusScreen);
+    EXPECT_EQ(engine->overlay(), Overlay::StatusScreen);
     tickPressing({Action::Up, Action::Back});
-    EXPECT_EQ(engine->overlay, Overlay::None);
+    EXPECT_EQ(engine->overlay(), Overlay::None);
 }
 
 // The message box counts down with the world only: open overlays freeze it, and it is drawn again
@@ -192,22 +192,22 @@ TEST_F(OverlayRulesTest, MessageBoxStaysFrozenWhileAnOverlayIsOpen) {
     play();
     engine->showMessage("NOTE", "held", 3);
     tickPressing({Action::Pause}); // opens the menu: no world step
-    EXPECT_EQ(engine->message.ticks, 3);
+    EXPECT_EQ(engine->message().ticks, 3);
     for (int i = 0; i < 20; ++i) engine->tick(romp::Input{});
     tickPressing({Action::Status}); // nothing in the pause menu
-    EXPECT_EQ(engine->message.ticks, 3);
+    EXPECT_EQ(engine->message().ticks, 3);
     tickPressing({Action::Back});
-    EXPECT_EQ(engine->overlay, Overlay::None);
+    EXPECT_EQ(engine->overlay(), Overlay::None);
     tickPressing({Action::Status});
     for (int i = 0; i < 20; ++i) engine->tick(romp::Input{});
-    EXPECT_EQ(engine->message.ticks, 3);
+    EXPECT_EQ(engine->message().ticks, 3);
     tickPressing({Action::Confirm});
     engine->tick(romp::Input{});
-    EXPECT_EQ(engine->message.ticks, 2);
+    EXPECT_EQ(engine->message().ticks, 2);
     EXPECT_EQ(frame().pixels[134 * 320 + 28], 4); // the panel still shows
     engine->tick(romp::Input{});
     engine->tick(romp::Input{});
-    EXPECT_EQ(engine->message.ticks, 0);
+    EXPECT_EQ(engine->message().ticks, 0);
     EXPECT_NE(frame().pixels[134 * 320 + 28], 4);
 }
 
@@ -218,43 +218,43 @@ TEST_F(OverlayRulesTest, HintsOpenedFromThePauseMenuReturnToPlay) {
         SCOPED_TRACE(level);
         play(false, true, level);
         for (int i = 0; i < 7; ++i) engine->tick(romp::Input{});
-        const float x = engine->world.player.x;
-        const std::uint32_t levelTicks = engine->world.level.levelTicks;
-        const std::string backdrop = engine->backdrop->mapName;
+        const float x = engine->world().player.x;
+        const std::uint32_t levelTicks = engine->world().level.levelTicks;
+        const std::string backdrop = engine->backdrop()->mapName;
         engine->showMessage("NOTE", "held", 9);
         tickPressing({Action::Back});
-        engine->overlays.pauseMenu.cursor = 3;
-        const std::uint32_t ticks = engine->stateTicks;
+        EngineAccess::overlays(*engine).pauseMenu.cursor = 3;
+        const std::uint32_t ticks = engine->stateTicks();
         tickPressing({Action::Confirm});
-        ASSERT_EQ(engine->state, GameState::TextViewer);
-        EXPECT_EQ(engine->overlay, Overlay::None);
-        EXPECT_EQ(engine->screens.textViewer.returnTo, GameState::Playing);
-        EXPECT_EQ(engine->stateTicks, ticks + 1); // not entered through setState
-        EXPECT_EQ(engine->screens.textViewer.title, "HINTS & TRICKS");
+        ASSERT_EQ(engine->state(), GameState::TextViewer);
+        EXPECT_EQ(engine->overlay(), Overlay::None);
+        EXPECT_EQ(engine->screens().textViewer.returnTo, GameState::Playing);
+        EXPECT_EQ(engine->stateTicks(), ticks + 1); // not entered through setState
+        EXPECT_EQ(engine->screens().textViewer.title, "HINTS & TRICKS");
         const std::vector<std::string> hints = {"Mind the gap.", "Jump {10}early{15}."};
         const std::vector<std::string> none = {"There are no hints for this level."};
-        EXPECT_EQ(engine->screens.textViewer.lines, level == 0 ? hints : none);
-        EXPECT_EQ(engine->backdrop->mapName, backdrop);
+        EXPECT_EQ(engine->screens().textViewer.lines, level == 0 ? hints : none);
+        EXPECT_EQ(engine->backdrop()->mapName, backdrop);
 
         romp::FrameBuffer expected;
-        expected.setPalette(engine->backdrop->palette);
-        romp::drawTileMap(expected, *engine->backdrop, engine->world.cameraX, engine->world.cameraY, 200);
+        expected.setPalette(engine->backdrop()->palette);
+        romp::drawTileMap(expected, *engine->backdrop(), engine->world().cameraX, engine->world().cameraY, 200);
         romp::drawPanel(expected, 12, 12, 296, 176, "{14}HINTS & TRICKS");
-        for (std::size_t i = 0; i < engine->screens.textViewer.lines.size(); ++i)
-            romp::drawText(expected, 22, 28 + 10 * static_cast<int>(i), engine->screens.textViewer.lines[i], 15, -1);
+        for (std::size_t i = 0; i < engine->screens().textViewer.lines.size(); ++i)
+            romp::drawText(expected, 22, 28 + 10 * static_cast<int>(i), engine->screens().textViewer.lines[i], 15, -1);
         romp::drawTextCentred(expected, 174, "{7}Up/Down: Scroll   Esc/Enter: Exit", 7, -1);
         EXPECT_EQ(frame().pixels, expected.pixels);
 
         for (int i = 0; i < 9; ++i) engine->tick(romp::Input{});
         tickPressing({Action::Confirm});
-        EXPECT_EQ(engine->state, GameState::Playing);
-        EXPECT_EQ(engine->overlay, Overlay::None);
-        EXPECT_EQ(engine->stateTicks, 0u);
-        EXPECT_EQ(engine->world.player.x, x);
-        EXPECT_EQ(engine->world.level.levelTicks, levelTicks);
-        EXPECT_EQ(engine->message.ticks, 9);
+        EXPECT_EQ(engine->state(), GameState::Playing);
+        EXPECT_EQ(engine->overlay(), Overlay::None);
+        EXPECT_EQ(engine->stateTicks(), 0u);
+        EXPECT_EQ(engine->world().player.x, x);
+        EXPECT_EQ(engine->world().level.levelTicks, levelTicks);
+        EXPECT_EQ(engine->message().ticks, 9);
         engine->tick(romp::Input{});
-        EXPECT_EQ(engine->world.level.levelTicks, levelTicks + 1);
+        EXPECT_EQ(engine->world().level.levelTicks, levelTicks + 1);
     }
 }
 
@@ -275,9 +275,9 @@ TEST_F(OverlayRulesTest, PetDirectionFromTheTruncatedHeroPosition) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         play();
-        engine->world.level.pets = {romp::PetCage{0, 0, false, false}}; // its pet at (24, 0)
-        engine->world.player.x = c.x;
-        engine->world.player.y = c.y;
+        EngineAccess::world(*engine).level.pets = {romp::PetCage{0, 0, false, false}}; // its pet at (24, 0)
+        EngineAccess::world(*engine).player.x = c.x;
+        EngineAccess::world(*engine).player.y = c.y;
         EXPECT_EQ(engine->petDirectionText(), c.text);
         EXPECT_EQ(frame().pixels[6 * 320 + 100], 5 + c.arrow);
     }
@@ -286,7 +286,7 @@ TEST_F(OverlayRulesTest, PetDirectionFromTheTruncatedHeroPosition) {
 // The boss bar measures the boss from the centre of the view, wherever the camera is.
 TEST_F(OverlayRulesTest, BossBarRangeFollowsTheCamera) {
     play();
-    engine->world.cameraX = 1000; // the view's centre is at 1160
+    EngineAccess::world(*engine).cameraX = 1000; // the view's centre is at 1160
     struct Case {
         float x;
         bool shown;
@@ -297,7 +297,7 @@ TEST_F(OverlayRulesTest, BossBarRangeFollowsTheCamera) {
         boss.boss = true;
         boss.hp = 3;
         boss.maxHp = 4;
-        engine->world.actors.actors = {boss};
+        EngineAccess::world(*engine).actors.actors = {boss};
         const romp::FrameBuffer f = frame();
         EXPECT_EQ(f.pixels[16 * 320 + 96] == 12, c.shown) << c.x;
         EXPECT_EQ(f.pixels[20 * 320 + 98 + 92] == 4, c.shown) << c.x; // 3 * 124 / 4 = 93 pixels
@@ -324,11 +324,11 @@ std::string buttonText(std::int32_t button) {
 void controls(romp::FrameBuffer& f, const romp::GameEngine& e) {
     romp::drawPanel(f, 10, 10, 300, 180, "{14}CONTROLS & GAMEPAD CONFIG");
     romp::drawText(f, 18, 22, "{14}ACTION      KEY          GAMEPAD", 14, -1);
-    if (!e.settings) return;
-    const int first = std::max(e.overlays.controls.cursor - 9, 0);
+    if (!e.settings()) return;
+    const int first = std::max(e.overlays().controls.cursor - 9, 0);
     for (int r = first; r <= 11 && r - first < 11; ++r) {
         const int y = 34 + 12 * (r - first);
-        const bool on = r == e.overlays.controls.cursor;
+        const bool on = r == e.overlays().controls.cursor;
         if (on) romp::fillRect(f, 14, y - 1, 292, 10, 1);
         if (r == 11) {
             romp::drawText(f, 22, y, on ? "{14}> Reset Controls to Defaults" : "  Reset Controls to Defaults", 15, -1);
@@ -337,13 +337,13 @@ void controls(romp::FrameBuffer& f, const romp::GameEngine& e) {
         std::string label = std::string(on ? ">" : " ") + kActionNames[r];
         label.resize(12, ' ');
         romp::drawText(f, 18, y, label, on ? 14 : 7, -1);
-        romp::drawText(f, 114, y, keyText(e.settings->keys[static_cast<std::size_t>(r)]),
-                       on && !e.overlays.controls.padColumn ? 10 : 15, -1);
-        romp::drawText(f, 218, y, buttonText(e.settings->padButtons[static_cast<std::size_t>(r)]),
-                       on && e.overlays.controls.padColumn ? 10 : 11, -1);
+        romp::drawText(f, 114, y, keyText(e.settings()->keys[static_cast<std::size_t>(r)]),
+                       on && !e.overlays().controls.padColumn ? 10 : 15, -1);
+        romp::drawText(f, 218, y, buttonText(e.settings()->padButtons[static_cast<std::size_t>(r)]),
+                       on && e.overlays().controls.padColumn ? 10 : 11, -1);
     }
     // A key the settings file cannot hold is refused while the binding waits, and the overlay says so.
-    if (e.overlays.controls.keyRefused) romp::drawTextCentred(f, 165, "{12}That key cannot be bound.", 12, -1);
+    if (e.overlays().controls.keyRefused) romp::drawTextCentred(f, 165, "{12}That key cannot be bound.", 12, -1);
     romp::drawTextCentred(f, 176, "{7}Arrows:Select  Enter:Rebind  Esc:Done", 7, -1);
 }
 
@@ -366,22 +366,22 @@ TEST_F(OverlayRulesTest, ControlsOverlayMatchesAModelDrawnFromItsRules) {
     settings.padButtons = {13, 9, -1, 21, 10, 7, 15, 6, 20, 0, 1};
     for (const GameState over : {GameState::Playing, GameState::TitleMenu}) {
         if (over == GameState::TitleMenu) engine->setState(GameState::TitleMenu);
-        engine->overlay = Overlay::ControlsConfig;
+        EngineAccess::overlay(*engine) = Overlay::ControlsConfig;
         for (int row = 0; row < 12; ++row) {
             for (const bool pad : {false, true}) {
-                engine->overlays.controls.cursor = row;
-                engine->overlays.controls.padColumn = pad;
+                EngineAccess::overlays(*engine).controls.cursor = row;
+                EngineAccess::overlays(*engine).controls.padColumn = pad;
                 check(std::to_string(static_cast<int>(over)) + " row " + std::to_string(row) + (pad ? " pad" : " key"));
             }
         }
     }
     settings = romp::defaultSettings();
-    engine->overlays.controls.cursor = 10;
+    EngineAccess::overlays(*engine).controls.cursor = 10;
     check("defaults");
-    engine->overlays.controls.keyRefused = true;
+    EngineAccess::overlays(*engine).controls.keyRefused = true;
     check("refused");
-    engine->overlays.controls.keyRefused = false;
-    engine->settings = nullptr;
+    EngineAccess::overlays(*engine).controls.keyRefused = false;
+    EngineAccess::settings(*engine) = nullptr;
     check("without settings");
     EXPECT_EQ(checked, 51);
 }
@@ -422,17 +422,17 @@ TEST_F(OverlayRulesTest, ControlsOverlayInputTakesTheFirstMatchingRule) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cursor) + (c.pad ? " pad " : " key ") + names(c.pressed));
         play(true);
-        engine->overlay = Overlay::ControlsConfig;
-        engine->overlays.controls.cursor = c.cursor;
-        engine->overlays.controls.padColumn = c.pad;
+        EngineAccess::overlay(*engine) = Overlay::ControlsConfig;
+        EngineAccess::overlays(*engine).controls.cursor = c.cursor;
+        EngineAccess::overlays(*engine).controls.padColumn = c.pad;
         romp::Input input;
         pressOnly(input, c.pressed);
         input.settings = &settings;
         if (const auto requests = engine->tick(input); requests.rebind) input.beginRebind(*requests.rebind);
-        EXPECT_EQ(engine->overlays.controls.cursor, c.cursorAfter);
-        EXPECT_EQ(engine->overlays.controls.padColumn, c.padAfter);
-        EXPECT_EQ(engine->overlay, c.overlay);
-        EXPECT_EQ(engine->settingsChanged, c.changed);
+        EXPECT_EQ(engine->overlays().controls.cursor, c.cursorAfter);
+        EXPECT_EQ(engine->overlays().controls.padColumn, c.padAfter);
+        EXPECT_EQ(engine->overlay(), c.overlay);
+        EXPECT_EQ(engine->settingsChanged(), c.changed);
         EXPECT_EQ(input.rebindPending, c.rebind != Rebind::None);
         if (c.rebind != Rebind::None) {
             EXPECT_EQ(input.rebindController, c.rebind == Rebind::Button);
@@ -441,7 +441,7 @@ TEST_F(OverlayRulesTest, ControlsOverlayInputTakesTheFirstMatchingRule) {
         }
         EXPECT_TRUE(played().empty()); // the overlay plays no sounds
         EXPECT_EQ(settings, romp::defaultSettings());
-        EXPECT_EQ(engine->world.level.levelTicks, 0u);
+        EXPECT_EQ(engine->world().level.levelTicks, 0u);
     }
 }
 
@@ -449,8 +449,8 @@ TEST_F(OverlayRulesTest, ControlsOverlayInputTakesTheFirstMatchingRule) {
 // While a binding waits nothing moves, and Escape cancels a key binding but not a button binding.
 TEST_F(OverlayRulesTest, ControlsOverlayResetAndWaitingBindings) {
     play();
-    engine->overlay = Overlay::ControlsConfig;
-    engine->overlays.controls.cursor = 11;
+    EngineAccess::overlay(*engine) = Overlay::ControlsConfig;
+    EngineAccess::overlays(*engine).controls.cursor = 11;
     settings.keys.fill(4);
     settings.keys2.fill(5);
     settings.padButtons.fill(-1);
@@ -475,22 +475,22 @@ TEST_F(OverlayRulesTest, ControlsOverlayResetAndWaitingBindings) {
     };
     tick({Action::Jump});
     EXPECT_EQ(settings, expected);
-    EXPECT_TRUE(engine->settingsChanged);
-    EXPECT_EQ(engine->overlay, Overlay::ControlsConfig);
+    EXPECT_TRUE(engine->settingsChanged());
+    EXPECT_EQ(engine->overlay(), Overlay::ControlsConfig);
     EXPECT_FALSE(input.rebindPending);
 
     // A key binding: nothing moves while it waits; Escape cancels it and the row keeps its key.
-    engine->overlays.controls.cursor = 2;
+    EngineAccess::overlays(*engine).controls.cursor = 2;
     tick({Action::Confirm});
     ASSERT_TRUE(input.rebindPending);
     for (Action a : kAllActions) tick({a});
-    EXPECT_EQ(engine->overlays.controls.cursor, 2);
-    EXPECT_FALSE(engine->overlays.controls.padColumn);
-    EXPECT_EQ(engine->overlay, Overlay::ControlsConfig);
+    EXPECT_EQ(engine->overlays().controls.cursor, 2);
+    EXPECT_FALSE(engine->overlays().controls.padColumn);
+    EXPECT_EQ(engine->overlay(), Overlay::ControlsConfig);
     key(SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(input.rebindPending);
     EXPECT_EQ(settings.keys, romp::kDefaultKeys);
-    EXPECT_EQ(engine->overlay, Overlay::ControlsConfig); // Escape is the binding's, not Back
+    EXPECT_EQ(engine->overlay(), Overlay::ControlsConfig); // Escape is the binding's, not Back
 
     // A button binding: Escape cancels it without closing the overlay (a player without a
     // controller is never stuck); other keys are only key presses, and the next button is the
@@ -501,7 +501,7 @@ TEST_F(OverlayRulesTest, ControlsOverlayResetAndWaitingBindings) {
     key(SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(input.rebindPending);
     EXPECT_EQ(settings.padButtons, romp::kDefaultPadButtons);
-    EXPECT_EQ(engine->overlay, Overlay::ControlsConfig);
+    EXPECT_EQ(engine->overlay(), Overlay::ControlsConfig);
     tick({Action::Jump});
     ASSERT_TRUE(input.rebindPending);
     key(SDL_SCANCODE_M);
@@ -516,15 +516,15 @@ TEST_F(OverlayRulesTest, ControlsOverlayResetAndWaitingBindings) {
     EXPECT_FALSE(input.rebindPending);
     EXPECT_EQ(settings.padButtons[2], SDL_CONTROLLER_BUTTON_Y);
     tick({Action::Back});
-    EXPECT_EQ(engine->overlay, Overlay::PauseMenu);
+    EXPECT_EQ(engine->overlay(), Overlay::PauseMenu);
 
     // Without settings the reset row changes nothing and marks nothing.
     play(false, false);
-    engine->overlay = Overlay::ControlsConfig;
-    engine->overlays.controls.cursor = 11;
+    EngineAccess::overlay(*engine) = Overlay::ControlsConfig;
+    EngineAccess::overlays(*engine).controls.cursor = 11;
     tickPressing({Action::Confirm});
-    EXPECT_FALSE(engine->settingsChanged);
-    EXPECT_EQ(engine->overlay, Overlay::ControlsConfig);
+    EXPECT_FALSE(engine->settingsChanged());
+    EXPECT_EQ(engine->overlay(), Overlay::ControlsConfig);
 }
 
 // The main loop's frame of input with a real keyboard: the key's press event, then the keyboard
@@ -558,10 +558,10 @@ private:
 // that cancels a binding also closes the overlay.
 TEST_F(OverlayRulesTest, AKeyTakenByABindingIsNotAlsoAPressInTheOverlay) {
     play();
-    engine->overlay = Overlay::ControlsConfig;
+    EngineAccess::overlay(*engine) = Overlay::ControlsConfig;
     KeyboardFrames keys(*engine, settings);
     const std::size_t jump = romp::actionIndex(Action::Jump);
-    engine->overlays.controls.cursor = static_cast<std::int32_t>(jump);
+    EngineAccess::overlays(*engine).controls.cursor = static_cast<std::int32_t>(jump);
     keys.tap(SDL_SCANCODE_RETURN);
     ASSERT_TRUE(keys.input.rebindPending);
     keys.tap(SDL_SCANCODE_Q);
@@ -569,17 +569,17 @@ TEST_F(OverlayRulesTest, AKeyTakenByABindingIsNotAlsoAPressInTheOverlay) {
     EXPECT_FALSE(keys.input.rebindPending); // no second binding begun by the new Jump key
     keys.tap(SDL_SCANCODE_DOWN);
     EXPECT_EQ(settings.keys[jump], SDL_SCANCODE_Q);
-    EXPECT_EQ(engine->overlays.controls.cursor, static_cast<std::int32_t>(jump) + 1);
+    EXPECT_EQ(engine->overlays().controls.cursor, static_cast<std::int32_t>(jump) + 1);
 
     // "down" bound to K: the cursor stays on its row; binding Confirm to Space (also Special's key).
     const std::size_t down = romp::actionIndex(Action::Down);
-    engine->overlays.controls.cursor = static_cast<std::int32_t>(down);
+    EngineAccess::overlays(*engine).controls.cursor = static_cast<std::int32_t>(down);
     keys.tap(SDL_SCANCODE_RETURN);
     keys.tap(SDL_SCANCODE_K);
     EXPECT_EQ(settings.keys[down], SDL_SCANCODE_K);
-    EXPECT_EQ(engine->overlays.controls.cursor, static_cast<std::int32_t>(down));
+    EXPECT_EQ(engine->overlays().controls.cursor, static_cast<std::int32_t>(down));
     const std::size_t confirm = romp::actionIndex(Action::Confirm);
-    engine->overlays.controls.cursor = static_cast<std::int32_t>(confirm);
+    EngineAccess::overlays(*engine).controls.cursor = static_cast<std::int32_t>(confirm);
     keys.tap(SDL_SCANCODE_RETURN);
     keys.tap(SDL_SCANCODE_SPACE);
     EXPECT_EQ(settings.keys[confirm], SDL_SCANCODE_SPACE);
@@ -591,28 +591,28 @@ TEST_F(OverlayRulesTest, AKeyTakenByABindingIsNotAlsoAPressInTheOverlay) {
     keys.tap(SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(keys.input.rebindPending);
     EXPECT_EQ(settings.keys[confirm], SDL_SCANCODE_SPACE);
-    EXPECT_EQ(engine->overlay, Overlay::ControlsConfig);
+    EXPECT_EQ(engine->overlay(), Overlay::ControlsConfig);
     keys.tap(SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(engine->overlay, Overlay::PauseMenu);
+    EXPECT_EQ(engine->overlay(), Overlay::PauseMenu);
 
     // A key the binding did not take keeps its presses in the same tick (as a script gives them).
-    engine->overlay = Overlay::ControlsConfig;
-    engine->overlays.controls.cursor = 0;
+    EngineAccess::overlay(*engine) = Overlay::ControlsConfig;
+    EngineAccess::overlays(*engine).controls.cursor = 0;
     romp::Input input;
     input.settings = &settings;
     input.beginKeyRebind(Action::Left, false);
     input.pressKey(SDL_SCANCODE_G);
     input.pressed[romp::actionIndex(Action::Down)] = true;
     engine->tick(input);
-    EXPECT_EQ(engine->overlays.controls.cursor, 1);
+    EXPECT_EQ(engine->overlays().controls.cursor, 1);
 }
 
 // The same for a controller button: the actions the taken button holds are no presses in that tick.
 TEST_F(OverlayRulesTest, AButtonTakenByABindingIsNotAlsoAPressInTheOverlay) {
     play();
-    engine->overlay = Overlay::ControlsConfig;
-    engine->overlays.controls.padColumn = true;
-    engine->overlays.controls.cursor = static_cast<std::int32_t>(romp::actionIndex(Action::Confirm));
+    EngineAccess::overlay(*engine) = Overlay::ControlsConfig;
+    EngineAccess::overlays(*engine).controls.padColumn = true;
+    EngineAccess::overlays(*engine).controls.cursor = static_cast<std::int32_t>(romp::actionIndex(Action::Confirm));
     romp::Input input;
     input.settings = &settings;
     input.beginButtonRebind(Action::Confirm);
@@ -630,7 +630,7 @@ TEST_F(OverlayRulesTest, AButtonTakenByABindingIsNotAlsoAPressInTheOverlay) {
     // Another action pressed in that tick still counts.
     input.pressed[romp::actionIndex(Action::Up)] = true;
     if (const auto requests = engine->tick(input); requests.rebind) input.beginRebind(*requests.rebind);
-    EXPECT_EQ(engine->overlays.controls.cursor, static_cast<std::int32_t>(romp::actionIndex(Action::Confirm)) - 1);
+    EXPECT_EQ(engine->overlays().controls.cursor, static_cast<std::int32_t>(romp::actionIndex(Action::Confirm)) - 1);
     EXPECT_FALSE(input.rebindPending);
     input.beginFrame();
     EXPECT_EQ(input.rebindEndButton, -1);
@@ -640,8 +640,8 @@ TEST_F(OverlayRulesTest, AButtonTakenByABindingIsNotAlsoAPressInTheOverlay) {
 // that wait without also closing the overlay; the next B closes it.
 TEST_F(OverlayRulesTest, ControllerBackCancelsAKeyBinding) {
     play();
-    engine->overlay = Overlay::ControlsConfig;
-    engine->overlays.controls.cursor = 2;
+    EngineAccess::overlay(*engine) = Overlay::ControlsConfig;
+    EngineAccess::overlays(*engine).controls.cursor = 2;
     romp::Input input;
     input.settings = &settings;
     // One frame with a controller button going down and the actions it then holds pressed.
@@ -663,10 +663,10 @@ TEST_F(OverlayRulesTest, ControllerBackCancelsAKeyBinding) {
     EXPECT_TRUE(input.rebindPending);
     button(SDL_CONTROLLER_BUTTON_B);
     EXPECT_FALSE(input.rebindPending);
-    EXPECT_EQ(engine->overlay, Overlay::ControlsConfig);
+    EXPECT_EQ(engine->overlay(), Overlay::ControlsConfig);
     EXPECT_EQ(settings, romp::defaultSettings());
     button(SDL_CONTROLLER_BUTTON_B);
-    EXPECT_EQ(engine->overlay, Overlay::PauseMenu);
+    EXPECT_EQ(engine->overlay(), Overlay::PauseMenu);
 }
 
 // ---- the text viewer -------------------------------------------------------------------------
@@ -695,17 +695,17 @@ TEST_F(OverlayRulesTest, TextViewerScrollsOnEveryFourthTickAndLeavesAfterScrolli
                      (c.up ? " up" : "") + " " + std::to_string(c.ticks));
         play();
         engine->setState(GameState::TitleMenu);
-        engine->stateTicks = c.openedAt;
+        EngineAccess::stateTicks(*engine) = c.openedAt;
         engine->openTextViewer("THE STORY", "story.txt", GameState::TitleMenu);
-        ASSERT_EQ(engine->screens.textViewer.lines.size(), 20u);
-        EXPECT_EQ(engine->stateTicks, c.openedAt);
-        engine->screens.textViewer.scroll = c.scroll;
+        ASSERT_EQ(engine->screens().textViewer.lines.size(), 20u);
+        EXPECT_EQ(engine->stateTicks(), c.openedAt);
+        EngineAccess::screens(*engine).textViewer.scroll = c.scroll;
         TickInput held;
         if (c.down) held.hold(Action::Down);
         if (c.up) held.hold(Action::Up);
         for (int i = 0; i < c.ticks; ++i) engine->tick(held.input);
-        EXPECT_EQ(engine->screens.textViewer.scroll, c.scrollAfter);
-        EXPECT_EQ(engine->state, GameState::TextViewer);
+        EXPECT_EQ(engine->screens().textViewer.scroll, c.scrollAfter);
+        EXPECT_EQ(engine->state(), GameState::TextViewer);
     }
 
     // Leaving: only Back and Confirm, and the scroll of that tick is made first.
@@ -713,15 +713,15 @@ TEST_F(OverlayRulesTest, TextViewerScrollsOnEveryFourthTickAndLeavesAfterScrolli
         SCOPED_TRACE(kActionNames[romp::actionIndex(a)]);
         play();
         engine->setState(GameState::TitleMenu);
-        engine->stateTicks = 3;
+        EngineAccess::stateTicks(*engine) = 3;
         engine->openTextViewer("THE STORY", "story.txt", GameState::TitleMenu);
         TickInput t;
         t.hold(Action::Down).press(a);
         engine->tick(t.input);
-        EXPECT_EQ(engine->screens.textViewer.scroll, 1);
+        EXPECT_EQ(engine->screens().textViewer.scroll, 1);
         const bool leaves = a == Action::Back || a == Action::Confirm;
-        EXPECT_EQ(engine->state, leaves ? GameState::TitleMenu : GameState::TextViewer);
-        EXPECT_EQ(engine->stateTicks, leaves ? 0u : 4u);
+        EXPECT_EQ(engine->state(), leaves ? GameState::TitleMenu : GameState::TextViewer);
+        EXPECT_EQ(engine->stateTicks(), leaves ? 0u : 4u);
     }
 }
 
@@ -735,7 +735,7 @@ TEST_F(OverlayRulesTest, TextViewerPagesMatchAModel) {
     play();
     engine->setState(GameState::TitleMenu);
     engine->openTextViewer("THE STORY", "story.txt", GameState::TitleMenu);
-    const std::vector<std::string> lines = engine->screens.textViewer.lines;
+    const std::vector<std::string> lines = engine->screens().textViewer.lines;
     ASSERT_EQ(lines.size(), 2u + 8u * 2u);
     EXPECT_EQ(lines[2], "A rather long line of the story,");
     EXPECT_EQ(lines[3], "number 0, wrapped.");
@@ -743,10 +743,10 @@ TEST_F(OverlayRulesTest, TextViewerPagesMatchAModel) {
     down.hold(Action::Down);
     for (std::int32_t scroll = 0; scroll <= 4; ++scroll) {
         SCOPED_TRACE(scroll);
-        ASSERT_EQ(engine->screens.textViewer.scroll, scroll);
+        ASSERT_EQ(engine->screens().textViewer.scroll, scroll);
         romp::FrameBuffer want;
-        want.setPalette(engine->backdrop->palette);
-        romp::drawTileMap(want, *engine->backdrop, engine->world.cameraX, engine->world.cameraY, 200);
+        want.setPalette(engine->backdrop()->palette);
+        romp::drawTileMap(want, *engine->backdrop(), engine->world().cameraX, engine->world().cameraY, 200);
         romp::drawPanel(want, 12, 12, 296, 176, "{14}THE STORY");
         for (std::size_t i = 0; i < 14 && static_cast<std::size_t>(scroll) + i < lines.size(); ++i)
             romp::drawText(want, 22, 28 + 10 * static_cast<int>(i), lines[static_cast<std::size_t>(scroll) + i], 15,
@@ -756,7 +756,7 @@ TEST_F(OverlayRulesTest, TextViewerPagesMatchAModel) {
         for (int i = 0; i < 4; ++i) engine->tick(down.input);
     }
     for (int i = 0; i < 40; ++i) engine->tick(down.input);
-    EXPECT_EQ(engine->screens.textViewer.scroll, 4); // 18 lines less 14
+    EXPECT_EQ(engine->screens().textViewer.scroll, 4); // 18 lines less 14
 }
 
 TEST(TextWrapRules, Cases) {

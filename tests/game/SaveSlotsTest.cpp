@@ -163,11 +163,11 @@ protected:
     // The game on level 2 with a tally worth saving.
     void playSecondLevel() {
         ASSERT_TRUE(engine.startNewGame(romp::kSkillEasy, 1));
-        engine.stats.score = 1250;
-        engine.stats.lives = 5;
-        engine.stats.health = 4;
-        engine.stats.weapon = 2;
-        engine.stats.ammo = 17;
+        EngineAccess::stats(engine).score = 1250;
+        EngineAccess::stats(engine).lives = 5;
+        EngineAccess::stats(engine).health = 4;
+        EngineAccess::stats(engine).weapon = 2;
+        EngineAccess::stats(engine).ammo = 17;
     }
 };
 
@@ -177,22 +177,22 @@ TEST_F(SlotDialogTest, BackReturnsToThePauseMenuOrTheBareMenu) {
     tickPressed(engine, Action::Down);
     tickPressed(engine, Action::Up);
     tickPressed(engine, Action::Up);
-    EXPECT_EQ(engine.overlays.slotDialog.cursor, 9);
+    EXPECT_EQ(engine.overlays().slotDialog.cursor, 9);
     tickPressed(engine, Action::Confirm); // an empty slot: nothing happens
-    EXPECT_EQ(engine.overlay, Overlay::SlotDialog);
+    EXPECT_EQ(engine.overlay(), Overlay::SlotDialog);
     tickPressed(engine, Action::Back);
-    EXPECT_EQ(engine.overlay, Overlay::None);
-    EXPECT_EQ(engine.state, GameState::TitleMenu);
+    EXPECT_EQ(engine.overlay(), Overlay::None);
+    EXPECT_EQ(engine.state(), GameState::TitleMenu);
 
     playSecondLevel();
     tickPressed(engine, Action::Pause);
-    ASSERT_EQ(engine.overlay, Overlay::PauseMenu);
+    ASSERT_EQ(engine.overlay(), Overlay::PauseMenu);
     engine.openSlotDialog(true);
-    EXPECT_TRUE(engine.overlays.slotDialog.saves);
-    EXPECT_EQ(engine.overlays.slotDialog.cursor, 0);
+    EXPECT_TRUE(engine.overlays().slotDialog.saves);
+    EXPECT_EQ(engine.overlays().slotDialog.cursor, 0);
     tickPressed(engine, Action::Back);
-    EXPECT_EQ(engine.overlay, Overlay::PauseMenu);
-    EXPECT_EQ(engine.state, GameState::Playing);
+    EXPECT_EQ(engine.overlay(), Overlay::PauseMenu);
+    EXPECT_EQ(engine.state(), GameState::Playing);
 }
 
 TEST_F(SlotDialogTest, SavingShowsTheLabelAtOnceAndRestoringRestartsTheLevel) {
@@ -200,10 +200,10 @@ TEST_F(SlotDialogTest, SavingShowsTheLabelAtOnceAndRestoringRestartsTheLevel) {
     engine.openSlotDialog(true);
     tickPressed(engine, Action::Down);
     tickPressed(engine, Action::Jump);
-    EXPECT_EQ(engine.overlay, Overlay::None);
-    EXPECT_EQ(engine.message.title, "SAVE GAME");
-    EXPECT_EQ(engine.message.text, "Saved to slot 1.");
-    EXPECT_EQ(engine.message.ticks, 100);
+    EXPECT_EQ(engine.overlay(), Overlay::None);
+    EXPECT_EQ(engine.message().title, "SAVE GAME");
+    EXPECT_EQ(engine.message().text, "Saved to slot 1.");
+    EXPECT_EQ(engine.message().ticks, 100);
     EXPECT_EQ(romp::readSlot(dir.path(), 1, 1), record(1, 1, 2, 1250, 5, 4, 2, 17, "Lv2 Easy 1250"));
 
     // The dialog shows the new label in white, the empty slots in grey.
@@ -220,59 +220,59 @@ TEST_F(SlotDialogTest, SavingShowsTheLabelAtOnceAndRestoringRestartsTheLevel) {
     engine.openSlotDialog(false);
     tickPressed(engine, Action::Down);
     tickPressed(engine, Action::Confirm);
-    EXPECT_EQ(engine.overlay, Overlay::None);
-    EXPECT_EQ(engine.state, GameState::Playing);
-    EXPECT_EQ(engine.stats.levelIndex, 1);
-    EXPECT_EQ(engine.stats.skill, romp::kSkillEasy);
-    EXPECT_EQ(engine.stats.score, 1250);
-    EXPECT_EQ(engine.stats.lives, 5);
-    EXPECT_EQ(engine.stats.health, 4);
-    EXPECT_EQ(engine.stats.maxHealth, romp::skillMaxHealth(romp::kSkillEasy));
-    EXPECT_EQ(engine.stats.weapon, 2);
-    EXPECT_EQ(engine.stats.ammo, 17);
+    EXPECT_EQ(engine.overlay(), Overlay::None);
+    EXPECT_EQ(engine.state(), GameState::Playing);
+    EXPECT_EQ(engine.stats().levelIndex, 1);
+    EXPECT_EQ(engine.stats().skill, romp::kSkillEasy);
+    EXPECT_EQ(engine.stats().score, 1250);
+    EXPECT_EQ(engine.stats().lives, 5);
+    EXPECT_EQ(engine.stats().health, 4);
+    EXPECT_EQ(engine.stats().maxHealth, romp::skillMaxHealth(romp::kSkillEasy));
+    EXPECT_EQ(engine.stats().weapon, 2);
+    EXPECT_EQ(engine.stats().ammo, 17);
 }
 
 TEST_F(SlotDialogTest, AFailedSaveSaysSo) {
     playSecondLevel();
     fs::create_directory(dir / "save4.qz1"); // a folder where the slot file should go
     engine.openSlotDialog(true);
-    engine.overlays.slotDialog.cursor = 4;
+    EngineAccess::overlays(engine).slotDialog.cursor = 4;
     tickPressed(engine, Action::Confirm);
-    EXPECT_EQ(engine.message.text, "Could not save to slot 4.");
-    EXPECT_EQ(engine.overlay, Overlay::None);
+    EXPECT_EQ(engine.message().text, "Could not save to slot 4.");
+    EXPECT_EQ(engine.overlay(), Overlay::None);
 
     fs::create_directory(dir / "save0.qz1");
     key(59);
-    EXPECT_EQ(engine.message.title, "QUICK SAVE");
-    EXPECT_EQ(engine.message.text, "Quick save failed.");
+    EXPECT_EQ(engine.message().title, "QUICK SAVE");
+    EXPECT_EQ(engine.message().text, "Quick save failed.");
 }
 
 TEST_F(SlotDialogTest, QuickSaveThenQuickRestore) {
     playSecondLevel();
     key(60); // no slot 0 yet: nothing happens, the world steps
-    EXPECT_EQ(engine.world.level.levelTicks, 1u);
-    EXPECT_EQ(engine.message.ticks, 0);
+    EXPECT_EQ(engine.world().level.levelTicks, 1u);
+    EXPECT_EQ(engine.message().ticks, 0);
 
     key(59);
-    EXPECT_EQ(engine.message.title, "QUICK SAVE");
-    EXPECT_EQ(engine.message.text, "Your current game has been saved\nat SAVE POSITION 0.");
-    EXPECT_EQ(engine.world.level.levelTicks, 2u); // the world stepped in the same tick
-    EXPECT_EQ(engine.message.ticks, 119);
+    EXPECT_EQ(engine.message().title, "QUICK SAVE");
+    EXPECT_EQ(engine.message().text, "Your current game has been saved\nat SAVE POSITION 0.");
+    EXPECT_EQ(engine.world().level.levelTicks, 2u); // the world stepped in the same tick
+    EXPECT_EQ(engine.message().ticks, 119);
     EXPECT_EQ(romp::readSlot(dir.path(), 1, 0).name, "Quick Save - Level 2");
 
-    engine.stats.score = 9;
-    engine.stats.lives = 1;
-    engine.stats.ammo = 0;
+    EngineAccess::stats(engine).score = 9;
+    EngineAccess::stats(engine).lives = 1;
+    EngineAccess::stats(engine).ammo = 0;
     tickIdle(engine, 30);
     key(60);
-    EXPECT_EQ(engine.message.title, "RESTORE GAME");
-    EXPECT_EQ(engine.message.text, "Loaded SAVE POSITION 0.");
-    EXPECT_EQ(engine.message.ticks, 99); // shown after the level restarted, then one world step
-    EXPECT_EQ(engine.stats.levelIndex, 1);
-    EXPECT_EQ(engine.stats.score, 1250);
-    EXPECT_EQ(engine.stats.lives, 5);
-    EXPECT_EQ(engine.stats.ammo, 17);
-    EXPECT_EQ(engine.world.level.levelTicks, 1u); // the level restarted, then stepped once
+    EXPECT_EQ(engine.message().title, "RESTORE GAME");
+    EXPECT_EQ(engine.message().text, "Loaded SAVE POSITION 0.");
+    EXPECT_EQ(engine.message().ticks, 99); // shown after the level restarted, then one world step
+    EXPECT_EQ(engine.stats().levelIndex, 1);
+    EXPECT_EQ(engine.stats().score, 1250);
+    EXPECT_EQ(engine.stats().lives, 5);
+    EXPECT_EQ(engine.stats().ammo, 17);
+    EXPECT_EQ(engine.world().level.levelTicks, 1u); // the level restarted, then stepped once
 }
 
 } // namespace
@@ -283,32 +283,32 @@ namespace {
 // starting the program again: the tally at the level's start comes back from the title menu.
 TEST_F(SlotDialogTest, SaveQuitRestartRestore) {
     playSecondLevel();
-    engine.stats.weapon = 3;
+    EngineAccess::stats(engine).weapon = 3;
     engine.openSlotDialog(true);
-    engine.overlays.slotDialog.cursor = 7;
+    EngineAccess::overlays(engine).slotDialog.cursor = 7;
     tickPressed(engine, Action::Confirm);
-    ASSERT_EQ(engine.message.text, "Saved to slot 7.");
+    ASSERT_EQ(engine.message().text, "Saved to slot 7.");
 
     romp::GameEngine restarted;
-    ASSERT_TRUE(restarted.initialise(engine.episode, nullptr, nullptr, dir.path()));
+    ASSERT_TRUE(restarted.initialise(engine.episode(), nullptr, nullptr, dir.path()));
     restarted.setState(GameState::TitleMenu);
     tickPressed(restarted, Action::Down); // "Restore Game"
     tickPressed(restarted, Action::Confirm);
-    ASSERT_EQ(restarted.overlay, Overlay::SlotDialog);
-    EXPECT_FALSE(restarted.overlays.slotDialog.saves);
+    ASSERT_EQ(restarted.overlay(), Overlay::SlotDialog);
+    EXPECT_FALSE(restarted.overlays().slotDialog.saves);
     for (int i = 0; i < 7; ++i) tickPressed(restarted, Action::Down);
     tickPressed(restarted, Action::Confirm);
-    EXPECT_EQ(restarted.state, GameState::Playing);
-    EXPECT_EQ(restarted.overlay, Overlay::None);
-    EXPECT_EQ(restarted.stats.levelIndex, 1);
-    EXPECT_EQ(restarted.stats.skill, romp::kSkillEasy);
-    EXPECT_EQ(restarted.stats.score, 1250);
-    EXPECT_EQ(restarted.stats.lives, 5);
-    EXPECT_EQ(restarted.stats.health, 4);
-    EXPECT_EQ(restarted.stats.weapon, 3);
-    EXPECT_EQ(restarted.stats.ammo, 17);
-    EXPECT_EQ(restarted.world.level.levelTicks, 0u);
-    EXPECT_EQ(restarted.world.player.x, engine.world.player.x); // the hero back at the level's start
+    EXPECT_EQ(restarted.state(), GameState::Playing);
+    EXPECT_EQ(restarted.overlay(), Overlay::None);
+    EXPECT_EQ(restarted.stats().levelIndex, 1);
+    EXPECT_EQ(restarted.stats().skill, romp::kSkillEasy);
+    EXPECT_EQ(restarted.stats().score, 1250);
+    EXPECT_EQ(restarted.stats().lives, 5);
+    EXPECT_EQ(restarted.stats().health, 4);
+    EXPECT_EQ(restarted.stats().weapon, 3);
+    EXPECT_EQ(restarted.stats().ammo, 17);
+    EXPECT_EQ(restarted.world().level.levelTicks, 0u);
+    EXPECT_EQ(restarted.world().player.x, engine.world().player.x); // the hero back at the level's start
 }
 
 } // namespace
@@ -335,7 +335,7 @@ TEST_F(SlotDialogTest, DialogRowsMatchAModelOfTheirRules) {
     for (const bool saves : {false, true}) {
         for (const std::int32_t cursor : {5, 1, 9}) {
             engine.openSlotDialog(saves);
-            engine.overlays.slotDialog.cursor = cursor;
+            EngineAccess::overlays(engine).slotDialog.cursor = cursor;
             romp::FrameBuffer frame;
             engine.render(frame);
             romp::FrameBuffer expected = menu;
@@ -368,64 +368,64 @@ TEST_F(SlotDialogTest, RestoringAppliesTheRecordThenRestartsItsLevel) {
     for (const auto& c : cases) {
         romptest::writeText(dir / "save3.qz1", std::string(c.line) + "\nname\n");
         ASSERT_TRUE(engine.startNewGame(romp::kSkillMedium, 0));
-        engine.stats.nextLifeScore = 60000;
-        engine.stats.godMode = true;
-        engine.world.level.checkpointSaved = true;
+        EngineAccess::stats(engine).nextLifeScore = 60000;
+        EngineAccess::stats(engine).godMode = true;
+        EngineAccess::world(engine).level.checkpointSaved = true;
         engine.openSlotDialog(false);
-        engine.overlays.slotDialog.cursor = 3;
+        EngineAccess::overlays(engine).slotDialog.cursor = 3;
         tickPressed(engine, Action::Confirm);
-        EXPECT_EQ(engine.state, GameState::Playing) << c.line;
-        EXPECT_EQ(engine.overlay, Overlay::None) << c.line;
-        EXPECT_EQ(engine.stats.levelIndex, c.level) << c.line;
-        EXPECT_EQ(engine.stats.skill, c.skill) << c.line;
-        EXPECT_EQ(engine.stats.maxHealth, romp::skillMaxHealth(c.skill)) << c.line;
-        EXPECT_EQ(engine.stats.score, 40) << c.line;
-        EXPECT_EQ(engine.stats.lives, c.lives) << c.line;
-        EXPECT_EQ(engine.stats.health, c.health) << c.line;
-        EXPECT_EQ(engine.stats.weapon, c.weapon) << c.line;
-        EXPECT_EQ(engine.stats.ammo, 9) << c.line;
-        EXPECT_EQ(engine.stats.nextLifeScore, 60000) << c.line;
-        EXPECT_TRUE(engine.stats.godMode) << c.line;
-        EXPECT_FALSE(engine.world.level.checkpointSaved) << c.line;
-        EXPECT_EQ(engine.message.ticks, 0) << c.line; // the dialog's restore shows no message
+        EXPECT_EQ(engine.state(), GameState::Playing) << c.line;
+        EXPECT_EQ(engine.overlay(), Overlay::None) << c.line;
+        EXPECT_EQ(engine.stats().levelIndex, c.level) << c.line;
+        EXPECT_EQ(engine.stats().skill, c.skill) << c.line;
+        EXPECT_EQ(engine.stats().maxHealth, romp::skillMaxHealth(c.skill)) << c.line;
+        EXPECT_EQ(engine.stats().score, 40) << c.line;
+        EXPECT_EQ(engine.stats().lives, c.lives) << c.line;
+        EXPECT_EQ(engine.stats().health, c.health) << c.line;
+        EXPECT_EQ(engine.stats().weapon, c.weapon) << c.line;
+        EXPECT_EQ(engine.stats().ammo, 9) << c.line;
+        EXPECT_EQ(engine.stats().nextLifeScore, 60000) << c.line;
+        EXPECT_TRUE(engine.stats().godMode) << c.line;
+        EXPECT_FALSE(engine.world().level.checkpointSaved) << c.line;
+        EXPECT_EQ(engine.message().ticks, 0) << c.line; // the dialog's restore shows no message
     }
 }
 
 // A save whose level cannot be loaded: the tally is taken, the level is not. The dialog stays
 // open; the quick restore shows no "Loaded" message, since nothing was loaded, and the world steps.
 TEST_F(SlotDialogTest, RestoringALevelThatCannotLoadTakesOnlyTheTally) {
-    engine.episode.levels.push_back(levelInfo(3, "nomap"));
+    EngineAccess::episode(engine).levels.push_back(levelInfo(3, "nomap"));
     romptest::writeText(dir / "save0.qz1", "1 2 2 321 7 5 1 3\nQuick Save - Level 3\n");
     romptest::writeText(dir / "save1.qz1", "1 2 0 654 8 4 2 6\nLv3 Hard 654\n");
 
     engine.setState(GameState::TitleMenu);
     engine.openSlotDialog(false);
-    engine.overlays.slotDialog.cursor = 1;
+    EngineAccess::overlays(engine).slotDialog.cursor = 1;
     tickPressed(engine, Action::Confirm);
-    EXPECT_EQ(engine.state, GameState::TitleMenu);
-    EXPECT_EQ(engine.overlay, Overlay::SlotDialog);
-    EXPECT_EQ(engine.stats.score, 654);
-    EXPECT_EQ(engine.stats.skill, romp::kSkillHard);
+    EXPECT_EQ(engine.state(), GameState::TitleMenu);
+    EXPECT_EQ(engine.overlay(), Overlay::SlotDialog);
+    EXPECT_EQ(engine.stats().score, 654);
+    EXPECT_EQ(engine.stats().skill, romp::kSkillHard);
 
     playSecondLevel();
     tickIdle(engine, 5);
     key(60);
-    EXPECT_EQ(engine.state, GameState::Playing);
-    EXPECT_EQ(engine.stats.levelIndex, 1); // still the level being played
-    EXPECT_EQ(engine.stats.score, 321);
-    EXPECT_EQ(engine.stats.lives, 7);
-    EXPECT_EQ(engine.message.ticks, 0);
-    EXPECT_EQ(engine.world.level.levelTicks, 6u); // the world stepped on
+    EXPECT_EQ(engine.state(), GameState::Playing);
+    EXPECT_EQ(engine.stats().levelIndex, 1); // still the level being played
+    EXPECT_EQ(engine.stats().score, 321);
+    EXPECT_EQ(engine.stats().lives, 7);
+    EXPECT_EQ(engine.message().ticks, 0);
+    EXPECT_EQ(engine.world().level.levelTicks, 6u); // the world stepped on
 }
 
 // The slot files carry the episode number: episode 2's engine writes and reads only its own.
 TEST_F(SlotDialogTest, AnotherEpisodeUsesItsOwnSlotFiles) {
     romptest::writeText(dir / "save0.qz1", "1 0 1 111 3 6 0 0\nepisode one\n");
-    engine.episode.number = 2;
+    EngineAccess::episode(engine).number = 2;
     playSecondLevel();
     key(60); // episode 2 has no slot 0
-    EXPECT_EQ(engine.stats.score, 1250);
-    EXPECT_EQ(engine.message.ticks, 0);
+    EXPECT_EQ(engine.stats().score, 1250);
+    EXPECT_EQ(engine.message().ticks, 0);
     key(59);
     ASSERT_TRUE(fs::exists(dir / "save0.qz2"));
     EXPECT_EQ(romp::readSlot(dir.path(), 2, 0), record(2, 1, 2, 1250, 5, 4, 2, 17, "Quick Save - Level 2"));
@@ -455,11 +455,11 @@ TEST_F(SlotDialogTest, SaveKeysActOnlyInPlayWithoutAnOverlay) {
         playSecondLevel();
         if (c.state == GameState::TitleMenu) engine.setState(GameState::TitleMenu);
         if (c.state == GameState::Demo) {
-            engine.state = GameState::Demo;
-            engine.screens.demo.data.assign(10, 0);
-            engine.screens.demo.position = 0;
+            EngineAccess::state(engine) = GameState::Demo;
+            EngineAccess::screens(engine).demo.data.assign(10, 0);
+            EngineAccess::screens(engine).demo.position = 0;
         }
-        engine.overlay = c.overlay;
+        EngineAccess::overlay(engine) = c.overlay;
         TickInput t;
         t.input.lastScancode = 59;
         if (c.pressed != Action::Left) t.press(c.pressed);
@@ -476,14 +476,14 @@ TEST_F(SlotDialogTest, ASlotOfExtremeNumbersRestoresIntoAGameThatCanGoOn) {
     romptest::writeText(dir / "save0.qz1", "1 0 1 0 3 6 2 -2147483648\nedited\n");
     playSecondLevel();
     key(60); // F3
-    ASSERT_EQ(engine.state, GameState::Playing);
-    EXPECT_EQ(engine.stats.weapon, 2);
-    EXPECT_EQ(engine.stats.ammo, 0);
+    ASSERT_EQ(engine.state(), GameState::Playing);
+    EXPECT_EQ(engine.stats().weapon, 2);
+    EXPECT_EQ(engine.stats().ammo, 0);
     romp::Controls fire;
     fire.firePressed = true;
     for (int i = 0; i < 40; ++i) engine.worldStep(i % 2 ? romp::Controls{} : fire);
-    EXPECT_GE(engine.stats.ammo, -1);
-    EXPECT_LE(engine.stats.ammo, 50);
+    EXPECT_GE(engine.stats().ammo, -1);
+    EXPECT_LE(engine.stats().ammo, 50);
     key(59); // F2
     const SaveRecord saved = romp::readSlot(dir.path(), 1, 0);
     ASSERT_TRUE(saved.valid);
@@ -493,10 +493,10 @@ TEST_F(SlotDialogTest, ASlotOfExtremeNumbersRestoresIntoAGameThatCanGoOn) {
     romptest::writeText(dir / "save0.qz1", "2147483647 2147483647 2147483647 2147483647 2147483647 2147483647 "
                                            "2147483647 2147483647\nedited\n");
     key(60);
-    ASSERT_EQ(engine.state, GameState::Playing);
-    EXPECT_EQ(engine.stats.lives, romp::kMaxLives);
-    EXPECT_EQ(engine.stats.ammo, 50);
+    ASSERT_EQ(engine.state(), GameState::Playing);
+    EXPECT_EQ(engine.stats().lives, romp::kMaxLives);
+    EXPECT_EQ(engine.stats().ammo, 50);
     for (int i = 0; i < 40; ++i) engine.worldStep(i % 2 ? romp::Controls{} : fire);
-    engine.stats.addScore(1000); // the tally held at the largest value, and no overflow
-    EXPECT_EQ(engine.stats.score, INT32_MAX);
+    EngineAccess::stats(engine).addScore(1000); // the tally held at the largest value, and no overflow
+    EXPECT_EQ(engine.stats().score, INT32_MAX);
 }

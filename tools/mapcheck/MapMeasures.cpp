@@ -179,7 +179,7 @@ std::optional<RouteReport> replayRoute(const Episode& episode, std::int32_t leve
         if (error) {
             const std::string& map = episode.levels[static_cast<std::size_t>(levelIndex)].mapName;
             error->clear();
-            loadLevel(engine.archive, map, error);
+            loadLevel(engine.archive(), map, error);
             if (error->empty()) *error = "cannot start level " + map;
         }
         return std::nullopt;
@@ -187,15 +187,15 @@ std::optional<RouteReport> replayRoute(const Episode& episode, std::int32_t leve
 
     RouteReport r;
     r.inputTicks = input.size();
-    r.livesAtStart = engine.stats.lives;
-    r.maxHealth = engine.stats.maxHealth;
-    r.petsTotal = engine.world.level.petsTotal;
-    const std::vector<ReachTarget> pickups = pickupCells(engine.world.level);
+    r.livesAtStart = engine.stats().lives;
+    r.maxHealth = engine.stats().maxHealth;
+    r.petsTotal = engine.world().level.petsTotal;
+    const std::vector<ReachTarget> pickups = pickupCells(engine.world().level);
     r.pickupsTotal = pickups.size();
     const auto extraLives = [&engine] {
         std::size_t n = 0;
-        for (const Actor& a : engine.world.actors.actors) n += a.kind == ActorKind::ExtraLife && a.active ? 1 : 0;
-        for (const Actor& a : engine.world.actors.pending) n += a.kind == ActorKind::ExtraLife && a.active ? 1 : 0;
+        for (const Actor& a : engine.world().actors.actors) n += a.kind == ActorKind::ExtraLife && a.active ? 1 : 0;
+        for (const Actor& a : engine.world().actors.pending) n += a.kind == ActorKind::ExtraLife && a.active ? 1 : 0;
         return n;
     };
     r.extraLivesTotal = extraLives();
@@ -203,35 +203,35 @@ std::optional<RouteReport> replayRoute(const Episode& episode, std::int32_t leve
     std::set<std::int32_t> heights;
     std::set<std::int32_t> rows;
     std::uint8_t previous = 0;
-    std::int32_t health = engine.stats.health;
+    std::int32_t health = engine.stats().health;
     bool dying = false;
     for (std::size_t n = 0; n < input.size(); ++n) {
         const std::uint8_t byte = input[n];
         engine.worldStep(decodeDemoByte(byte, previous));
         previous = byte;
         r.ticks = n + 1;
-        if (engine.stats.health < health) r.hits += 1;
-        health = engine.stats.health;
-        if (engine.world.player.dying && !dying) r.deaths += 1;
-        dying = engine.world.player.dying;
-        if (engine.state == GameState::Playing && engine.world.player.onGround && !engine.world.player.dying &&
-            !engine.world.player.exiting) {
-            const auto y = static_cast<std::int32_t>(std::lround(double(engine.world.player.y)));
+        if (engine.stats().health < health) r.hits += 1;
+        health = engine.stats().health;
+        if (engine.world().player.dying && !dying) r.deaths += 1;
+        dying = engine.world().player.dying;
+        if (engine.state() == GameState::Playing && engine.world().player.onGround && !engine.world().player.dying &&
+            !engine.world().player.exiting) {
+            const auto y = static_cast<std::int32_t>(std::lround(double(engine.world().player.y)));
             heights.insert(y);
             rows.insert((y + kPlayerHeight - 1) >> 4);
         }
-        if (engine.state != GameState::Playing) break;
+        if (engine.state() != GameState::Playing) break;
     }
-    r.endState = engine.state;
-    r.levelEnded = engine.state == GameState::LevelComplete || engine.state == GameState::EpisodeEnd;
+    r.endState = engine.state();
+    r.levelEnded = engine.state() == GameState::LevelComplete || engine.state() == GameState::EpisodeEnd;
     r.standingHeights.assign(heights.begin(), heights.end());
     r.standingRows.assign(rows.begin(), rows.end());
-    r.healthAtEnd = engine.stats.health;
-    r.livesAtEnd = engine.stats.lives;
-    r.petsFreed = engine.world.level.petsRescued;
-    r.score = engine.stats.score;
+    r.healthAtEnd = engine.stats().health;
+    r.livesAtEnd = engine.stats().lives;
+    r.petsFreed = engine.world().level.petsRescued;
+    r.score = engine.stats().score;
     for (const ReachTarget& p : pickups)
-        if (!cell::isSpecial(engine.world.level.cellAt(p.tileX, p.tileY))) r.pickupsCollected += 1;
+        if (!cell::isSpecial(engine.world().level.cellAt(p.tileX, p.tileY))) r.pickupsCollected += 1;
     const std::size_t left = extraLives();
     r.extraLivesCollected = r.extraLivesTotal > left ? r.extraLivesTotal - left : 0;
     return r;

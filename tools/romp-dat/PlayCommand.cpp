@@ -89,25 +89,25 @@ long long roundedPixel(float v) { return std::llround(static_cast<double>(v)); }
 // tick state heroX heroY onGround climbing health lives score weapon ammo petsRescued petsTotal
 // exitUnlocked actorCount camX camY
 std::string digestLine(std::size_t tick, const romp::GameEngine& e) {
-    const romp::GameStats& s = e.stats;
+    const romp::GameStats& s = e.stats();
     // Built with to_string, not printf, so that every C runtime writes the same text.
     const long long fields[] = {static_cast<long long>(tick),
-                                static_cast<long long>(e.state),
-                                roundedPixel(e.world.player.x),
-                                roundedPixel(e.world.player.y),
-                                e.world.player.onGround ? 1 : 0,
-                                e.world.player.climbing ? 1 : 0,
+                                static_cast<long long>(e.state()),
+                                roundedPixel(e.world().player.x),
+                                roundedPixel(e.world().player.y),
+                                e.world().player.onGround ? 1 : 0,
+                                e.world().player.climbing ? 1 : 0,
                                 s.health,
                                 s.lives,
                                 s.score,
                                 s.weapon,
                                 s.ammo,
-                                e.world.level.petsRescued,
-                                e.world.level.petsTotal,
-                                e.world.level.exitUnlocked ? 1 : 0,
-                                static_cast<long long>(e.world.actors.actors.size()),
-                                e.world.cameraX,
-                                e.world.cameraY};
+                                e.world().level.petsRescued,
+                                e.world().level.petsTotal,
+                                e.world().level.exitUnlocked ? 1 : 0,
+                                static_cast<long long>(e.world().actors.actors.size()),
+                                e.world().cameraX,
+                                e.world().cameraY};
     std::string line;
     for (long long v : fields) {
         if (!line.empty()) line += ' ';
@@ -167,11 +167,11 @@ int cmdPlay(const Args& args) {
     const std::int32_t index = played.levelIndex;
     if (!engine.startNewGame(played.skill, index)) {
         const std::string& map = episode.levels[static_cast<std::size_t>(index)].mapName;
-        loadLevel(engine.archive, map, &error);
+        loadLevel(engine.archive(), map, &error);
         return dataError(error.empty() ? "romp-dat: cannot start level " + map : error);
     }
     // The random state the recorded level began with (a fresh engine's for a file without a header).
-    if (recording->header) engine.world.randomState = played.randomState;
+    if (recording->header) engine.setRandomState(played.randomState);
 
     // Written line by line to a new file that replaces the old one only once it is complete.
     romp::SafeFileWriter digest;

@@ -131,6 +131,8 @@ const std::vector<LevelSecrets> kSecrets = {
     {"lev8", {{25, 5}, {27, 5}, {28, 5}, {143, 13}, {145, 13}, {147, 13}, {149, 13}}},
     // lev5: the room beside the undercroft ladder, the west tower's cache, the gallery's store
     {"lev5", {{159, 29}, {163, 29}, {167, 29}, {2, 4}, {4, 4}, {6, 4}, {84, 18}, {87, 18}, {90, 18}}},
+    // lev10: the store behind the cracked wall at the foot of the last ladder, the guard room's cache
+    {"lev10", {{245, 35}, {246, 35}, {247, 35}, {1, 32}, {3, 32}}},
 };
 
 TEST(Episode, SecretsRoutesCollectWhatTheRecordedRoutesLeave) {

@@ -135,6 +135,8 @@ const std::vector<LevelSecrets> kSecrets = {
     {"lev5", {{159, 29}, {163, 29}, {167, 29}, {2, 4}, {4, 4}, {6, 4}, {84, 18}, {87, 18}, {90, 18}}},
     // lev7: the room behind the cracked blocks in the library, the cache in the bell chamber's rafters
     {"lev7", {{2, 52}, {3, 52}, {4, 52}, {5, 52}, {4, 24}, {5, 24}, {6, 24}}},
+    // lev10: the store behind the cracked wall at the foot of the last ladder, the guard room's cache
+    {"lev10", {{245, 35}, {246, 35}, {247, 35}, {1, 32}, {3, 32}}},
 };
 
 TEST(Episode, SecretsRoutesCollectWhatTheRecordedRoutesLeave) {

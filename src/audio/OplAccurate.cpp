@@ -1,5 +1,6 @@
 #include "audio/OplAccurate.h"
 
+#include "audio/OplLayout.h"
 #include "audio/OplMath.h"
 
 #include <algorithm>
@@ -68,12 +69,6 @@ constexpr std::uint8_t kEnvelopePattern[9][8] = {
     {0, 0, 0, 0, 0, 0, 0, 0},
 };
 constexpr std::uint8_t kNoEnvelopeChange = 8;
-
-// Operator number of the low five bits of an operator register; -1 names no operator.
-constexpr int kSlotOperator[32] = {0,  1,  2,  3,  4,  5,  -1, -1, 6,  7,  8,  9,  10, 11, -1, -1,
-                                   12, 13, 14, 15, 16, 17, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-constexpr int kModulator[9] = {0, 1, 2, 6, 7, 8, 12, 13, 14};
-constexpr int kOperatorChannel[18] = {0, 1, 2, 0, 1, 2, 3, 4, 5, 3, 4, 5, 6, 7, 8, 6, 7, 8};
 // clang-format on
 
 constexpr int kSilentEnvelope = 511;
@@ -283,7 +278,7 @@ void OplAccurate::reset() {
 
 void OplAccurate::updateOperator(int index) {
     OplAccurateOperator& o = ops_[static_cast<std::size_t>(index)];
-    const int ch = kOperatorChannel[index];
+    const int ch = kOplOperatorChannel[index];
     const OplAccurateChannel& c = channels_[static_cast<std::size_t>(ch)];
     o.phaseStep = phaseStepOf(o, c, false, 0);
     std::int32_t keyScale = 0;
@@ -306,7 +301,7 @@ void OplAccurate::updateOperator(int index) {
 }
 
 void OplAccurate::updateChannel(int channel) {
-    const int m = kModulator[channel];
+    const int m = kOplModulator[channel];
     updateOperator(m);
     updateOperator(m + 3);
 }
@@ -339,7 +334,7 @@ void OplAccurate::writeRegister(std::uint8_t reg, std::uint8_t value) {
         return;
     }
     if (reg >= 0x20 && reg <= 0x9F) {
-        const int index = kSlotOperator[reg & 0x1F];
+        const int index = kOplSlotOperator[reg & 0x1F];
         if (index < 0) return;
         OplAccurateOperator& o = ops_[static_cast<std::size_t>(index)];
         switch (reg & 0xE0) {
@@ -367,7 +362,7 @@ void OplAccurate::writeRegister(std::uint8_t reg, std::uint8_t value) {
         return;
     }
     if (reg >= 0xE0) {
-        const int index = kSlotOperator[reg & 0x1F];
+        const int index = kOplSlotOperator[reg & 0x1F];
         if (index < 0) return;
         ops_[static_cast<std::size_t>(index)].ws = value & 3;
         updateOperator(index);
@@ -386,8 +381,8 @@ void OplAccurate::writeRegister(std::uint8_t reg, std::uint8_t value) {
         c.block = static_cast<std::uint8_t>((value >> 2) & 7);
         c.keyOn = (value & 0x20) != 0;
         updateChannel(ch);
-        keyOperator(kModulator[ch], 1, c.keyOn);
-        keyOperator(kModulator[ch] + 3, 1, c.keyOn);
+        keyOperator(kOplModulator[ch], 1, c.keyOn);
+        keyOperator(kOplModulator[ch] + 3, 1, c.keyOn);
         return;
     }
     if (reg == 0xBD) {
@@ -424,8 +419,8 @@ void OplAccurate::generateChannels(const int* channels, std::int32_t* mix, int n
     std::int32_t mOut[K], mPrev[K], cOut[K], cPrev[K];
     bool vibrato = false;
     for (int k = 0; k < K; ++k) {
-        mo[k] = &ops_[static_cast<std::size_t>(kModulator[channels[k]])];
-        co[k] = &ops_[static_cast<std::size_t>(kModulator[channels[k]] + 3)];
+        mo[k] = &ops_[static_cast<std::size_t>(kOplModulator[channels[k]])];
+        co[k] = &ops_[static_cast<std::size_t>(kOplModulator[channels[k]] + 3)];
         ch[k] = &channels_[static_cast<std::size_t>(channels[k])];
         mr[k] = startRun(*mo[k], t);
         cr[k] = startRun(*co[k], t);
@@ -594,8 +589,8 @@ void OplAccurate::generate(std::int32_t* mix, int n) {
     int active[9];
     int count = 0;
     for (int ch = 0; ch < melodic; ++ch) {
-        OplAccurateOperator& m = ops_[static_cast<std::size_t>(kModulator[ch])];
-        OplAccurateOperator& c = ops_[static_cast<std::size_t>(kModulator[ch] + 3)];
+        OplAccurateOperator& m = ops_[static_cast<std::size_t>(kOplModulator[ch])];
+        OplAccurateOperator& c = ops_[static_cast<std::size_t>(kOplModulator[ch] + 3)];
         if (m.state == OplEnvelope::Off && c.state == OplEnvelope::Off && !m.vib && !c.vib) {
             m.phase = (m.phase + m.phaseStep * static_cast<std::uint32_t>(n)) & kPhaseMask;
             c.phase = (c.phase + c.phaseStep * static_cast<std::uint32_t>(n)) & kPhaseMask;

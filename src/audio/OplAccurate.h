@@ -19,6 +19,7 @@
 //
 // Same use as OplChip: the owner writes registers and pulls blocks of samples with `render`.
 
+#include "audio/OplLayout.h"
 #include "audio/OplMath.h"
 
 #include <array>
@@ -137,8 +138,8 @@ private:
     std::uint16_t amStep_ = 0;  // tremolo position 0..209, one step every 64 samples
     std::uint8_t amTick_ = 0;   // samples into the present tremolo step
     std::uint32_t noise_ = 1;   // 23-bit noise shift register
-    std::array<OplAccurateOperator, 18> ops_{};
-    std::array<OplAccurateChannel, 9> channels_{};
+    std::array<OplAccurateOperator, kOplOperatorCount> ops_{};
+    std::array<OplAccurateChannel, kOplChannelCount> channels_{};
 
     // The present block's per-sample oscillator values.
     std::array<std::uint8_t, kBlock> tremolo_{};

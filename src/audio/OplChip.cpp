@@ -55,17 +55,6 @@ constexpr double kKeyScaleBase[16] = {0,    18,    24,    27.75, 30,   32.25, 33
 constexpr double kKeyScaleFactor[4] = {0, 0.5, 1, 2};
 // Feedback factor by the channel's `feedback`.
 constexpr double kFeedbackFactor[8] = {0, 0.0625, 0.125, 0.25, 0.5, 1, 2, 4};
-
-// Operator number of the low five bits of an operator register; -1 names no operator.
-constexpr int kSlotOperator[32] = {
-     0,  1,  2,  3,  4,  5, -1, -1,
-     6,  7,  8,  9, 10, 11, -1, -1,
-    12, 13, 14, 15, 16, 17, -1, -1,
-    -1, -1, -1, -1, -1, -1, -1, -1};
-// Channel of each operator, and the (modulator, carrier) pair of each channel.
-constexpr int kOperatorChannel[kOplOperatorCount] = {0, 1, 2, 0, 1, 2, 3, 4, 5, 3, 4, 5, 6, 7, 8, 6, 7, 8};
-constexpr int kModulator[kOplChannelCount] = {0, 1, 2, 6, 7, 8, 12, 13, 14};
-constexpr int kCarrier[kOplChannelCount] = {3, 4, 5, 9, 10, 11, 15, 16, 17};
 // clang-format on
 
 // Rhythm-mode operators.
@@ -146,7 +135,7 @@ void OplChip::reset() {
     channels_.fill(OplChannel{});
     for (int i = 0; i < kOplOperatorCount; ++i) {
         cache_[static_cast<std::size_t>(i)] = OperatorCache{};
-        cache_[static_cast<std::size_t>(i)].channel = kOperatorChannel[i];
+        cache_[static_cast<std::size_t>(i)].channel = kOplOperatorChannel[i];
         updateOperatorCache(i);
     }
 }
@@ -180,8 +169,8 @@ void OplChip::updateOperatorCache(int index) {
 }
 
 void OplChip::updateChannelCache(int channel) {
-    updateOperatorCache(kModulator[channel]);
-    updateOperatorCache(kCarrier[channel]);
+    updateOperatorCache(kOplModulator[channel]);
+    updateOperatorCache(kOplCarrier[channel]);
 }
 
 void OplChip::keyOperator(int index, bool on) {
@@ -208,7 +197,7 @@ void OplChip::keyOperator(int index, bool on) {
 void OplChip::writeRegister(std::uint8_t reg, std::uint8_t value) {
     // Operator registers 0x20..0x9F and 0xE0..0xFF: the low five bits name the operator.
     if ((reg >= 0x20 && reg <= 0x9F) || reg >= 0xE0) {
-        const int index = kSlotOperator[reg & 0x1F];
+        const int index = kOplSlotOperator[reg & 0x1F];
         if (index < 0) return;
         OplOperator& o = ops_[static_cast<std::size_t>(index)];
         switch (reg & 0xE0) {
@@ -275,8 +264,8 @@ void OplChip::writeRegister(std::uint8_t reg, std::uint8_t value) {
         updateChannelCache(channel);
         // In rhythm mode channels 6..8 are keyed through register 0xBD only.
         if (!(rhythmMode_ && channel >= 6)) {
-            keyOperator(kModulator[channel], ch.keyOn);
-            keyOperator(kCarrier[channel], ch.keyOn);
+            keyOperator(kOplModulator[channel], ch.keyOn);
+            keyOperator(kOplCarrier[channel], ch.keyOn);
         }
         break;
     case 0xC0:
@@ -297,7 +286,7 @@ bool OplChip::useLanes(OplLanes lanes) {
 double OplChip::channelFeedback(int modulator) const {
     // Without feedback the factor 0 gives ±0, which leaves the position in the wave as it is:
     // the same as no modulation, without a branch.
-    const double factor = feedback_[static_cast<std::size_t>(kOperatorChannel[modulator])];
+    const double factor = feedback_[static_cast<std::size_t>(kOplOperatorChannel[modulator])];
     const OplOperator& m = ops_[static_cast<std::size_t>(modulator)];
     return (m.out + m.prevOut) * 0.5 * factor;
 }
@@ -424,7 +413,8 @@ ROMP_OPL_INLINE void OplChip::stepModulators(const Oscillators& lfo, Batch& batc
 
     constexpr int melodic = Rhythm ? 6 : kOplChannelCount;
     ROMP_OPL_UNROLL
-    for (int ch = 0; ch < melodic; ++ch) stepOperator(kModulator[ch], channelFeedback(kModulator[ch]), lfo, batch);
+    for (int ch = 0; ch < melodic; ++ch)
+        stepOperator(kOplModulator[ch], channelFeedback(kOplModulator[ch]), lfo, batch);
     if constexpr (Rhythm) {
         stepOperator(kBassDrumModulator, channelFeedback(kBassDrumModulator), lfo, batch);
         stepOperator(kHiHat, noiseValue * kHiHatNoise, lfo, batch);
@@ -625,10 +615,10 @@ void OplChip::render(std::int16_t* stereo, int frames, float volume) {
                 double heardModulator[kOplChannelCount] = {};
                 ROMP_OPL_UNROLL
                 for (int ch = 0; ch < melodic; ++ch) {
-                    const double m = ops_[static_cast<std::size_t>(kModulator[ch])].out;
+                    const double m = ops_[static_cast<std::size_t>(kOplModulator[ch])].out;
                     const bool additive = channels_[static_cast<std::size_t>(ch)].additive;
                     heardModulator[ch] = m;
-                    stepOperator(kCarrier[ch], additive ? 0.0 : m, lfo, batch);
+                    stepOperator(kOplCarrier[ch], additive ? 0.0 : m, lfo, batch);
                 }
                 double hh = 0.0, sd = 0.0, tom = 0.0, cym = 0.0;
                 if constexpr (kRhythm) {
@@ -648,7 +638,7 @@ void OplChip::render(std::int16_t* stereo, int frames, float volume) {
                 double sum = 0.0;
                 ROMP_OPL_UNROLL
                 for (int ch = 0; ch < melodic; ++ch) {
-                    const double carrier = ops_[static_cast<std::size_t>(kCarrier[ch])].out;
+                    const double carrier = ops_[static_cast<std::size_t>(kOplCarrier[ch])].out;
                     if (channels_[static_cast<std::size_t>(ch)].additive)
                         sum += carrier + heardModulator[ch];
                     else

@@ -5,15 +5,13 @@
 // (OplMath.h) so that the output is the same on every system. It does not know the time: the owner writes
 // registers and pulls blocks of samples with `render`.
 
+#include "audio/OplLayout.h"
 #include "audio/OplMath.h"
 
 #include <array>
 #include <cstdint>
 
 namespace romp {
-
-inline constexpr int kOplOperatorCount = 18;
-inline constexpr int kOplChannelCount = 9;
 
 struct OplOperator {
     // Registers.

@@ -137,6 +137,8 @@ const std::vector<LevelSecrets> kSecrets = {
     {"lev7", {{2, 52}, {3, 52}, {4, 52}, {5, 52}, {4, 24}, {5, 24}, {6, 24}}},
     // lev10: the store behind the cracked wall at the foot of the last ladder, the guard room's cache
     {"lev10", {{245, 35}, {246, 35}, {247, 35}, {1, 32}, {3, 32}}},
+    // lev11: the cache in the roof of the vault, the grotto of crystals behind the cracked rock
+    {"lev11", {{127, 4}, {129, 4}, {131, 4}, {231, 34}, {233, 34}, {235, 34}}},
 };
 
 TEST(Episode, SecretsRoutesCollectWhatTheRecordedRoutesLeave) {

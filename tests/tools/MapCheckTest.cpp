@@ -6,6 +6,7 @@
 #include "RompDatRun.h"
 #include "authoring/LevelWriter.h"
 #include "game/EngineFixture.h"
+#include "game/Recording.h"
 #include "mapcheck/MapMeasures.h"
 #include "mapcheck/Reachability.h"
 #include "support/TestSupport.h"
@@ -427,6 +428,24 @@ TEST(RompDatCheck, WholeEpisodeWithARoute) {
         if (routeLine.empty()) routeLine = line;
         EXPECT_EQ(line, routeLine);
     }
+
+    // A recording the game made plays as its header says, and must be a recording of the map asked for.
+    const std::vector<std::uint8_t> steps = romptest::readFile(dir / "lev1.bin");
+    const auto recorded = [&](const char* name, romp::RecordingHeader header) {
+        romptest::writeFile(dir / name, romp::recordingFileBytes(header, steps));
+        return (dir / name).string();
+    };
+    const auto own = check(dir, {archive.string(), "lev1", "--route", recorded("own.rec", {1, 0, 1, 12345})});
+    EXPECT_EQ(own.exitCode, 0) << own.err;
+    EXPECT_EQ(lineStarting(own.outText(), "route map=lev1 "), routeLine);
+    const auto otherLevel = check(dir, {archive.string(), "lev1", "--route", recorded("other.rec", {1, 3, 1, 7})});
+    EXPECT_EQ(otherLevel.exitCode, 1);
+    EXPECT_NE(otherLevel.err.find("is a recording of level index 3 of episode 1 at skill 1"), std::string::npos)
+        << otherLevel.err;
+    const auto otherSkill =
+        check(dir, {archive.string(), "lev1", "--skill", "2", "--route", recorded("hard.rec", {1, 0, 0, 7})});
+    EXPECT_EQ(otherSkill.exitCode, 1);
+    EXPECT_NE(otherSkill.err.find("at skill 0"), std::string::npos) << otherSkill.err;
 
     // The route's steps end where romp-dat play first leaves the playing state (5).
     const auto play = romptest::runProcess(kTool,

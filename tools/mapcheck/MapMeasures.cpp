@@ -168,22 +168,29 @@ TileUse measureTileUse(std::span<const Level* const> levels) {
     return use;
 }
 
-std::optional<RouteReport> replayRoute(const Episode& episode, std::int32_t levelIndex, std::int32_t skill,
-                                       std::span<const std::uint8_t> input, std::string* error) {
-    Settings settings = defaultSettings();
-    GameEngine engine;
+bool startRoute(GameEngine& engine, Settings& settings, const Episode& episode, const RouteStart& start,
+                std::string* error) {
     std::error_code ec;
     const std::filesystem::path here = std::filesystem::current_path(ec);
-    if (!engine.initialise(episode, &settings, nullptr, here, error)) return std::nullopt;
-    if (!engine.startNewGame(skill, levelIndex)) {
+    if (!engine.initialise(episode, &settings, nullptr, here, error)) return false;
+    if (!engine.startNewGame(start.skill, start.levelIndex)) {
         if (error) {
-            const std::string& map = episode.levels[static_cast<std::size_t>(levelIndex)].mapName;
+            const std::string& map = episode.levels[static_cast<std::size_t>(start.levelIndex)].mapName;
             error->clear();
             loadLevel(engine.archive(), map, error);
             if (error->empty()) *error = "cannot start level " + map;
         }
-        return std::nullopt;
+        return false;
     }
+    if (start.randomState) engine.setRandomState(*start.randomState);
+    return true;
+}
+
+std::optional<RouteReport> replayRoute(const Episode& episode, const RouteStart& start,
+                                       std::span<const std::uint8_t> input, std::string* error) {
+    Settings settings = defaultSettings();
+    GameEngine engine;
+    if (!startRoute(engine, settings, episode, start, error)) return std::nullopt;
 
     RouteReport r;
     r.inputTicks = input.size();

@@ -5,6 +5,7 @@
 
 #include "RompDatRun.h"
 #include "authoring/LevelWriter.h"
+#include "catalogue/Episode.h"
 #include "game/EngineFixture.h"
 #include "game/Recording.h"
 #include "mapcheck/MapMeasures.h"
@@ -332,6 +333,29 @@ std::string lineStarting(const std::string& out, const std::string& prefix) {
     while (std::getline(in, line))
         if (line.rfind(prefix, 0) == 0) return line;
     return "";
+}
+
+TEST(MapRoute, TimeOnAMovingPlatformIsCounted) {
+    // The platform swings to and fro over the floor, its top level with it: walking right, the hero
+    // steps onto it and rides it for a while. Without it, no step counts.
+    for (const bool withPlatform : {false, true}) {
+        romptest::TempDir dir;
+        romp::Level level = floorMap();
+        if (withPlatform) level.placements.push_back(au::makePlacement("platform", 224, kFloorRow * 16));
+        romp::Episode episode = romp::catalogueEpisode(1);
+        episode.archivePath = episodeArchive(dir, level);
+        const std::vector<std::uint8_t> right(600, 0x02);
+        std::string error;
+        const auto route = mc::replayRoute(episode, {0, romp::kSkillMedium, std::nullopt}, right, &error);
+        ASSERT_TRUE(route) << error;
+        EXPECT_EQ(route->ticks, right.size());
+        if (withPlatform) {
+            EXPECT_GT(route->platformSteps, 0u);
+            EXPECT_LT(route->platformSteps, right.size());
+        } else {
+            EXPECT_EQ(route->platformSteps, 0u);
+        }
+    }
 }
 
 TEST(RompDatCheck, UsageErrors) {

@@ -83,6 +83,19 @@ void noteLevel(TileSetUse& use, std::size_t level) {
     if (use.levels.empty() || use.levels.back() != level) use.levels.push_back(level);
 }
 
+// The hero stands on a moving platform: its feet within a pixel of the platform's top and its box
+// over the platform's.
+bool onPlatform(const World& world) {
+    const Player& hero = world.player;
+    const double feet = double(hero.y) + kPlayerHeight;
+    for (const Actor& a : world.actors.actors) {
+        if (!a.active || !a.platform) continue;
+        if (double(hero.x) + kPlayerWidth > a.x && double(hero.x) < double(a.x) + a.w && std::abs(feet - a.y) <= 1.0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<WindowCount> measureRepeatedWindows(std::span<const Level* const> levels) {
@@ -226,6 +239,7 @@ std::optional<RouteReport> replayRoute(const Episode& episode, const RouteStart&
             const auto y = static_cast<std::int32_t>(std::lround(double(engine.world().player.y)));
             heights.insert(y);
             rows.insert((y + kPlayerHeight - 1) >> 4);
+            if (onPlatform(engine.world())) r.platformSteps += 1;
         }
         if (engine.state() != GameState::Playing) break;
     }

@@ -67,6 +67,9 @@ struct RouteReport {
     // small steps give many heights but few rows.
     std::vector<std::int32_t> standingRows;
     std::int32_t hits = 0; // steps in which health dropped
+    // Steps the hero ended standing on a moving platform (its feet on the platform's top, its box
+    // over it).
+    std::size_t platformSteps = 0;
     std::int32_t deaths = 0;
     std::int32_t healthAtEnd = 0;
     std::int32_t maxHealth = 0;

@@ -221,6 +221,7 @@ void printLevel(const CheckedMap& m, const au::ReachReport& r, const au::WindowC
                     route->standingRows.size(), heights.c_str());
         std::printf("    %d hits taken, %d lives lost; health %d of %d at the end, lives %d (from %d)\n", route->hits,
                     route->deaths, route->healthAtEnd, route->maxHealth, route->livesAtEnd, route->livesAtStart);
+        std::printf("    %s s on moving platforms\n", formatSeconds(route->platformSteps).c_str());
         std::printf("    collected: pickups %zu of %zu, extra lives %zu of %zu, pets %d of %d; score %d\n",
                     route->pickupsCollected, route->pickupsTotal, route->extraLivesCollected, route->extraLivesTotal,
                     route->petsFreed, route->petsTotal, route->score);
@@ -235,12 +236,12 @@ void printLevel(const CheckedMap& m, const au::ReachReport& r, const au::WindowC
                 orDash(level.info.paletteName).c_str());
     if (route)
         std::printf("route map=%s seconds=%s steps=%zu ended=%s heights=%zu rows=%zu hits=%d deaths=%d pickups=%s "
-                    "lives=%s pets=%d/%d\n",
+                    "lives=%s pets=%d/%d health=%d platform_steps=%zu\n",
                     name.c_str(), formatSeconds(route->ticks).c_str(), route->ticks, route->levelEnded ? "yes" : "no",
                     route->standingHeights.size(), route->standingRows.size(), route->hits, route->deaths,
                     fraction(route->pickupsCollected, route->pickupsTotal).c_str(),
                     fraction(route->extraLivesCollected, route->extraLivesTotal).c_str(), route->petsFreed,
-                    route->petsTotal);
+                    route->petsTotal, route->healthAtEnd, route->platformSteps);
     std::printf("\n");
 }
 

@@ -137,6 +137,8 @@ const std::vector<LevelSecrets> kSecrets = {
     {"lev7", {{2, 52}, {3, 52}, {4, 52}, {5, 52}, {4, 24}, {5, 24}, {6, 24}}},
     // lev10: the store behind the cracked wall at the foot of the last ladder, the guard room's cache
     {"lev10", {{245, 35}, {246, 35}, {247, 35}, {1, 32}, {3, 32}}},
+    // lev4: the den behind the cracked blocks at the foot of the first ladder, the cache over the bone tunnels
+    {"lev4", {{227, 23}, {228, 23}, {228, 22}, {51, 30}, {53, 30}, {55, 30}}},
 };
 
 TEST(Episode, SecretsRoutesCollectWhatTheRecordedRoutesLeave) {

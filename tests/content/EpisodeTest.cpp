@@ -127,8 +127,10 @@ struct LevelSecrets {
     std::vector<std::pair<int, int>> cells;
 };
 const std::vector<LevelSecrets> kSecrets = {
-    // grave3: the room behind the cracked blocks of the first crypt, the cache in the second crypt's niche
-    {"grave3", {{58, 23}, {60, 23}, {62, 23}, {64, 23}, {70, 31}, {72, 31}}},
+    // grave3: the room behind the cracked blocks of the first crypt, the cache in the second crypt's niche,
+    // the founders' tomb behind the cracked blocks of their vault
+    {"grave3",
+     {{58, 23}, {60, 23}, {62, 23}, {64, 23}, {70, 31}, {72, 31}, {218, 47}, {220, 47}, {222, 47}, {224, 47}}},
     // lev8: the cache above the first tower, the gatehouse roof
     {"lev8", {{25, 5}, {27, 5}, {28, 5}, {143, 13}, {145, 13}, {147, 13}, {149, 13}}},
     // lev5: the room beside the undercroft ladder, the west tower's cache, the gallery's store

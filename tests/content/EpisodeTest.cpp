@@ -141,6 +141,8 @@ const std::vector<LevelSecrets> kSecrets = {
     {"lev10", {{245, 35}, {246, 35}, {247, 35}, {1, 32}, {3, 32}}},
     // lev2: the store behind the cracked blocks under the oak, the cache high above the stream
     {"lev2", {{128, 37}, {130, 37}, {131, 37}, {132, 37}, {134, 37}, {98, 3}, {100, 3}, {102, 3}}},
+    // lev4: the den behind the cracked blocks at the foot of the first ladder, the cache over the bone tunnels
+    {"lev4", {{227, 23}, {228, 23}, {228, 22}, {51, 30}, {53, 30}, {55, 30}}},
 };
 
 TEST(Episode, SecretsRoutesCollectWhatTheRecordedRoutesLeave) {

@@ -137,6 +137,9 @@ const std::vector<LevelSecrets> kSecrets = {
     {"lev7", {{2, 52}, {3, 52}, {4, 52}, {5, 52}, {4, 24}, {5, 24}, {6, 24}}},
     // lev10: the store behind the cracked wall at the foot of the last ladder, the guard room's cache
     {"lev10", {{245, 35}, {246, 35}, {247, 35}, {1, 32}, {3, 32}}},
+    // lev1: the founders' vault behind the cracked wall beside the chapel-yard ladder, the cache above the
+    // mausoleum on the hill
+    {"lev1", {{203, 44}, {205, 44}, {207, 44}, {209, 44}, {211, 44}, {145, 7}, {146, 7}, {147, 7}}},
 };
 
 TEST(Episode, SecretsRoutesCollectWhatTheRecordedRoutesLeave) {

@@ -143,6 +143,9 @@ const std::vector<LevelSecrets> kSecrets = {
     {"lev2", {{128, 37}, {130, 37}, {131, 37}, {132, 37}, {134, 37}, {98, 3}, {100, 3}, {102, 3}}},
     // lev4: the den behind the cracked blocks at the foot of the first ladder, the cache over the bone tunnels
     {"lev4", {{227, 23}, {228, 23}, {228, 22}, {51, 30}, {53, 30}, {55, 30}}},
+    // lev1: the founders' vault behind the cracked wall beside the chapel-yard ladder, the cache above the
+    // mausoleum on the hill
+    {"lev1", {{203, 44}, {205, 44}, {207, 44}, {209, 44}, {211, 44}, {145, 7}, {146, 7}, {147, 7}}},
 };
 
 TEST(Episode, SecretsRoutesCollectWhatTheRecordedRoutesLeave) {

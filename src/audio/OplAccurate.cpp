@@ -333,38 +333,11 @@ void OplAccurate::writeRegister(std::uint8_t reg, std::uint8_t value) {
         for (int i = 0; i < 18; ++i) updateOperator(i);
         return;
     }
-    if (reg >= 0x20 && reg <= 0x9F) {
+    // Operator registers 0x20..0x9F and 0xE0..0xFF: the low five bits name the operator.
+    if ((reg >= 0x20 && reg <= 0x9F) || reg >= 0xE0) {
         const int index = kOplSlotOperator[reg & 0x1F];
         if (index < 0) return;
-        OplAccurateOperator& o = ops_[static_cast<std::size_t>(index)];
-        switch (reg & 0xE0) {
-        case 0x20:
-            o.am = (value & 0x80) != 0;
-            o.vib = (value & 0x40) != 0;
-            o.sustainOn = (value & 0x20) != 0;
-            o.ksr = (value & 0x10) != 0;
-            o.mult = value & 0x0F;
-            break;
-        case 0x40:
-            o.ksl = static_cast<std::uint8_t>(value >> 6);
-            o.tl = value & 0x3F;
-            break;
-        case 0x60:
-            o.ar = static_cast<std::uint8_t>(value >> 4);
-            o.dr = value & 0x0F;
-            break;
-        default:
-            o.sl = static_cast<std::uint8_t>(value >> 4);
-            o.rr = value & 0x0F;
-            break;
-        }
-        updateOperator(index);
-        return;
-    }
-    if (reg >= 0xE0) {
-        const int index = kOplSlotOperator[reg & 0x1F];
-        if (index < 0) return;
-        ops_[static_cast<std::size_t>(index)].ws = value & 3;
+        setOperatorRegister(ops_[static_cast<std::size_t>(index)], reg, value);
         updateOperator(index);
         return;
     }

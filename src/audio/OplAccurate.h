@@ -40,21 +40,8 @@ struct OplEnvelopeRate {
     std::uint8_t rate = 0;    // effective rate 0..63
 };
 
-struct OplAccurateOperator {
-    // Registers.
-    bool am = false;
-    bool vib = false;
-    bool sustainOn = false; // EG type: hold at the sustain level while keyed
-    bool ksr = false;
-    std::uint8_t mult = 0;
-    std::uint8_t ksl = 0;
-    std::uint8_t tl = 0;
-    std::uint8_t ar = 0;
-    std::uint8_t dr = 0;
-    std::uint8_t sl = 0;
-    std::uint8_t rr = 0;
-    std::uint8_t ws = 0;
-
+// One operator: its registers, then what the core keeps while it plays.
+struct OplAccurateOperator : OplOperatorRegisters {
     // Running state.
     std::uint8_t keys = 0;        // bit 0: keyed by its channel, bit 1: keyed as a drum
     std::uint8_t state = 0;       // OplEnvelope states: Off, Attack, Decay, Sustain, Release

@@ -13,21 +13,8 @@
 
 namespace romp {
 
-struct OplOperator {
-    // Registers.
-    bool am = false;        // 0x20 bit 7: tremolo
-    bool vib = false;       // 0x20 bit 6: vibrato
-    bool sustainOn = false; // 0x20 bit 5: hold at the sustain level while keyed
-    bool ksr = false;       // 0x20 bit 4: envelope speeds scale with the note
-    std::uint8_t mult = 0;  // 0x20 bits 0..3: frequency multiplier index
-    std::uint8_t ksl = 0;   // 0x40 bits 6..7: key-scale level
-    std::uint8_t tl = 0;    // 0x40 bits 0..5: total level, 0.75 dB steps
-    std::uint8_t ar = 0;    // 0x60 bits 4..7: attack rate
-    std::uint8_t dr = 0;    // 0x60 bits 0..3: decay rate
-    std::uint8_t sl = 0;    // 0x80 bits 4..7: sustain level
-    std::uint8_t rr = 0;    // 0x80 bits 0..3: release rate
-    std::uint8_t ws = 0;    // 0xE0 bits 0..1: waveform
-
+// One operator: its registers, then what the synthesiser keeps while it plays.
+struct OplOperator : OplOperatorRegisters {
     // Running state.
     bool keyOn = false;
     double phase = 0.0;  // position in the wave, 0 <= phase < 1024

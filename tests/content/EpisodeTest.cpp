@@ -127,8 +127,10 @@ struct LevelSecrets {
     std::vector<std::pair<int, int>> cells;
 };
 const std::vector<LevelSecrets> kSecrets = {
-    // grave3: the room behind the cracked blocks of the first crypt, the cache in the second crypt's niche
-    {"grave3", {{58, 23}, {60, 23}, {62, 23}, {64, 23}, {70, 31}, {72, 31}}},
+    // grave3: the room behind the cracked blocks of the first crypt, the cache in the second crypt's niche,
+    // the founders' tomb behind the cracked blocks of their vault
+    {"grave3",
+     {{58, 23}, {60, 23}, {62, 23}, {64, 23}, {70, 31}, {72, 31}, {218, 47}, {220, 47}, {222, 47}, {224, 47}}},
     // lev8: the cache above the first tower, the gatehouse roof
     {"lev8", {{25, 5}, {27, 5}, {28, 5}, {143, 13}, {145, 13}, {147, 13}, {149, 13}}},
     // lev5: the room beside the undercroft ladder, the west tower's cache, the gallery's store
@@ -139,6 +141,13 @@ const std::vector<LevelSecrets> kSecrets = {
     {"lev10", {{245, 35}, {246, 35}, {247, 35}, {1, 32}, {3, 32}}},
     // lev11: the cache in the roof of the vault, the grotto of crystals behind the cracked rock
     {"lev11", {{127, 4}, {129, 4}, {131, 4}, {231, 34}, {233, 34}, {235, 34}}},
+    // lev2: the store behind the cracked blocks under the oak, the cache high above the stream
+    {"lev2", {{128, 37}, {130, 37}, {131, 37}, {132, 37}, {134, 37}, {98, 3}, {100, 3}, {102, 3}}},
+    // lev4: the den behind the cracked blocks at the foot of the first ladder, the cache over the bone tunnels
+    {"lev4", {{227, 23}, {228, 23}, {228, 22}, {51, 30}, {53, 30}, {55, 30}}},
+    // lev1: the founders' vault behind the cracked wall beside the chapel-yard ladder, the cache above the
+    // mausoleum on the hill
+    {"lev1", {{203, 44}, {205, 44}, {207, 44}, {209, 44}, {211, 44}, {145, 7}, {146, 7}, {147, 7}}},
 };
 
 TEST(Episode, SecretsRoutesCollectWhatTheRecordedRoutesLeave) {

@@ -5,7 +5,9 @@
 
 #include "RompDatRun.h"
 #include "authoring/LevelWriter.h"
+#include "catalogue/Episode.h"
 #include "game/EngineFixture.h"
+#include "game/Recording.h"
 #include "mapcheck/MapMeasures.h"
 #include "mapcheck/Reachability.h"
 #include "support/TestSupport.h"
@@ -333,6 +335,29 @@ std::string lineStarting(const std::string& out, const std::string& prefix) {
     return "";
 }
 
+TEST(MapRoute, TimeOnAMovingPlatformIsCounted) {
+    // The platform swings to and fro over the floor, its top level with it: walking right, the hero
+    // steps onto it and rides it for a while. Without it, no step counts.
+    for (const bool withPlatform : {false, true}) {
+        romptest::TempDir dir;
+        romp::Level level = floorMap();
+        if (withPlatform) level.placements.push_back(au::makePlacement("platform", 224, kFloorRow * 16));
+        romp::Episode episode = romp::catalogueEpisode(1);
+        episode.archivePath = episodeArchive(dir, level);
+        const std::vector<std::uint8_t> right(600, 0x02);
+        std::string error;
+        const auto route = mc::replayRoute(episode, {0, romp::kSkillMedium, std::nullopt}, right, &error);
+        ASSERT_TRUE(route) << error;
+        EXPECT_EQ(route->ticks, right.size());
+        if (withPlatform) {
+            EXPECT_GT(route->platformSteps, 0u);
+            EXPECT_LT(route->platformSteps, right.size());
+        } else {
+            EXPECT_EQ(route->platformSteps, 0u);
+        }
+    }
+}
+
 TEST(RompDatCheck, UsageErrors) {
     romptest::TempDir dir;
     const struct {
@@ -427,6 +452,24 @@ TEST(RompDatCheck, WholeEpisodeWithARoute) {
         if (routeLine.empty()) routeLine = line;
         EXPECT_EQ(line, routeLine);
     }
+
+    // A recording the game made plays as its header says, and must be a recording of the map asked for.
+    const std::vector<std::uint8_t> steps = romptest::readFile(dir / "lev1.bin");
+    const auto recorded = [&](const char* name, romp::RecordingHeader header) {
+        romptest::writeFile(dir / name, romp::recordingFileBytes(header, steps));
+        return (dir / name).string();
+    };
+    const auto own = check(dir, {archive.string(), "lev1", "--route", recorded("own.rec", {1, 0, 1, 12345})});
+    EXPECT_EQ(own.exitCode, 0) << own.err;
+    EXPECT_EQ(lineStarting(own.outText(), "route map=lev1 "), routeLine);
+    const auto otherLevel = check(dir, {archive.string(), "lev1", "--route", recorded("other.rec", {1, 3, 1, 7})});
+    EXPECT_EQ(otherLevel.exitCode, 1);
+    EXPECT_NE(otherLevel.err.find("is a recording of level index 3 of episode 1 at skill 1"), std::string::npos)
+        << otherLevel.err;
+    const auto otherSkill =
+        check(dir, {archive.string(), "lev1", "--skill", "2", "--route", recorded("hard.rec", {1, 0, 0, 7})});
+    EXPECT_EQ(otherSkill.exitCode, 1);
+    EXPECT_NE(otherSkill.err.find("at skill 0"), std::string::npos) << otherSkill.err;
 
     // The route's steps end where romp-dat play first leaves the playing state (5).
     const auto play = romptest::runProcess(kTool,

@@ -83,6 +83,19 @@ void noteLevel(TileSetUse& use, std::size_t level) {
     if (use.levels.empty() || use.levels.back() != level) use.levels.push_back(level);
 }
 
+// The hero stands on a moving platform: its feet within a pixel of the platform's top and its box
+// over the platform's.
+bool onPlatform(const World& world) {
+    const Player& hero = world.player;
+    const double feet = double(hero.y) + kPlayerHeight;
+    for (const Actor& a : world.actors.actors) {
+        if (!a.active || !a.platform) continue;
+        if (double(hero.x) + kPlayerWidth > a.x && double(hero.x) < double(a.x) + a.w && std::abs(feet - a.y) <= 1.0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<WindowCount> measureRepeatedWindows(std::span<const Level* const> levels) {
@@ -168,22 +181,29 @@ TileUse measureTileUse(std::span<const Level* const> levels) {
     return use;
 }
 
-std::optional<RouteReport> replayRoute(const Episode& episode, std::int32_t levelIndex, std::int32_t skill,
-                                       std::span<const std::uint8_t> input, std::string* error) {
-    Settings settings = defaultSettings();
-    GameEngine engine;
+bool startRoute(GameEngine& engine, Settings& settings, const Episode& episode, const RouteStart& start,
+                std::string* error) {
     std::error_code ec;
     const std::filesystem::path here = std::filesystem::current_path(ec);
-    if (!engine.initialise(episode, &settings, nullptr, here, error)) return std::nullopt;
-    if (!engine.startNewGame(skill, levelIndex)) {
+    if (!engine.initialise(episode, &settings, nullptr, here, error)) return false;
+    if (!engine.startNewGame(start.skill, start.levelIndex)) {
         if (error) {
-            const std::string& map = episode.levels[static_cast<std::size_t>(levelIndex)].mapName;
+            const std::string& map = episode.levels[static_cast<std::size_t>(start.levelIndex)].mapName;
             error->clear();
             loadLevel(engine.archive(), map, error);
             if (error->empty()) *error = "cannot start level " + map;
         }
-        return std::nullopt;
+        return false;
     }
+    if (start.randomState) engine.setRandomState(*start.randomState);
+    return true;
+}
+
+std::optional<RouteReport> replayRoute(const Episode& episode, const RouteStart& start,
+                                       std::span<const std::uint8_t> input, std::string* error) {
+    Settings settings = defaultSettings();
+    GameEngine engine;
+    if (!startRoute(engine, settings, episode, start, error)) return std::nullopt;
 
     RouteReport r;
     r.inputTicks = input.size();
@@ -219,6 +239,7 @@ std::optional<RouteReport> replayRoute(const Episode& episode, std::int32_t leve
             const auto y = static_cast<std::int32_t>(std::lround(double(engine.world().player.y)));
             heights.insert(y);
             rows.insert((y + kPlayerHeight - 1) >> 4);
+            if (onPlatform(engine.world())) r.platformSteps += 1;
         }
         if (engine.state() != GameState::Playing) break;
     }

@@ -5,6 +5,7 @@
 #include "catalogue/Episode.h"
 #include "game/GameEngine.h"
 #include "level/Level.h"
+#include "settings/Settings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,9 @@ struct RouteReport {
     // small steps give many heights but few rows.
     std::vector<std::int32_t> standingRows;
     std::int32_t hits = 0; // steps in which health dropped
+    // Steps the hero ended standing on a moving platform (its feet on the platform's top, its box
+    // over it).
+    std::size_t platformSteps = 0;
     std::int32_t deaths = 0;
     std::int32_t healthAtEnd = 0;
     std::int32_t maxHealth = 0;
@@ -80,8 +84,22 @@ struct RouteReport {
     std::int32_t score = 0;
 };
 
-// Fails, with the engine's or the loader's message, when the archive or the level cannot be started.
-std::optional<RouteReport> replayRoute(const Episode& episode, std::int32_t levelIndex, std::int32_t skill,
+// Where a recorded route begins: a new game at level `levelIndex` at `skill`, and the random state the
+// recorded level began with when the recording holds it (else a fresh engine's).
+struct RouteStart {
+    std::int32_t levelIndex = 0;
+    std::int32_t skill = 0;
+    std::optional<std::uint32_t> randomState;
+};
+
+// Starts `engine`, which keeps `settings`, where the route begins, as every replay of a recording does.
+// Fails, with the engine's or the loader's message ("cannot start level MAP" when neither has one),
+// when the archive or the level cannot be started.
+bool startRoute(GameEngine& engine, Settings& settings, const Episode& episode, const RouteStart& start,
+                std::string* error = nullptr);
+
+// Fails as `startRoute` does.
+std::optional<RouteReport> replayRoute(const Episode& episode, const RouteStart& start,
                                        std::span<const std::uint8_t> input, std::string* error = nullptr);
 
 } // namespace romp::mapcheck

@@ -10,6 +10,7 @@
 #include "archive/FileRead.h"
 #include "authoring/InputNotation.h"
 #include "catalogue/Episode.h"
+#include "game/Recording.h"
 #include "level/LevelLoader.h"
 #include "mapcheck/MapMeasures.h"
 #include "mapcheck/Reachability.h"
@@ -40,6 +41,7 @@ struct CheckOptions {
     std::string map;
     std::string route;
     long long skill = romp::kSkillMedium;
+    bool skillGiven = false;
     au::ReachOptions reach;
 };
 
@@ -52,6 +54,7 @@ std::optional<CheckOptions> parseOptions(const Args& args, std::string& message)
             if (!takeText(args, i, o.route, false, message)) return std::nullopt;
         } else if (a == "--skill") {
             if (!takeWholeNumber(args, i, o.skill, message)) return std::nullopt;
+            o.skillGiven = true;
             if (o.skill < 0 || o.skill > 2) {
                 message = "--skill must be 0 (Hard), 1 (Medium) or 2 (Easy)";
                 return std::nullopt;
@@ -139,8 +142,9 @@ const char* exitWord(const au::ReachReport& r) {
     return "no";
 }
 
-// Input notation when the file is all text, else one byte per tick as compile-input writes it.
-std::optional<std::vector<std::uint8_t>> readRoute(const std::string& path, std::string& message) {
+// Input notation when the file is all text, else a recording as the game or compile-input writes it
+// (with or without its header).
+std::optional<romp::Recording> readRoute(const std::string& path, std::string& message) {
     std::string error;
     auto bytes = romp::readFileBytes(std::filesystem::path(path), kMaxRouteBytes, &error);
     if (!bytes) {
@@ -150,10 +154,17 @@ std::optional<std::vector<std::uint8_t>> readRoute(const std::string& path, std:
     const bool text = std::all_of(bytes->begin(), bytes->end(), [](std::uint8_t b) {
         return b == '\t' || b == '\n' || b == '\r' || (b >= 0x20 && b < 0x7F);
     });
-    if (!text) return bytes;
+    if (!text) {
+        auto recording = romp::readRecording(*bytes, &error);
+        if (!recording) message = "romp-dat: route " + path + ": " + error;
+        return recording;
+    }
     auto compiled = romp::authoring::compileInput(std::string(bytes->begin(), bytes->end()), path, &error);
-    if (!compiled) message = error;
-    return compiled;
+    if (!compiled) {
+        message = error;
+        return std::nullopt;
+    }
+    return romp::Recording{std::nullopt, std::move(*compiled)};
 }
 
 void printTargets(const au::ReachReport& r, au::ReachTargetKind kind, const char* label, const char* verb) {
@@ -210,6 +221,7 @@ void printLevel(const CheckedMap& m, const au::ReachReport& r, const au::WindowC
                     route->standingRows.size(), heights.c_str());
         std::printf("    %d hits taken, %d lives lost; health %d of %d at the end, lives %d (from %d)\n", route->hits,
                     route->deaths, route->healthAtEnd, route->maxHealth, route->livesAtEnd, route->livesAtStart);
+        std::printf("    %s s on moving platforms\n", formatSeconds(route->platformSteps).c_str());
         std::printf("    collected: pickups %zu of %zu, extra lives %zu of %zu, pets %d of %d; score %d\n",
                     route->pickupsCollected, route->pickupsTotal, route->extraLivesCollected, route->extraLivesTotal,
                     route->petsFreed, route->petsTotal, route->score);
@@ -224,12 +236,12 @@ void printLevel(const CheckedMap& m, const au::ReachReport& r, const au::WindowC
                 orDash(level.info.paletteName).c_str());
     if (route)
         std::printf("route map=%s seconds=%s steps=%zu ended=%s heights=%zu rows=%zu hits=%d deaths=%d pickups=%s "
-                    "lives=%s pets=%d/%d\n",
+                    "lives=%s pets=%d/%d health=%d platform_steps=%zu\n",
                     name.c_str(), formatSeconds(route->ticks).c_str(), route->ticks, route->levelEnded ? "yes" : "no",
                     route->standingHeights.size(), route->standingRows.size(), route->hits, route->deaths,
                     fraction(route->pickupsCollected, route->pickupsTotal).c_str(),
                     fraction(route->extraLivesCollected, route->extraLivesTotal).c_str(), route->petsFreed,
-                    route->petsTotal);
+                    route->petsTotal, route->healthAtEnd, route->platformSteps);
     std::printf("\n");
 }
 
@@ -343,10 +355,21 @@ int cmdCheck(const Args& args) {
     if (!o.route.empty()) {
         if (!maps[*chosen].listIndex)
             return dataError("romp-dat: a route plays a level of the episode's list, and " + o.map + " is not one");
-        const auto input = readRoute(o.route, message);
-        if (!input) return dataError(message);
-        route = au::replayRoute(episode, static_cast<std::int32_t>(*maps[*chosen].listIndex),
-                                static_cast<std::int32_t>(o.skill), *input, &error);
+        const auto recording = readRoute(o.route, message);
+        if (!recording) return dataError(message);
+        au::RouteStart start{static_cast<std::int32_t>(*maps[*chosen].listIndex), static_cast<std::int32_t>(o.skill),
+                             std::nullopt};
+        // A recording with a header is replayed as it was recorded: its level, skill and random state.
+        if (const auto& header = recording->header) {
+            if (header->episode != 1 || header->levelIndex != start.levelIndex ||
+                (o.skillGiven && header->skill != start.skill))
+                return dataError("romp-dat: " + o.route + " is a recording of level index " +
+                                 std::to_string(header->levelIndex) + " of episode " + std::to_string(header->episode) +
+                                 " at skill " + std::to_string(header->skill));
+            start.skill = header->skill;
+            start.randomState = header->randomState;
+        }
+        route = au::replayRoute(episode, start, recording->steps, &error);
         if (!route) return dataError(error);
     }
 

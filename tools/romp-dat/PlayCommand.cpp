@@ -13,7 +13,7 @@
 #include "display/FrameBuffer.h"
 #include "game/GameEngine.h"
 #include "game/Recording.h"
-#include "level/LevelLoader.h"
+#include "mapcheck/MapMeasures.h"
 #include "settings/Settings.h"
 
 #include <algorithm>
@@ -160,18 +160,11 @@ int cmdPlay(const Args& args) {
     romp::Settings settings = romp::defaultSettings();
     romp::GameEngine engine;
     std::string error;
-    std::error_code ec;
-    const std::filesystem::path here = std::filesystem::current_path(ec);
-    if (!engine.initialise(episode, &settings, nullptr, here, &error)) return dataError(error);
-
-    const std::int32_t index = played.levelIndex;
-    if (!engine.startNewGame(played.skill, index)) {
-        const std::string& map = episode.levels[static_cast<std::size_t>(index)].mapName;
-        loadLevel(engine.archive(), map, &error);
-        return dataError(error.empty() ? "romp-dat: cannot start level " + map : error);
-    }
     // The random state the recorded level began with (a fresh engine's for a file without a header).
-    if (recording->header) engine.setRandomState(played.randomState);
+    const romp::mapcheck::RouteStart start{played.levelIndex, played.skill,
+                                           recording->header ? std::optional<std::uint32_t>(played.randomState)
+                                                             : std::nullopt};
+    if (!romp::mapcheck::startRoute(engine, settings, episode, start, &error)) return dataError(error);
 
     // Written line by line to a new file that replaces the old one only once it is complete.
     romp::SafeFileWriter digest;

@@ -139,6 +139,8 @@ const std::vector<LevelSecrets> kSecrets = {
     {"lev7", {{2, 52}, {3, 52}, {4, 52}, {5, 52}, {4, 24}, {5, 24}, {6, 24}}},
     // lev10: the store behind the cracked wall at the foot of the last ladder, the guard room's cache
     {"lev10", {{245, 35}, {246, 35}, {247, 35}, {1, 32}, {3, 32}}},
+    // lev11: the cache in the roof of the vault, the grotto of crystals behind the cracked rock
+    {"lev11", {{127, 4}, {129, 4}, {131, 4}, {231, 34}, {233, 34}, {235, 34}}},
     // lev2: the store behind the cracked blocks under the oak, the cache high above the stream
     {"lev2", {{128, 37}, {130, 37}, {131, 37}, {132, 37}, {134, 37}, {98, 3}, {100, 3}, {102, 3}}},
     // lev4: the den behind the cracked blocks at the foot of the first ladder, the cache over the bone tunnels

@@ -1,7 +1,8 @@
 // Our episode as the map checker measures it: every recorded route takes two and a half to five
 // minutes at Medium and stands on at least ten tile rows, the hits a route takes rise from the first
-// level to the last, each route but the last leaves the hero healthy enough for the level after it,
-// little of the maps repeats, and the levels look their own.
+// level to the last, at least four routes ride moving platforms, each route but the last leaves the
+// hero healthy enough for the level after it, little of the maps repeats, and the levels look their
+// own.
 
 #include "archive/DatArchive.h"
 #include "authoring/InputNotation.h"
@@ -39,6 +40,7 @@ TEST(EpisodeDesign, RoutesTakeTheirTimeClimbAndGrowHarder) {
     Episode episode = catalogueEpisode(1);
     episode.archivePath = kEpisode;
     std::vector<std::int32_t> hits;
+    std::size_t ridingPlatforms = 0;
     for (std::size_t i = 0; i < episode.levels.size(); ++i) {
         const std::string& map = episode.levels[i].mapName;
         std::string error;
@@ -59,11 +61,13 @@ TEST(EpisodeDesign, RoutesTakeTheirTimeClimbAndGrowHarder) {
             EXPECT_GE(route->healthAtEnd, 4) << map;
         }
         hits.push_back(route->hits);
+        ridingPlatforms += route->platformSteps > 0 ? 1 : 0;
     }
     ASSERT_EQ(hits.size(), 10u);
     for (std::size_t i = 1; i < hits.size(); ++i)
         EXPECT_GE(hits[i], hits[i - 1]) << episode.levels[i].mapName << " is easier than the level before it";
     EXPECT_GE(hits.back(), hits.front() + 8) << "the last level is hardly harder than the first";
+    EXPECT_GE(ridingPlatforms, 4u) << "routes that ride a moving platform";
 }
 
 TEST(EpisodeDesign, MapsRepeatLittleAndLookTheirOwn) {

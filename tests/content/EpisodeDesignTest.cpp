@@ -1,0 +1,105 @@
+// Our episode as the map checker measures it: every recorded route takes two and a half to five
+// minutes at Medium and stands on at least ten tile rows, the hits a route takes rise from the first
+// level to the last, at least four routes ride moving platforms, each route but the last leaves the
+// hero healthy enough for the level after it, little of the maps repeats, and the levels look their
+// own.
+
+#include "archive/DatArchive.h"
+#include "authoring/InputNotation.h"
+#include "catalogue/Episode.h"
+#include "level/LevelLoader.h"
+#include "mapcheck/MapMeasures.h"
+#include "settings/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace romp;
+
+namespace {
+
+#ifdef ROMP_EPISODE_DAT
+const fs::path kEpisode = ROMP_EPISODE_DAT;
+#define REQUIRE_EPISODE() (void)0
+#else
+const fs::path kEpisode;
+#define REQUIRE_EPISODE() GTEST_SKIP() << "the episode is not built in this configuration"
+#endif
+const fs::path kContent = ROMP_CONTENT_DIR;
+
+constexpr double kTicksPerSecond = 60.0;
+
+TEST(EpisodeDesign, RoutesTakeTheirTimeClimbAndGrowHarder) {
+    REQUIRE_EPISODE();
+    Episode episode = catalogueEpisode(1);
+    episode.archivePath = kEpisode;
+    std::vector<std::int32_t> hits;
+    std::size_t ridingPlatforms = 0;
+    for (std::size_t i = 0; i < episode.levels.size(); ++i) {
+        const std::string& map = episode.levels[i].mapName;
+        std::string error;
+        const auto input = authoring::compileInputFile(kContent / "inputs" / (map + ".input"), &error);
+        ASSERT_TRUE(input) << error;
+        const auto route =
+            mapcheck::replayRoute(episode, {static_cast<std::int32_t>(i), kSkillMedium, std::nullopt}, *input, &error);
+        ASSERT_TRUE(route) << map << ": " << error;
+        const double seconds = double(route->ticks) / kTicksPerSecond;
+        EXPECT_TRUE(route->levelEnded) << map;
+        EXPECT_GE(seconds, 150.0) << map;
+        EXPECT_LE(seconds, 300.0) << map;
+        EXPECT_GE(route->standingRows.size(), 10u) << map;
+        EXPECT_EQ(route->deaths, 0) << map;
+        // The next level begins with two hearts: from 4 of 6 that is full health again, so the level
+        // plays as it does from a new game whatever came before.
+        if (i + 1 < episode.levels.size()) {
+            EXPECT_GE(route->healthAtEnd, 4) << map;
+        }
+        hits.push_back(route->hits);
+        ridingPlatforms += route->platformSteps > 0 ? 1 : 0;
+    }
+    ASSERT_EQ(hits.size(), 10u);
+    for (std::size_t i = 1; i < hits.size(); ++i)
+        EXPECT_GE(hits[i], hits[i - 1]) << episode.levels[i].mapName << " is easier than the level before it";
+    EXPECT_GE(hits.back(), hits.front() + 8) << "the last level is hardly harder than the first";
+    EXPECT_GE(ridingPlatforms, 4u) << "routes that ride a moving platform";
+}
+
+TEST(EpisodeDesign, MapsRepeatLittleAndLookTheirOwn) {
+    REQUIRE_EPISODE();
+    DatArchive archive;
+    ASSERT_TRUE(archive.open(kEpisode));
+    const Episode episode = catalogueEpisode(1);
+    std::vector<Level> levels;
+    for (const LevelInfo& info : episode.levels) {
+        std::string error;
+        auto level = loadLevel(archive, info.mapName, &error);
+        ASSERT_TRUE(level) << info.mapName << ": " << error;
+        levels.push_back(std::move(*level));
+    }
+    std::vector<const Level*> pointers;
+    for (const Level& l : levels) pointers.push_back(&l);
+
+    const std::vector<mapcheck::WindowCount> windows = mapcheck::measureRepeatedWindows(pointers);
+    mapcheck::WindowCount total;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        EXPECT_LE(windows[i].percent(), 6.0) << levels[i].mapName;
+        total.counted += windows[i].counted;
+        total.repeated += windows[i].repeated;
+    }
+    EXPECT_LE(total.percent(), 3.0);
+
+    // Each level its own background tile set, and at least six colour sets among the palettes.
+    const mapcheck::TileUse use = mapcheck::measureTileUse(pointers);
+    EXPECT_EQ(use.background.size(), levels.size());
+    std::set<std::array<std::uint8_t, 17>> colourSets;
+    for (const Level& l : levels) colourSets.insert(l.palette.egaRegisters);
+    EXPECT_GE(colourSets.size(), 6u);
+}
+
+} // namespace

@@ -29,9 +29,9 @@ namespace romp::mapcheck {
 
 struct ReachOptions {
     std::size_t maxStates = 20000000; // hero states kept per search run
-    double maxSeconds = 120.0;       // for all the runs of one map; 0 for no limit
-    std::int32_t ticksPerMove = 4;   // ticks one chosen control is held
-    bool avoidHarm = false;          // harmful cells end a path too, as deadly ones do
+    double maxSeconds = 120.0;        // for all the runs of one map; 0 for no limit
+    std::int32_t ticksPerMove = 4;    // ticks one chosen control is held
+    bool avoidHarm = false;           // harmful cells end a path too, as deadly ones do
 };
 
 enum class ReachTargetKind : std::uint8_t {

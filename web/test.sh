@@ -20,5 +20,11 @@ scratch="$(mktemp -d "${TMPDIR:-/tmp}/romp-web-test.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 (cd "$scratch" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$game" --data-dir "$native/src/assets" \
   --dump-screens "$scratch/screens" >/dev/null)
+# The first level as a new game at Medium shows it with the hero standing at the start: a replay of
+# two idle seconds, rendered by the native romp-dat.
+head -c 120 /dev/zero >"$scratch/idle.bin"
+"$native/tools/romp-dat" play "$native/src/assets/ROMP1.DAT" --level 0 --skill 1 --input "$scratch/idle.bin" \
+  --digest "$scratch/idle.txt" --frames-every 120 --frames "$scratch/idle" >/dev/null
+cp "$scratch/idle/frame_00120.bmp" "$scratch/screens/level1_start.bmp"
 rm -rf "$build/screenshots"
 python3 "$root/web/test_page.py" "$build/page" "$scratch/screens" "$build/screenshots"

@@ -6,8 +6,9 @@ second; and that a settings change (F9, the scale mode) survives a reload.
 
     web/test_page.py PAGE_DIR REFERENCE_DIR [SHOT_DIR]
 
-REFERENCE_DIR holds main_menu.bmp and gameplay_lev1.bmp, written by the native game's
---dump-screens from the same episode. Screenshots are kept in SHOT_DIR when given.
+REFERENCE_DIR holds main_menu.bmp, written by the native game's --dump-screens from the same
+episode, and level1_start.bmp, the first level of a new game at Medium after two idle seconds as
+the native romp-dat play renders it. Screenshots are kept in SHOT_DIR when given.
 """
 
 import base64
@@ -258,7 +259,7 @@ def main():
     if shots:
         os.makedirs(shots, exist_ok=True)
     title_ref = read_bmp(os.path.join(references, "main_menu.bmp"))
-    level_ref = read_bmp(os.path.join(references, "gameplay_lev1.bmp"))
+    level_ref = read_bmp(os.path.join(references, "level1_start.bmp"))
 
     wasm = open(os.path.join(page, "index.wasm"), "rb").read()
     wasm_gzip = len(gzip.compress(wasm, 9))

@@ -35,15 +35,14 @@ const fs::path kContent = ROMP_CONTENT_DIR;
 
 constexpr double kTicksPerSecond = 60.0;
 
-// Levels still in the old shape of one template: measured like the others, but not yet held to these
-// figures.
-const std::set<std::string> kNotYetRebuilt = {"lev6"};
+// Levels whose route is still shorter than two and a half minutes.
+const std::set<std::string> kRouteStillShort = {"lev6"};
 
 TEST(EpisodeDesign, RoutesTakeTheirTimeClimbAndGrowHarder) {
     REQUIRE_EPISODE();
     Episode episode = catalogueEpisode(1);
     episode.archivePath = kEpisode;
-    std::vector<std::int32_t> hits; // of the rebuilt levels, in playing order
+    std::vector<std::int32_t> hits; // in playing order
     std::vector<std::string> hitLevels;
     std::size_t ridingPlatforms = 0;
     for (std::size_t i = 0; i < episode.levels.size(); ++i) {
@@ -57,15 +56,16 @@ TEST(EpisodeDesign, RoutesTakeTheirTimeClimbAndGrowHarder) {
         const double seconds = double(route->ticks) / kTicksPerSecond;
         EXPECT_TRUE(route->levelEnded) << map;
         EXPECT_EQ(route->deaths, 0) << map;
-        if (kNotYetRebuilt.count(map) != 0) continue;
-        EXPECT_GE(seconds, 150.0) << map;
+        if (kRouteStillShort.count(map) == 0) {
+            EXPECT_GE(seconds, 150.0) << map;
+        }
         EXPECT_LE(seconds, 300.0) << map;
         EXPECT_GE(route->standingRows.size(), 10u) << map;
         hits.push_back(route->hits);
         hitLevels.push_back(map);
         ridingPlatforms += route->platformSteps > 0 ? 1 : 0;
     }
-    ASSERT_EQ(hits.size() + kNotYetRebuilt.size(), episode.levels.size());
+    ASSERT_EQ(hits.size(), episode.levels.size());
     for (std::size_t i = 1; i < hits.size(); ++i)
         EXPECT_GE(hits[i], hits[i - 1]) << hitLevels[i] << " is easier than " << hitLevels[i - 1];
     EXPECT_GE(hits.back(), hits.front() + 8) << "the last level is hardly harder than the first";
@@ -90,9 +90,7 @@ TEST(EpisodeDesign, MapsRepeatLittleAndLookTheirOwn) {
     const std::vector<mapcheck::WindowCount> windows = mapcheck::measureRepeatedWindows(pointers);
     mapcheck::WindowCount total;
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        if (kNotYetRebuilt.count(levels[i].mapName) == 0) {
-            EXPECT_LE(windows[i].percent(), 6.0) << levels[i].mapName;
-        }
+        EXPECT_LE(windows[i].percent(), 6.0) << levels[i].mapName;
         total.counted += windows[i].counted;
         total.repeated += windows[i].repeated;
     }

@@ -7,6 +7,7 @@
 #include "archive/DatArchive.h"
 #include "authoring/InputNotation.h"
 #include "catalogue/Episode.h"
+#include "content/BuiltEpisode.h"
 #include "level/LevelLoader.h"
 #include "mapcheck/MapMeasures.h"
 #include "settings/Settings.h"
@@ -14,24 +15,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
 using namespace romp;
 
 namespace {
 
-#ifdef ROMP_EPISODE_DAT
-const fs::path kEpisode = ROMP_EPISODE_DAT;
-#define REQUIRE_EPISODE() (void)0
-#else
-const fs::path kEpisode;
-#define REQUIRE_EPISODE() GTEST_SKIP() << "the episode is not built in this configuration"
-#endif
-const fs::path kContent = ROMP_CONTENT_DIR;
+using contenttest::kContent;
+using contenttest::kEpisode;
 
 constexpr double kTicksPerSecond = 60.0;
 

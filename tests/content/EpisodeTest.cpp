@@ -8,6 +8,7 @@
 #include "audio/SoundCatalogue.h"
 #include "authoring/ContentBuild.h"
 #include "authoring/InputNotation.h"
+#include "content/BuiltEpisode.h"
 #include "game/GameEngine.h"
 #include "level/LevelLoader.h"
 #include "settings/Settings.h"
@@ -27,14 +28,8 @@ using namespace romp;
 
 namespace {
 
-#ifdef ROMP_EPISODE_DAT
-const fs::path kEpisode = ROMP_EPISODE_DAT;
-#define REQUIRE_EPISODE() (void)0
-#else
-const fs::path kEpisode;
-#define REQUIRE_EPISODE() GTEST_SKIP() << "the episode is not built in this configuration"
-#endif
-const fs::path kContent = ROMP_CONTENT_DIR;
+using contenttest::kContent;
+using contenttest::kEpisode;
 
 struct PlayResult {
     GameState state = GameState::Playing;
